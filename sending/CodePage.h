@@ -1,0 +1,31 @@
+#pragma once
+// Code page 950 at the edges of the program, by ICU's "windows-950" table
+// (ICU's "cp950" alias is a different, IBM table). The core itself converts
+// nothing; the window converts its fields on the way in and status texts on
+// the way out, and the result codes compare texts case-insensitively.
+
+#include "sending/Text.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace httpsms {
+
+struct Cp950Encoding {
+    Text bytes;
+    // The first character code page 950 cannot represent; when set, `bytes`
+    // is not to be used. Never replaced by a silent "?".
+    std::optional<char32_t> unrepresentable;
+};
+
+Cp950Encoding EncodeCodePage950(std::u16string_view text);
+
+// Bytes that are not valid code page 950 come out as U+FFFD.
+std::u16string DecodeCodePage950(std::string_view bytes);
+
+// Case-insensitive equality of two code page 950 texts: ASCII A-Z equal a-z,
+// other scripts by ICU's case folding. Nothing is trimmed.
+bool EqualIgnoringCase(std::string_view left, std::string_view right);
+
+} // namespace httpsms

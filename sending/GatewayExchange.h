@@ -1,0 +1,66 @@
+#pragma once
+// One HTTP/1.1 exchange with the gateway per recipient: the form-encoded POST,
+// directly or through an HTTP proxy, and the reply text or failure message.
+
+#include "sending/Text.h"
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+namespace httpsms {
+
+// Called at every waiting point of an exchange: after every connect slice
+// and after every idle slice in which no data arrived. The window processes
+// its pending events here; the core knows nothing of the window.
+using IdleHook = std::function<void()>;
+
+struct ExchangeSettings {
+    Text sendAddress = HTTPSMS_DEFAULT_GATEWAY_URL;
+    std::chrono::milliseconds readTimeout{30000};
+    std::chrono::milliseconds connectTimeout{30000};
+    std::chrono::milliseconds failureBodyTimeout{2000};
+    std::chrono::milliseconds idleSlice{250};
+    std::chrono::milliseconds connectSlice{125};
+    std::size_t maxLineLength = 16384;
+};
+
+class GatewayExchange {
+public:
+    explicit GatewayExchange(ExchangeSettings settings = {});
+    ~GatewayExchange();
+    GatewayExchange(const GatewayExchange&) = delete;
+    GatewayExchange& operator=(const GatewayExchange&) = delete;
+
+    // Stored unchanged for every later PostRequest; an empty host means no
+    // proxy. The password goes only into Proxy-Authorization, never elsewhere.
+    void ApplyProxy(const Text& host, int port, const Text& userName, const Text& password);
+
+    // Posts "CID=..&CPW=..&N=..&M=.." on a new connection. `replyText` is
+    // filled before this returns or throws: the body on success; after a
+    // failure, what had been kept of a success reply's body (usually
+    // nothing). It never keeps an earlier call's value. Throws Failure.
+    void PostRequest(const Text& userName, const Text& password, const Text& number,
+                     const Text& message, Text& replyText);
+
+    // True while a connection is held whose closing by the peer has not been
+    // noticed. Never throws.
+    bool ConnectionOpen();
+
+    // Closes the open connection, if any. Never throws.
+    void DropConnection();
+
+    void SetIdleHook(IdleHook hook);
+
+    // Gives up the wait in progress (meant to be called from the idle hook):
+    // it fails with "Socket Error # 10004", CR LF, "Interrupted system call.".
+    // Applies to the PostRequest in progress only; the next one starts afresh.
+    void Cancel();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace httpsms

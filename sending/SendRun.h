@@ -1,0 +1,65 @@
+#pragma once
+// One send run over the window's fields (or any other front end's): the
+// completeness check, the proxy, every non-blank recipient line with its
+// exchange, result text, log entries and pause, then the clean-up.
+
+#include "sending/ActivityLog.h"
+#include "sending/GatewayExchange.h"
+#include "sending/ResultCodes.h"
+#include "sending/Text.h"
+#include "sending/TimeStamp.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+
+namespace httpsms {
+
+// The eight reads of a run. Each call gives the field's content at that
+// moment; the run reads every field afresh where it needs it.
+class FieldSource {
+public:
+    virtual ~FieldSource() = default;
+    virtual Text UserName() = 0;
+    virtual Text Password() = 0;
+    virtual Text RecipientsText() = 0;  // lines separated by CR LF
+    virtual Text MessageText() = 0;     // line breaks as CR LF
+    virtual Text ProxyHost() = 0;
+    virtual int ProxyPort() = 0;
+    virtual Text ProxyUserName() = 0;
+    virtual Text ProxyPassword() = 0;
+};
+
+// What a run needs besides its fields; every member has a working default.
+struct SendRunSeams {
+    std::function<void(const Text&)> showStatus = [](const Text&) {};
+    std::function<std::tm()> localClock;                        // default: local time now
+    TimeStampFormat timeStampFormat = TimeStampFormat::FromProcessLocale();
+    std::function<void(std::chrono::milliseconds)> pause;       // default: plain sleep
+    std::chrono::milliseconds pauseLength{3000};
+    std::filesystem::path workingDirectory = std::filesystem::current_path();
+};
+
+class SendRun {
+public:
+    SendRun(GatewayExchange& exchange, const ResultCodes& codes, ActivityLog& log,
+            SendRunSeams seams = {});
+
+    // Throws Failure: "資料輸入不完整 !" before anything happens, or, after
+    // the clean-up, the failure that broke off the run (a failed save wins).
+    void Perform(FieldSource& fields);
+
+    // Gives up the exchange in progress; it is logged like any failed
+    // exchange, no further recipient is visited and no pause follows.
+    void Cancel();
+
+private:
+    GatewayExchange& m_exchange;
+    const ResultCodes& m_codes;
+    ActivityLog& m_log;
+    SendRunSeams m_seams;
+    bool m_cancelled = false;
+};
+
+} // namespace httpsms

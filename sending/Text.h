@@ -1,0 +1,36 @@
+#pragma once
+// Text is the one string type of the core: bytes of code page 950 (Big5),
+// never converted inside `sending/`. Separators are found byte by byte,
+// which is safe because ":", "=", CR and LF never occur as the trail byte of
+// a code page 950 double-byte character.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace httpsms {
+
+using Text = std::string;
+
+// The one failure type of the program. Its message is code page 950 text and
+// is what the user sees (status line, log entry, error display).
+class Failure : public std::runtime_error {
+public:
+    explicit Failure(const Text& message) : std::runtime_error(message) {}
+    Text Message() const { return what(); }
+};
+
+// True for the bytes that trimming removes: 0x00 to 0x20. Bytes from 0x21 up,
+// the lead and trail bytes of double-byte characters included, always stay.
+constexpr bool IsLowByte(char byte) { return static_cast<unsigned char>(byte) <= 0x20; }
+
+// Removes every byte of 0x20 or below from both ends.
+std::string_view TrimLowBytes(std::string_view text);
+
+// Splits at CR LF, at a CR not followed by LF and at an LF not preceded by CR.
+// A line break at the very end opens no further line; an empty text has no
+// lines. The line-break bytes belong to no line.
+std::vector<Text> SplitLines(std::string_view text);
+
+} // namespace httpsms

@@ -1,0 +1,39 @@
+#include "sending/Text.h"
+
+#include <gtest/gtest.h>
+
+namespace httpsms {
+namespace {
+
+struct SplitCase {
+    const char* name;
+    std::string text;
+    std::vector<Text> lines;
+};
+
+class SplitLinesTest : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitLinesTest, SplitsAtEveryKindOfLineBreak) {
+    EXPECT_EQ(SplitLines(GetParam().text), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Breaks, SplitLinesTest,
+    testing::Values(SplitCase{"Empty", "", {}},
+                    SplitCase{"NoBreak", "a", {"a"}},
+                    SplitCase{"TrailingCrLfOpensNoLine", "a\r\nb\r\n", {"a", "b"}},
+                    SplitCase{"LoneCrAndLoneLf", "a\rb\nc", {"a", "b", "c"}},
+                    SplitCase{"LfThenCrIsTwoBreaks", "a\n\rb", {"a", "", "b"}},
+                    SplitCase{"EmptyLinesInsideStay", "\r\n\r\nx", {"", "", "x"}},
+                    SplitCase{"OnlyABreak", "\r\n", {""}}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+TEST(TrimLowBytesTest, RemovesOnlyBytesUpToBlank) {
+    EXPECT_EQ(TrimLowBytes(" \t\r\n\x01 12 \x7f\x20"), "12 \x7f");
+    EXPECT_EQ(TrimLowBytes(std::string("\0x\0", 3)), "x");
+    EXPECT_EQ(TrimLowBytes("\xA1\x40"), "\xA1\x40");  // full-width blank stays
+    EXPECT_EQ(TrimLowBytes(" \t "), "");
+}
+
+} // namespace
+} // namespace httpsms
