@@ -10,6 +10,7 @@
 #include "sending/TimeStamp.h"
 
 #include <chrono>
+#include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -55,6 +56,14 @@ public:
     void Cancel();
 
 private:
+    void CheckCompleteness(FieldSource& fields);
+    void ApplyProxyFields(FieldSource& fields);
+    void VisitRecipients(FieldSource& fields);
+    void SendTo(FieldSource& fields, std::size_t index);
+    void SaveKeepingEntries();
+    void DropOpenConnection();
+    Text TimeStampNow() const;
+
     GatewayExchange& m_exchange;
     const ResultCodes& m_codes;
     ActivityLog& m_log;
