@@ -45,7 +45,7 @@ void ActivityLog::Append(Text entry) { m_entries.push_back(std::move(entry)); }
 
 void ActivityLog::Save(const std::filesystem::path& workingDirectory) {
     const std::filesystem::path file = workingDirectory / kFileName;
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) {
         throw Failure(Text("Cannot create file ") + kFileName);
     }
@@ -62,8 +62,7 @@ void ActivityLog::Save(const std::filesystem::path& workingDirectory) {
     if (!WriteAll(fd, pending)) {
         // A half entry would glue itself to the next save's first entry.
         // Where the file cannot be cut (a device) there is nothing to mend.
-        if (::ftruncate(fd, before.st_size) != 0) {
-        }
+        [[maybe_unused]] const int cut = ::ftruncate(fd, before.st_size);
         throw Failure("Stream write error");
     }
     m_saved = m_entries.size();

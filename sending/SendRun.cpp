@@ -57,9 +57,9 @@ void SendRun::Cancel() {
 void SendRun::Perform(FieldSource& fields) {
     m_cancelled = false;
     CheckCompleteness(fields);
+    ApplyProxyFields(fields);
     std::exception_ptr brokenOff;
     try {
-        ApplyProxyFields(fields);
         VisitRecipients(fields);
     } catch (...) {
         brokenOff = std::current_exception();

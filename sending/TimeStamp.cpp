@@ -1,16 +1,14 @@
 #include "sending/TimeStamp.h"
 
-#include "sending/CodePage.h"
-
 #include <langinfo.h>
 #include <locale.h>
 #include <unicode/ucnv.h>
-#include <unicode/utf16.h>
 
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace httpsms {
 namespace {
@@ -74,6 +72,8 @@ bool ExpandConversion(Text& out, char conversion, Padding flag, bool flagged, co
     case 'n': out += '\n'; return true;
     case 't': out += '\t'; return true;
     case '%': out += '%'; return true;
+    case 'z':
+    case 'Z': return true; // a time stamp never names its zone
     default: return false;
     }
 }
@@ -116,41 +116,38 @@ using LocaleHandle = std::unique_ptr<std::remove_pointer_t<locale_t>, LocaleFree
 struct ConverterClose {
     void operator()(UConverter* converter) const { ucnv_close(converter); }
 };
+using Converter = std::unique_ptr<UConverter, ConverterClose>;
 
-// Characters code page 950 cannot hold become "?": a format keeps its shape,
-// and a stray "?" in a time stamp is harmless, unlike refusing to log.
-Text ToCodePage950(const UChar* units, std::size_t count) {
-    Text out;
-    std::size_t i = 0;
-    while (i < count) {
-        std::size_t length = U16_IS_LEAD(units[i]) && i + 1 < count ? 2 : 1;
-        const Cp950Encoding encoded =
-            EncodeCodePage950(std::u16string_view(reinterpret_cast<const char16_t*>(units + i), length));
-        out += encoded.unrepresentable ? Text("?") : encoded.bytes;
-        i += length;
-    }
-    return out;
-}
-
-// Returns false when the codeset has no converter or the bytes do not decode.
+// Locale texts from `codeset` to code page 950 (the exact Windows table;
+// ICU's "cp950" alias is another one). A character code page 950 cannot hold
+// becomes "?": a format keeps its shape, and a stray "?" in a time stamp is
+// better than refusing to log. Returns false when the codeset is unknown or
+// the bytes do not decode.
 bool Convert(const char* codeset, std::string_view bytes, Text& out) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, ConverterClose> converter(ucnv_open(codeset, &status));
+    const Converter source(ucnv_open(codeset, &status));
+    const Converter target(ucnv_open("windows-950", &status));
     if (U_FAILURE(status)) {
         return false;
     }
-    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+    ucnv_setToUCallBack(source.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
                         &status);
-    std::u16string units(bytes.size() * 2 + 2, u'\0');
-    const int32_t length =
-        ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(units.data()),
-                      static_cast<int32_t>(units.size()), bytes.data(),
-                      static_cast<int32_t>(bytes.size()), &status);
+    ucnv_setSubstChars(target.get(), "?", 1, &status);
+    // A byte decodes to at most one UTF-16 unit, a unit encodes to at most
+    // two code page 950 bytes.
+    std::u16string units(bytes.size() + 1, u'\0');
+    const int32_t unitCount = ucnv_toUChars(
+        source.get(), reinterpret_cast<UChar*>(units.data()), static_cast<int32_t>(units.size()),
+        bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    Text converted(units.size() * 2, '\0');
+    const int32_t byteCount = ucnv_fromUChars(
+        target.get(), converted.data(), static_cast<int32_t>(converted.size()),
+        reinterpret_cast<const UChar*>(units.data()), unitCount, &status);
     if (U_FAILURE(status)) {
         return false;
     }
-    out = ToCodePage950(reinterpret_cast<const UChar*>(units.data()),
-                        static_cast<std::size_t>(length));
+    converted.resize(static_cast<std::size_t>(byteCount));
+    out = std::move(converted);
     return true;
 }
 
@@ -182,17 +179,25 @@ bool FromLocale(locale_t locale, TimeStampFormat& format) {
            Convert(codeset, nl_langinfo_l(PM_STR, locale), format.afternoonText);
 }
 
+// "C", "POSIX", "C.UTF-8" and the like carry no regional choice at all.
+bool IsNeutralLocale(locale_t locale) {
+    const std::string_view name = nl_langinfo_l(_NL_LOCALE_NAME(LC_TIME), locale);
+    return name == "C" || name == "POSIX" || name.substr(0, 2) == "C.";
+}
+
 } // namespace
 
+// Without regional settings a year-first date is the one nobody misreads
+// (the neutral locale's own "%m/%d/%y" is read differently by half the world).
+TimeStampFormat TimeStampFormat::Neutral() { return {"%Y/%m/%d", "%H:%M:%S", "AM", "PM"}; }
+
 TimeStampFormat TimeStampFormat::FromProcessLocale() {
-    for (const char* name : {"", "C"}) {
-        LocaleHandle locale(newlocale(LC_TIME_MASK, name, static_cast<locale_t>(nullptr)));
-        TimeStampFormat format;
-        if (locale && FromLocale(locale.get(), format)) {
-            return format;
-        }
+    const LocaleHandle locale(newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr)));
+    TimeStampFormat format;
+    if (!locale || IsNeutralLocale(locale.get()) || !FromLocale(locale.get(), format)) {
+        return Neutral();
     }
-    return {"%m/%d/%y", "%H:%M:%S", "AM", "PM"};
+    return format;
 }
 
 Text FormatTimeStamp(const std::tm& localTime, const TimeStampFormat& format) {

@@ -17,7 +17,10 @@ struct TimeStampFormat {
     Text afternoonText;  // what %p gives for hours 12 to 23
 
     // The formats of the process's LC_TIME locale, converted to code page 950.
+    // Falls back to Neutral() when LC_TIME is "C"/"POSIX" or unusable.
     static TimeStampFormat FromProcessLocale();
+    // "%Y/%m/%d", "%H:%M:%S", "AM", "PM".
+    static TimeStampFormat Neutral();
 };
 
 Text FormatTimeStamp(const std::tm& localTime, const TimeStampFormat& format);
