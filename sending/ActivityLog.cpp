@@ -1,11 +1,10 @@
 #include "sending/ActivityLog.h"
 
+#include <cerrno>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <string_view>
 #include <utility>
 
 namespace httpsms {
@@ -14,14 +13,14 @@ namespace {
 constexpr const char* kFileName = "SMSLog.txt";
 
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int fd) : m_fd(fd) {}
     ~FileDescriptor() { ::close(m_fd); }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int Get() const { return m_fd; }
 
-private:
+  private:
     int m_fd;
 };
 
@@ -41,7 +40,9 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 } // namespace
 
-void ActivityLog::Append(Text entry) { m_entries.push_back(std::move(entry)); }
+void ActivityLog::Append(Text entry) {
+    m_entries.push_back(std::move(entry));
+}
 
 void ActivityLog::Save(const std::filesystem::path& workingDirectory) {
     const std::filesystem::path file = workingDirectory / kFileName;

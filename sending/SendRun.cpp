@@ -8,8 +8,7 @@ namespace httpsms {
 namespace {
 
 // "資料輸入不完整 !"
-const Text kIncomplete =
-    "\xB8\xEA\xAE\xC6\xBF\xE9\xA4\x4A\xA4\xA3\xA7\xB9\xBE\xE3\x20\x21";
+const Text kIncomplete = "\xB8\xEA\xAE\xC6\xBF\xE9\xA4\x4A\xA4\xA3\xA7\xB9\xBE\xE3\x20\x21";
 // "傳送給 : "
 const Text kSendingTo = "\xB6\xC7\xB0\x65\xB5\xB9\x20\x3A\x20";
 // " 中..."
@@ -34,6 +33,18 @@ Text RecipientLine(FieldSource& fields, std::size_t index) {
     return index < lines.size() ? std::move(lines[index]) : Text();
 }
 
+// Set for as long as the object lives, whichever way the run ends.
+class RunningFlag {
+  public:
+    explicit RunningFlag(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~RunningFlag() { m_flag = false; }
+    RunningFlag(const RunningFlag&) = delete;
+    RunningFlag& operator=(const RunningFlag&) = delete;
+
+  private:
+    bool& m_flag;
+};
+
 } // namespace
 
 SendRun::SendRun(GatewayExchange& exchange, const ResultCodes& codes, ActivityLog& log,
@@ -43,7 +54,9 @@ SendRun::SendRun(GatewayExchange& exchange, const ResultCodes& codes, ActivityLo
         m_seams.localClock = LocalTimeNow;
     }
     if (!m_seams.pause) {
-        m_seams.pause = [](std::chrono::milliseconds length) { std::this_thread::sleep_for(length); };
+        m_seams.pause = [](std::chrono::milliseconds length) {
+            std::this_thread::sleep_for(length);
+        };
     }
 }
 
@@ -55,6 +68,10 @@ void SendRun::Cancel() {
 // A failure that breaks off the run travels unchanged (std::bad_alloc stays
 // std::bad_alloc); only a failed save in the clean-up takes its place.
 void SendRun::Perform(FieldSource& fields) {
+    if (m_running) {
+        return;
+    }
+    const RunningFlag running(m_running);
     m_cancelled = false;
     CheckCompleteness(fields);
     ApplyProxyFields(fields);

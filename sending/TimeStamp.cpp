@@ -2,12 +2,11 @@
 
 #include <langinfo.h>
 #include <locale.h>
-#include <unicode/ucnv.h>
-
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unicode/ucnv.h>
 #include <utility>
 
 namespace httpsms {
@@ -50,31 +49,77 @@ bool ExpandConversion(Text& out, char conversion, Padding flag, bool flagged, co
     const auto pad = [&](Padding own) { return flagged ? flag : own; };
     const Text& dayHalf = t.tm_hour < 12 ? f.morningText : f.afternoonText;
     switch (conversion) {
-    case 'Y': AppendNumber(out, t.tm_year + 1900, 4, pad(Padding::None)); return true;
-    case 'y': AppendNumber(out, (t.tm_year + 1900) % 100, 2, pad(Padding::Zero)); return true;
-    case 'C': AppendNumber(out, (t.tm_year + 1900) / 100, 2, pad(Padding::Zero)); return true;
-    case 'm': AppendNumber(out, t.tm_mon + 1, 2, pad(Padding::Zero)); return true;
-    case 'd': AppendNumber(out, t.tm_mday, 2, pad(Padding::Zero)); return true;
-    case 'e': AppendNumber(out, t.tm_mday, 2, pad(Padding::None)); return true;
-    case 'H': AppendNumber(out, t.tm_hour, 2, pad(Padding::Zero)); return true;
-    case 'k': AppendNumber(out, t.tm_hour, 2, pad(Padding::None)); return true;
-    case 'I': AppendNumber(out, TwelveHour(t.tm_hour), 2, pad(Padding::Zero)); return true;
-    case 'l': AppendNumber(out, TwelveHour(t.tm_hour), 2, pad(Padding::None)); return true;
-    case 'M': AppendNumber(out, t.tm_min, 2, pad(Padding::Zero)); return true;
-    case 'S': AppendNumber(out, t.tm_sec, 2, pad(Padding::Zero)); return true;
-    case 'p': out += dayHalf; return true;
-    case 'P': out += LowerAscii(dayHalf); return true;
-    case 'D': Expand(out, "%m/%d/%y", t, f); return true;
-    case 'F': Expand(out, "%Y-%m-%d", t, f); return true;
-    case 'T': Expand(out, "%H:%M:%S", t, f); return true;
-    case 'R': Expand(out, "%H:%M", t, f); return true;
-    case 'r': Expand(out, "%I:%M:%S %p", t, f); return true;
-    case 'n': out += '\n'; return true;
-    case 't': out += '\t'; return true;
-    case '%': out += '%'; return true;
+    case 'Y':
+        AppendNumber(out, t.tm_year + 1900, 4, pad(Padding::None));
+        return true;
+    case 'y':
+        AppendNumber(out, (t.tm_year + 1900) % 100, 2, pad(Padding::Zero));
+        return true;
+    case 'C':
+        AppendNumber(out, (t.tm_year + 1900) / 100, 2, pad(Padding::Zero));
+        return true;
+    case 'm':
+        AppendNumber(out, t.tm_mon + 1, 2, pad(Padding::Zero));
+        return true;
+    case 'd':
+        AppendNumber(out, t.tm_mday, 2, pad(Padding::Zero));
+        return true;
+    case 'e':
+        AppendNumber(out, t.tm_mday, 2, pad(Padding::None));
+        return true;
+    case 'H':
+        AppendNumber(out, t.tm_hour, 2, pad(Padding::Zero));
+        return true;
+    case 'k':
+        AppendNumber(out, t.tm_hour, 2, pad(Padding::None));
+        return true;
+    case 'I':
+        AppendNumber(out, TwelveHour(t.tm_hour), 2, pad(Padding::Zero));
+        return true;
+    case 'l':
+        AppendNumber(out, TwelveHour(t.tm_hour), 2, pad(Padding::None));
+        return true;
+    case 'M':
+        AppendNumber(out, t.tm_min, 2, pad(Padding::Zero));
+        return true;
+    case 'S':
+        AppendNumber(out, t.tm_sec, 2, pad(Padding::Zero));
+        return true;
+    case 'p':
+        out += dayHalf;
+        return true;
+    case 'P':
+        out += LowerAscii(dayHalf);
+        return true;
+    case 'D':
+        Expand(out, "%m/%d/%y", t, f);
+        return true;
+    case 'F':
+        Expand(out, "%Y-%m-%d", t, f);
+        return true;
+    case 'T':
+        Expand(out, "%H:%M:%S", t, f);
+        return true;
+    case 'R':
+        Expand(out, "%H:%M", t, f);
+        return true;
+    case 'r':
+        Expand(out, "%I:%M:%S %p", t, f);
+        return true;
+    case 'n':
+        out += '\n';
+        return true;
+    case 't':
+        out += '\t';
+        return true;
+    case '%':
+        out += '%';
+        return true;
     case 'z':
-    case 'Z': return true; // a time stamp never names its zone
-    default: return false;
+    case 'Z':
+        return true; // a time stamp never names its zone
+    default:
+        return false;
     }
 }
 
@@ -89,7 +134,7 @@ void Expand(Text& out, std::string_view pattern, const std::tm& t, const TimeSta
         Padding flag = Padding::None;
         bool flagged = false;
         if (j < pattern.size() && (pattern[j] == '-' || pattern[j] == '_' || pattern[j] == '0')) {
-            flag = pattern[j] == '-' ? Padding::None
+            flag = pattern[j] == '-'   ? Padding::None
                    : pattern[j] == '_' ? Padding::Blank
                                        : Padding::Zero;
             flagged = true;
@@ -130,19 +175,18 @@ bool Convert(const char* codeset, std::string_view bytes, Text& out) {
     if (U_FAILURE(status)) {
         return false;
     }
-    ucnv_setToUCallBack(source.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                        &status);
+    ucnv_setToUCallBack(source.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     ucnv_setSubstChars(target.get(), "?", 1, &status);
     // A byte decodes to at most one UTF-16 unit, a unit encodes to at most
     // two code page 950 bytes.
     std::u16string units(bytes.size() + 1, u'\0');
-    const int32_t unitCount = ucnv_toUChars(
-        source.get(), reinterpret_cast<UChar*>(units.data()), static_cast<int32_t>(units.size()),
-        bytes.data(), static_cast<int32_t>(bytes.size()), &status);
+    const int32_t unitCount = ucnv_toUChars(source.get(), reinterpret_cast<UChar*>(units.data()),
+                                            static_cast<int32_t>(units.size()), bytes.data(),
+                                            static_cast<int32_t>(bytes.size()), &status);
     Text converted(units.size() * 2, '\0');
-    const int32_t byteCount = ucnv_fromUChars(
-        target.get(), converted.data(), static_cast<int32_t>(converted.size()),
-        reinterpret_cast<const UChar*>(units.data()), unitCount, &status);
+    const int32_t byteCount =
+        ucnv_fromUChars(target.get(), converted.data(), static_cast<int32_t>(converted.size()),
+                        reinterpret_cast<const UChar*>(units.data()), unitCount, &status);
     if (U_FAILURE(status)) {
         return false;
     }
@@ -189,7 +233,9 @@ bool IsNeutralLocale(locale_t locale) {
 
 // Without regional settings a year-first date is the one nobody misreads
 // (the neutral locale's own "%m/%d/%y" is read differently by half the world).
-TimeStampFormat TimeStampFormat::Neutral() { return {"%Y/%m/%d", "%H:%M:%S", "AM", "PM"}; }
+TimeStampFormat TimeStampFormat::Neutral() {
+    return {"%Y/%m/%d", "%H:%M:%S", "AM", "PM"};
+}
 
 TimeStampFormat TimeStampFormat::FromProcessLocale() {
     const LocaleHandle locale(newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr)));

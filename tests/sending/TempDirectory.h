@@ -13,7 +13,7 @@
 namespace httpsms {
 
 class TempDirectory {
-public:
+  public:
     TempDirectory() {
         std::string pattern = (std::filesystem::temp_directory_path() / "httpsms-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
@@ -32,7 +32,7 @@ public:
 
     const std::filesystem::path& Path() const { return m_path; }
 
-private:
+  private:
     std::filesystem::path m_path;
 };
 

@@ -1,12 +1,10 @@
 #include "sending/ActivityLog.h"
-
 #include "tests/sending/TempDirectory.h"
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
 
@@ -16,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class ActivityLogTest : public testing::Test {
-protected:
+  protected:
     fs::path File() const { return m_dir.Path() / "SMSLog.txt"; }
     std::string FileBytes() const { return ReadFileBytes(File()); }
 
@@ -87,16 +85,15 @@ TEST_P(ActivityLogOpenFailure, ReportsCannotCreateAndKeepsEntriesForTheNextSave)
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, ActivityLogOpenFailure,
-    testing::Values(
-        OpenFailureCase{"DirectoryInTheWay",
-                        [](const fs::path& dir) {
-                            fs::create_directory(dir / "SMSLog.txt");
-                            return dir;
-                        },
-                        [](const fs::path& dir) { fs::remove(dir / "SMSLog.txt"); }},
-        OpenFailureCase{"WorkingDirectoryGone",
-                        [](const fs::path& dir) { return dir / "gone"; },
-                        [](const fs::path&) {}}),
+    testing::Values(OpenFailureCase{"DirectoryInTheWay",
+                                    [](const fs::path& dir) {
+                                        fs::create_directory(dir / "SMSLog.txt");
+                                        return dir;
+                                    },
+                                    [](const fs::path& dir) { fs::remove(dir / "SMSLog.txt"); }},
+                    OpenFailureCase{"WorkingDirectoryGone",
+                                    [](const fs::path& dir) { return dir / "gone"; },
+                                    [](const fs::path&) {}}),
     [](const testing::TestParamInfo<OpenFailureCase>& row) { return std::string(row.param.name); });
 
 TEST_F(ActivityLogTest, FullDiskReportsStreamWriteErrorAndKeepsEntries) {
@@ -113,7 +110,7 @@ TEST_F(ActivityLogTest, FullDiskReportsStreamWriteErrorAndKeepsEntries) {
 // Lowers the file size limit for the life of the object, so that a write
 // stops short (SIGXFSZ ignored, the write then fails with EFBIG).
 class ScopedFileSizeLimit {
-public:
+  public:
     explicit ScopedFileSizeLimit(rlim_t bytes) {
         m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
         getrlimit(RLIMIT_FSIZE, &m_old);
@@ -128,7 +125,7 @@ public:
     ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
     ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
 
-private:
+  private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
 };

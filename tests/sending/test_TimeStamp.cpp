@@ -1,8 +1,7 @@
 #include "sending/TimeStamp.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <locale.h>
 #include <optional>
 #include <string>
@@ -46,8 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
     Clocks, FormatTimeStampTest,
     testing::Values(
         StampCase{"TwentyFourHour", kTwentyFour, At(2026, 3, 5, 9, 7, 3), "2026/03/05 09:07:03"},
-        StampCase{"LateEvening", kTwentyFour, At(2026, 12, 31, 23, 59, 59),
-                  "2026/12/31 23:59:59"},
+        StampCase{"LateEvening", kTwentyFour, At(2026, 12, 31, 23, 59, 59), "2026/12/31 23:59:59"},
         StampCase{"MidnightIsDateAlone", kTwentyFour, At(2026, 3, 5, 0, 0, 0), "2026/03/05"},
         StampCase{"OneSecondPastMidnight", kTwentyFour, At(2026, 3, 5, 0, 0, 1),
                   "2026/03/05 00:00:01"},
@@ -89,21 +87,19 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PatternCase{"%y|%C|%e|%-d|%_m|%k|%-H", "26|20|5|5| 3|14|14"},
                     PatternCase{"%D|%F|%R", "03/05/26|2026-03-05|14:07"},
                     PatternCase{"%T|%r", "14:07:03|02:07:03 pm"},
-                    PatternCase{"%P|%EY|%OH", "pm|2026|14"},
-                    PatternCase{"100%%", "100%"},
+                    PatternCase{"%P|%EY|%OH", "pm|2026|14"}, PatternCase{"100%%", "100%"},
                     // A zone never reaches a time stamp.
                     PatternCase{"%H:%M %Z%z", "14:07 "},
                     // Unknown conversions and a lone "%" stay as written.
                     PatternCase{"%Q-%", "%Q-%"},
                     // Code page 950 text around the fields is copied byte for byte.
-                    PatternCase{"%H\xAE\xC9%M\xA4\xC0%S\xAC\xED",
-                                "14\xAE\xC9"
-                                "07\xA4\xC0"
-                                "03\xAC\xED"}));
+                    PatternCase{"%H\xAE\xC9%M\xA4\xC0%S\xAC\xED", "14\xAE\xC9"
+                                                                  "07\xA4\xC0"
+                                                                  "03\xAC\xED"}));
 
 // Sets one environment variable for the life of the object.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value) : m_name(name) {
         if (const char* old = std::getenv(name)) {
             m_old = old;
@@ -120,7 +116,7 @@ public:
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     const char* m_name;
     std::optional<std::string> m_old;
 };
@@ -153,10 +149,9 @@ TEST(TimeStampFormatFromProcessLocale, ConvertsRegionalTextsToCodePage950) {
     EXPECT_EQ(format.shortDate, "%Y\xA6\x7E%m\xA4\xEB%d\xA4\xE9"); // %Y年%m月%d日
     EXPECT_EQ(format.morningText, kMorning);
     EXPECT_EQ(format.afternoonText, kAfternoon);
-    EXPECT_EQ(FormatTimeStamp(At(2026, 3, 5, 0, 0, 0), format),
-              "2026\xA6\x7E"
-              "03\xA4\xEB"
-              "05\xA4\xE9");
+    EXPECT_EQ(FormatTimeStamp(At(2026, 3, 5, 0, 0, 0), format), "2026\xA6\x7E"
+                                                                "03\xA4\xEB"
+                                                                "05\xA4\xE9");
 }
 
 } // namespace
