@@ -9,7 +9,7 @@
 namespace httpsms {
 
 class ByteSource {
-public:
+  public:
     virtual ~ByteSource() = default;
 
     // Appends between 1 and `limit` bytes to `into` and returns true, or

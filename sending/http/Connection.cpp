@@ -12,7 +12,9 @@ constexpr int kCannotAssignAddress = 10049;
 constexpr int kTimedOut = 10060;
 constexpr int kHostNotFound = 11001;
 
-[[noreturn]] void ThrowSocketError(int number) { throw Failure(SocketErrorMessage(number)); }
+[[noreturn]] void ThrowSocketError(int number) {
+    throw Failure(SocketErrorMessage(number));
+}
 
 [[noreturn]] void ThrowSocketError(const asio::error_code& error) {
     ThrowSocketError(SocketErrorNumber(error));
@@ -23,7 +25,9 @@ constexpr int kHostNotFound = 11001;
 Connection::Connection(ConnectionTiming timing, std::function<void()> idleHook)
     : m_timing(timing), m_idleHook(std::move(idleHook)), m_socket(m_io) {}
 
-Connection::~Connection() { Close(); }
+Connection::~Connection() {
+    Close();
+}
 
 void Connection::Open(const Text& host, int port) {
     if (port < 1 || port > 65535) {
@@ -60,8 +64,8 @@ asio::ip::address_v4 Connection::Resolve(const Text& host) {
     asio::ip::tcp::resolver resolver(m_io);
     // No address-configured filter: a machine with loopback only must still
     // resolve the names it knows.
-    const auto results = resolver.resolve(asio::ip::tcp::v4(), host, "",
-                                          asio::ip::resolver_base::flags(), error);
+    const auto results =
+        resolver.resolve(asio::ip::tcp::v4(), host, "", asio::ip::resolver_base::flags(), error);
     if (error || results.empty()) {
         ThrowSocketError(kHostNotFound);
     }
@@ -86,8 +90,7 @@ void Connection::Write(std::string_view bytes) {
     }
 }
 
-bool Connection::ReadSome(std::string& into, std::size_t limit,
-                          std::chrono::milliseconds timeout) {
+bool Connection::ReadSome(std::string& into, std::size_t limit, std::chrono::milliseconds timeout) {
     if (!m_socket.is_open() || m_peerClosed) {
         return false;
     }
@@ -170,9 +173,13 @@ void Connection::ThrowCancelled(const bool& done) {
     ThrowSocketError(kInterruptedCall);
 }
 
-void Connection::Cancel() { m_cancelled = true; }
+void Connection::Cancel() {
+    m_cancelled = true;
+}
 
-bool Connection::IsOpen() const { return m_socket.is_open() && !m_peerClosed; }
+bool Connection::IsOpen() const {
+    return m_socket.is_open() && !m_peerClosed;
+}
 
 void Connection::Close() {
     asio::error_code ignored;

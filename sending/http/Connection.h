@@ -7,7 +7,6 @@
 #include "sending/http/ByteSource.h"
 
 #include <asio.hpp>
-
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -23,7 +22,7 @@ struct ConnectionTiming {
 };
 
 class Connection : public ByteSource {
-public:
+  public:
     Connection(ConnectionTiming timing, std::function<void()> idleHook);
     ~Connection() override;
     Connection(const Connection&) = delete;
@@ -49,7 +48,7 @@ public:
     bool IsOpen() const;
     void Close();
 
-private:
+  private:
     asio::ip::address_v4 Resolve(const Text& host);
     // Runs the io_context until `done`, calling the hook after every slice.
     // False when `limit` passed first; the operation is then still pending.

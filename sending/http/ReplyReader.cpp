@@ -11,7 +11,9 @@ namespace {
 constexpr std::size_t kReadPiece = 16384;
 constexpr std::size_t kCompactAt = 32768;
 
-bool IsBlank(char byte) { return byte == ' ' || byte == '\t'; }
+bool IsBlank(char byte) {
+    return byte == ' ' || byte == '\t';
+}
 
 std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) {
@@ -71,7 +73,9 @@ bool IsChunked(const ReplyHead& head) {
                        [](const Text& coding) { return ContainsChunked(coding); });
 }
 
-[[noreturn]] void Fail(ExchangeFailure failure) { throw Failure(FailureText(failure)); }
+[[noreturn]] void Fail(ExchangeFailure failure) {
+    throw Failure(FailureText(failure));
+}
 
 } // namespace
 

@@ -22,7 +22,7 @@ struct ReplyLimits {
 };
 
 class ReplyReader {
-public:
+  public:
     explicit ReplyReader(ByteSource& source, ReplyLimits limits = {});
 
     // Reads heads until one that is not interim and returns it; `onHead` sees
@@ -39,7 +39,7 @@ public:
     // every single wait for data.
     void ReadBody(const ReplyHead& head, std::chrono::milliseconds timeout, std::string* kept);
 
-private:
+  private:
     bool ReadLine(Text& line, std::chrono::milliseconds timeout);
     bool Fill(std::chrono::milliseconds timeout);
     void CheckLineLength(std::size_t length) const;

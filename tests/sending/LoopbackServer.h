@@ -43,7 +43,7 @@ struct ScriptedExchange {
 };
 
 class LoopbackServer {
-public:
+  public:
     // A connection that finds the queue empty has its request read and is
     // then closed without a reply.
     explicit LoopbackServer(std::vector<ScriptedExchange> script = {});
@@ -61,7 +61,7 @@ public:
     std::vector<Text> Requests() const;
     std::size_t ConnectionCount() const;
 
-private:
+  private:
     void Run();
     void Serve(int client, const ScriptedExchange& exchange);
     bool TakeNext(ScriptedExchange& exchange);
