@@ -7,8 +7,16 @@
 namespace httpsms {
 namespace {
 
-// The host is the domain, or ends with "." and the domain.
+bool IsAddressLiteral(std::string_view host) {
+    return !host.empty() && host.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+
+// The host is the domain, or a name that ends with "." and the domain; an
+// IPv4 address has no parent domains, so "0.0.1" must not cover "127.0.0.1".
 bool DomainMatches(std::string_view host, std::string_view domain) {
+    if (IsAddressLiteral(host)) {
+        return EqualsIgnoringAsciiCase(host, domain);
+    }
     if (host.size() < domain.size() ||
         !EqualsIgnoringAsciiCase(host.substr(host.size() - domain.size()), domain)) {
         return false;

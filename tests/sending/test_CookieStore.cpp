@@ -52,6 +52,8 @@ TEST_F(CookieStoreTest, DomainThatDoesNotCoverTheGatewayIsIgnored) {
     Take({"A=1; Domain=other.example", "B=2; Domain=vane.example",
           "C=3; Domain=www.sms.korvane.example"});
     EXPECT_EQ(m_store.Size(), 0u);
+    Take({"D=4; Domain=0.0.1", "E=5; Domain=127.0.0.1"}, "127.0.0.1");
+    EXPECT_EQ(HeaderFor("/", "127.0.0.1"), "E=5");
 }
 
 TEST_F(CookieStoreTest, PathMustBeginTheRequestPathAtASegment) {
