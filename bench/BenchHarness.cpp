@@ -11,8 +11,7 @@
 namespace httpsms::bench {
 namespace {
 
-[[noreturn]] void ExitWithUsage(const char* program)
-{
+[[noreturn]] void ExitWithUsage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s --url http://127.0.0.1:PORT/PATH --count N "
                  "[--warmup W] [--label NAME] [--max-seconds S]\n",
@@ -20,8 +19,7 @@ namespace {
     std::exit(2);
 }
 
-long ParseCount(const char* text, long least, const char* program)
-{
+long ParseCount(const char* text, long least, const char* program) {
     char* end = nullptr;
     errno = 0;
     const long value = std::strtol(text, &end, 10);
@@ -31,8 +29,7 @@ long ParseCount(const char* text, long least, const char* program)
     return value;
 }
 
-double ParseSeconds(const char* text, const char* program)
-{
+double ParseSeconds(const char* text, const char* program) {
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(text, &end);
@@ -44,8 +41,7 @@ double ParseSeconds(const char* text, const char* program)
 
 } // namespace
 
-HarnessOptions ParseHarnessOptions(int argc, char** argv)
-{
+HarnessOptions ParseHarnessOptions(int argc, char** argv) {
     HarnessOptions options;
     const char* program = argv[0];
     for (int i = 1; i < argc; ++i) {
@@ -74,8 +70,7 @@ HarnessOptions ParseHarnessOptions(int argc, char** argv)
     return options;
 }
 
-double NearestRank(const std::vector<double>& sorted, double percent)
-{
+double NearestRank(const std::vector<double>& sorted, double percent) {
     if (sorted.empty()) {
         return 0;
     }
@@ -85,16 +80,14 @@ double NearestRank(const std::vector<double>& sorted, double percent)
     return sorted[rank - 1];
 }
 
-int ReportFigures(const HarnessOptions& options, LoopResult result)
-{
+int ReportFigures(const HarnessOptions& options, LoopResult result) {
     std::vector<double>& sorted = result.latenciesUs;
     std::sort(sorted.begin(), sorted.end());
     const double sum = std::accumulate(sorted.begin(), sorted.end(), 0.0);
     const double n = static_cast<double>(sorted.size());
     const char* label = options.label.c_str();
-    const double rps = result.wallSeconds > 0
-                           ? static_cast<double>(result.attempted) / result.wallSeconds
-                           : 0.0;
+    const double rps =
+        result.wallSeconds > 0 ? static_cast<double>(result.attempted) / result.wallSeconds : 0.0;
     std::printf("%s.count\t%ld\trequests\n", label, result.attempted);
     std::printf("%s.failed\t%ld\trequests\n", label, result.failed);
     std::printf("%s.wall\t%.4f\ts\n", label, result.wallSeconds);

@@ -24,11 +24,11 @@ struct HarnessOptions {
 HarnessOptions ParseHarnessOptions(int argc, char** argv);
 
 struct LoopResult {
-    std::vector<double> latenciesUs;  // successful exchanges only
+    std::vector<double> latenciesUs; // successful exchanges only
     long attempted = 0;
     long failed = 0;
     double wallSeconds = 0;
-    bool cutShort = false;  // stopped by --max-seconds
+    bool cutShort = false; // stopped by --max-seconds
 };
 
 // Nearest rank: rank = ceil(p / 100 * n) of the sorted latencies; 0 for none.
@@ -39,9 +39,7 @@ int ReportFigures(const HarnessOptions& options, LoopResult result);
 
 // `one` returns true for a successful exchange. The warm-up and the timed
 // loop both stop starting exchanges once maxSeconds have passed.
-template <class Exchange>
-LoopResult RunTimedLoop(const HarnessOptions& options, Exchange&& one)
-{
+template <class Exchange> LoopResult RunTimedLoop(const HarnessOptions& options, Exchange&& one) {
     const auto limit = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(options.maxSeconds));
     const auto warmDeadline = Clock::now() + limit;
@@ -62,7 +60,8 @@ LoopResult RunTimedLoop(const HarnessOptions& options, Exchange&& one)
         const auto t1 = Clock::now();
         ++result.attempted;
         if (ok) {
-            result.latenciesUs.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            result.latenciesUs.push_back(
+                std::chrono::duration<double, std::micro>(t1 - t0).count());
         } else {
             ++result.failed;
         }

@@ -24,11 +24,10 @@ const Text kMessage =
 const Text kExpectedReply = "0:ok";
 
 class TimedExchange {
-public:
+  public:
     explicit TimedExchange(httpsms::GatewayExchange& exchange) : m_exchange(exchange) {}
 
-    bool operator()()
-    {
+    bool operator()() {
         bool ok = false;
         try {
             m_exchange.PostRequest(kUserName, kPassword, kNumber, kMessage, m_reply);
@@ -47,11 +46,10 @@ public:
         return ok;
     }
 
-private:
+  private:
     // Only the first, so that a run against a dead gateway does not flood
     // stderr; the password is in the body only, never in a failure message.
-    void NoteFirstFailure(const char* message)
-    {
+    void NoteFirstFailure(const char* message) {
         if (!m_noted) {
             m_noted = true;
             std::fprintf(stderr, "exchange-bench: first failure: %s\n", message);
@@ -65,8 +63,7 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     using namespace httpsms::bench;
     const HarnessOptions options = ParseHarnessOptions(argc, argv);
     httpsms::ExchangeSettings settings;

@@ -10,44 +10,43 @@
 // request was wrong or the count differs from N, else 0.
 
 #include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <spawn.h>
 #include <string>
 #include <string_view>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
 
 namespace {
 
-constexpr std::string_view kBody =
-    "CID=benchuser&CPW=benchpass&N=0912345678"
-    "&M=%A4%A4%A4%E5+OK%0D%0A1%2B1%3D2+%26+50%25";
+constexpr std::string_view kBody = "CID=benchuser&CPW=benchpass&N=0912345678"
+                                   "&M=%A4%A4%A4%E5+OK%0D%0A1%2B1%3D2+%26+50%25";
 constexpr std::string_view kReply =
     "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 4\r\n"
     "Connection: close\r\n\r\n0:ok";
 
-std::string ExpectedRequest(int port)
-{
+std::string ExpectedRequest(int port) {
     return "POST /send HTTP/1.1\r\n"
            "Content-Type: application/x-www-form-urlencoded\r\n"
            "Content-Length: 83\r\n"
-           "Host: 127.0.0.1:" + std::to_string(port) + "\r\n"
+           "Host: 127.0.0.1:" +
+           std::to_string(port) +
+           "\r\n"
            "Accept: text/html, */*\r\n"
            "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
-           "\r\n" + std::string(kBody);
+           "\r\n" +
+           std::string(kBody);
 }
 
-int ListenOnLoopback(int& port)
-{
+int ListenOnLoopback(int& port) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -65,8 +64,7 @@ int ListenOnLoopback(int& port)
 
 // Reads the head and as many body bytes as its Content-Length names (the
 // expected length when there is none), bounded by a 5 s wait for each read.
-std::string ReadRequest(int fd)
-{
+std::string ReadRequest(int fd) {
     timeval limit{5, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     std::string request;
@@ -87,14 +85,13 @@ std::string ReadRequest(int fd)
 }
 
 // Shows the head only: the body holds a password, even a fake one.
-void ReportDifference(const std::string& request, const std::string& expected)
-{
+void ReportDifference(const std::string& request, const std::string& expected) {
     const std::size_t headEnd = request.find("\r\n\r\n");
     const std::string head = request.substr(0, headEnd);
     const bool sameHead = head == expected.substr(0, expected.find("\r\n\r\n"));
     std::fprintf(stderr, "smoke-gateway: unexpected request (%s, %zu bytes); its head:\n%s\n",
-                 sameHead ? "head as expected, body differs" : "head differs",
-                 request.size(), head.c_str());
+                 sameHead ? "head as expected, body differs" : "head differs", request.size(),
+                 head.c_str());
 }
 
 struct Served {
@@ -102,8 +99,7 @@ struct Served {
     int wrong = 0;
 };
 
-void ServeOne(int listener, int port, Served& served)
-{
+void ServeOne(int listener, int port, Served& served) {
     const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
         return;
@@ -119,8 +115,7 @@ void ServeOne(int listener, int port, Served& served)
     close(fd);
 }
 
-pid_t StartProgram(char** programArgs, int port)
-{
+pid_t StartProgram(char** programArgs, int port) {
     std::vector<char*> args;
     for (char** arg = programArgs; *arg != nullptr; ++arg) {
         args.push_back(*arg);
@@ -138,8 +133,7 @@ pid_t StartProgram(char** programArgs, int port)
     return pid;
 }
 
-int ExitCodeOf(int status)
-{
+int ExitCodeOf(int status) {
     if (WIFEXITED(status)) {
         return WEXITSTATUS(status);
     }
@@ -148,8 +142,7 @@ int ExitCodeOf(int status)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 5 || std::strcmp(argv[1], "--expect") != 0 || std::strcmp(argv[3], "--") != 0) {
         std::fprintf(stderr, "usage: smoke-gateway --expect N -- PROGRAM ARGS...\n");
         return 2;
