@@ -24,8 +24,10 @@ struct Pair {
 const Pair kPairs[] = {
     {"EncodeFormValue/1024", "Memcpy/1024"},
     {"EncodeFormValue/65536", "Memcpy/65536"},
-    {"ReadReply/ContentLength", "CopyReply/ContentLength"},
-    {"ReadReply/Chunked", "CopyReply/Chunked"},
+    {"ReadReply/ContentLength/4", "CopyReply/ContentLength/4"},
+    {"ReadReply/ContentLength/65536", "CopyReply/ContentLength/65536"},
+    {"ReadReply/Chunked/4", "CopyReply/Chunked/4"},
+    {"ReadReply/Chunked/65536", "CopyReply/Chunked/65536"},
     {"FindResultText/100", "AsciiCaseScan/100"},
     {"FindResultText/10000", "AsciiCaseScan/10000"},
     {"FindResultText/100000", "AsciiCaseScan/100000"},
