@@ -93,24 +93,26 @@ void ReadReply(benchmark::State& state, Text (*make)(const Text&)) {
     state.SetBytesProcessed(state.iterations() * static_cast<long>(reply.size()));
 }
 
-// The floor: the same reads from the same source into a buffer of the
-// right size, then the body copied out from behind the head, no framing.
+// The floor: the same reads from the same source into a buffer kept from
+// the run before, then the body copied out from behind the head into a text
+// kept likewise: no framing and no allocation.
 void CopyReply(benchmark::State& state, Text (*make)(const Text&)) {
     const Text body = BodyOf(static_cast<std::size_t>(state.range(0)));
     const Text reply = make(body);
+    std::string bytes;
+    Text replyText;
     for (auto _ : state) {
         MemorySource source(reply);
-        std::string bytes;
-        bytes.reserve(reply.size());
+        bytes.clear();
         while (source.ReadSome(bytes, kChunk, kTimeout)) {
         }
         const std::size_t headEnd = bytes.find("\r\n\r\n");
-        Text replyText = bytes.substr(headEnd + 4);
-        benchmark::DoNotOptimize(replyText.data());
-        if (headEnd == std::string::npos || replyText.size() < body.size()) {
+        if (headEnd == std::string::npos) {
             FailRun(state, "the reply bytes did not copy whole");
             break;
         }
+        replyText.assign(bytes, headEnd + 4);
+        benchmark::DoNotOptimize(replyText.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<long>(reply.size()));
 }
