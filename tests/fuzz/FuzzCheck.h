@@ -35,6 +35,12 @@ class FuzzInput {
         return byte;
     }
 
+    std::string_view TakeFront(std::size_t count) {
+        const std::string_view front = m_rest.substr(0, count);
+        m_rest.remove_prefix(front.size());
+        return front;
+    }
+
     std::string_view TakeBack(std::size_t count) {
         const std::size_t taken = count < m_rest.size() ? count : m_rest.size();
         const std::string_view back = m_rest.substr(m_rest.size() - taken);
