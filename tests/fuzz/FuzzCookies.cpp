@@ -36,8 +36,8 @@ void CheckParsed(std::string_view value, SetCookie::Clock::time_point now) {
     FUZZ_CHECK(cookie->name.size() <= kMaxCookiePartLength);
     FUZZ_CHECK(cookie->value.size() <= kMaxCookiePartLength);
     FUZZ_CHECK(std::none_of(cookie->domain.begin(), cookie->domain.end(), [](char byte) {
-        const auto value = static_cast<unsigned char>(byte);
-        return (value >= 'A' && value <= 'Z') || value < 0x20 || value == 0x7F;
+        const auto unit = static_cast<unsigned char>(byte);
+        return (unit >= 'A' && unit <= 'Z') || unit < 0x20 || unit == 0x7F;
     }));
 }
 
