@@ -81,6 +81,7 @@ std::vector<ReplyCase> ReplyCases() {
                                        "Content-Length: 100\r\n\r\npartial",
                                        AfterSend::Reset);
     resetAfterRefusal.readRequestFirst = false;
+    resetAfterRefusal.pieces[0].delayBefore = milliseconds(20);
     return {
         {"200 with length", Reply("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n0:OK!"), "", "0:OK!",
          true},
@@ -202,6 +203,28 @@ TEST(GatewayExchangeTest, ThroughAProxy) {
     EXPECT_TRUE(requests[0] == head + "\r\n" + kBody);
     EXPECT_TRUE(requests[1] == head + credentials + "\r\n" + kBody);
     EXPECT_TRUE(requests[2] == head + credentials + "\r\n" + kBody);
+}
+
+TEST(GatewayExchangeTest, ARefusalSentBeforeTheBodyWasReadIsReported) {
+    // The proxy answers at once and resets while a long body is still being
+    // written: the write fails, but the status line has arrived.
+    ScriptedExchange refusal("HTTP/1.1 407 Proxy Authentication Required\r\n"
+                             "Content-Length: 0\r\n\r\n",
+                             AfterSend::Reset);
+    refusal.readRequestFirst = false;
+    refusal.pieces[0].delayBefore = milliseconds(20);
+    LoopbackServer proxy({refusal});
+    GatewayExchange exchange(ShortLimits("http://sms.korvane.invalid/api/send"));
+    exchange.ApplyProxy("127.0.0.1", proxy.Port(), "proxy-user", "fake-proxy-pw");
+    Text replyText = "earlier";
+    try {
+        exchange.PostRequest(kUser, kPassword, kNumber, Text(8 * 1024 * 1024, 'a'), replyText);
+        ADD_FAILURE() << "a refused post must fail";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.Message(), "HTTP/1.1 407 Proxy Authentication Required");
+    }
+    EXPECT_EQ(replyText, "");
+    EXPECT_EQ(proxy.ConnectionCount(), 1u);
 }
 
 TEST(GatewayExchangeTest, EveryPostOpensANewConnection) {
