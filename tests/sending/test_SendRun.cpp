@@ -41,7 +41,7 @@ Text Notice(const Text& line) {
 class TestFields : public FieldSource {
   public:
     Text userName = "user";
-    Text password = "fake-pw";
+    Text password = "fakepw";
     Text recipients = "0911";
     Text message = "hi";
     Text proxyHost;
@@ -220,8 +220,8 @@ TEST_F(SendRunTest, SendsEveryNonBlankLineUntrimmedAndPausesAfterEach) {
     ASSERT_EQ(requests.size(), 3u);
     std::vector<Text> expectedStatuses, expectedEntries;
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_TRUE(requests[i].ends_with("\r\n\r\nCID=user&CPW=fake-pw&N=" + numbersOnTheWire[i] +
-                                          "&M=hi"))
+        EXPECT_TRUE(
+            requests[i].ends_with("\r\n\r\nCID=user&CPW=fakepw&N=" + numbersOnTheWire[i] + "&M=hi"))
             << "request " << i;
         expectedStatuses.push_back(Notice(lines[i]));
         expectedStatuses.push_back(kSent);
@@ -408,7 +408,7 @@ TEST_F(SendRunTest, FieldsEditedDuringARequestTakeEffectAtTheirNextRead) {
     exchange.SetIdleHook([&] {
         if (!statusWhileWaiting) {
             statusWhileWaiting = m_statuses.back();
-            fields.password = "fake-new";
+            fields.password = "fakenew";
             fields.message = "m2";
             fields.recipients = "0911x\r\n0922\r\n0933";
         }
@@ -418,8 +418,8 @@ TEST_F(SendRunTest, FieldsEditedDuringARequestTakeEffectAtTheirNextRead) {
     EXPECT_EQ(statusWhileWaiting, Notice("0911"));
     const std::vector<Text> requests = server.Requests();
     ASSERT_EQ(requests.size(), 2u);
-    EXPECT_TRUE(requests[0].ends_with("CID=user&CPW=fake-pw&N=0911&M=m1"));
-    EXPECT_TRUE(requests[1].ends_with("CID=user&CPW=fake-new&N=0922&M=m2"));
+    EXPECT_TRUE(requests[0].ends_with("CID=user&CPW=fakepw&N=0911&M=m1"));
+    EXPECT_TRUE(requests[1].ends_with("CID=user&CPW=fakenew&N=0922&M=m2"));
     ASSERT_EQ(m_log.Entries().size(), 2u);
     EXPECT_TRUE(m_log.Entries()[0].ends_with(kSentTo + "0911x" + kResult + kSent));
     EXPECT_EQ(m_pauses.size(), 2u);
