@@ -1,6 +1,8 @@
 #include "sending/GatewayExchange.h"
 
+#include "sending/http/AsciiCase.h"
 #include "sending/http/Connection.h"
+#include "sending/http/CookieStore.h"
 #include "sending/http/FormEncoding.h"
 #include "sending/http/ReplyReader.h"
 #include "sending/http/RequestHead.h"
@@ -18,8 +20,8 @@ bool IsSuccess(const ReplyHead& head) {
 }
 
 bool AsksToClose(const ReplyHead& head) {
-    return EqualsIgnoringCase(head.Value("Connection"), "close") ||
-           EqualsIgnoringCase(head.Value("Proxy-Connection"), "close");
+    return EqualsIgnoringAsciiCase(head.Value("Connection"), "close") ||
+           EqualsIgnoringAsciiCase(head.Value("Proxy-Connection"), "close");
 }
 
 // A peer that refuses a request (a proxy's 407, say) often resets the
@@ -57,6 +59,7 @@ struct GatewayExchange::Impl {
     int proxyPort = 0;
     Text proxyUserName;
     Text proxyPassword;
+    CookieStore cookies;
     std::unique_ptr<Connection> connection;
     IdleHook idleHook;
     bool busy = false;
@@ -64,7 +67,7 @@ struct GatewayExchange::Impl {
     void Connect(const Url& gateway);
     void SendRequest(const Url& gateway, const Text& body);
     void ReadReply(ReplyReader& reader, const ReplyHead& head, Text& replyText);
-    ReplyHead ReadFinalHead(ReplyReader& reader);
+    ReplyHead ReadFinalHead(ReplyReader& reader, const Url& gateway);
     ConnectionTiming Timing() const;
 };
 
@@ -97,11 +100,20 @@ void GatewayExchange::Impl::SendRequest(const Url& gateway, const Text& body) {
     fields.proxyUserName = proxyUserName;
     fields.proxyPassword = proxyPassword;
     fields.contentLength = body.size();
+    cookies.RemoveExpired(CookieStore::Clock::now());
+    fields.cookieHeader = cookies.CookieHeader(gateway.host, gateway.path);
     connection->Write(BuildRequestHead(fields) + body);
 }
 
-ReplyHead GatewayExchange::Impl::ReadFinalHead(ReplyReader& reader) {
-    return reader.ReadFinalHead(settings.readTimeout, nullptr);
+// Every reply read sets cookies, interim and failure replies included.
+ReplyHead GatewayExchange::Impl::ReadFinalHead(ReplyReader& reader, const Url& gateway) {
+    return reader.ReadFinalHead(settings.readTimeout, [&](const ReplyHead& head) {
+        std::vector<Text> setCookies = head.Values("Set-Cookie");
+        for (Text& value : head.Values("Set-Cookie2")) {
+            setCookies.push_back(std::move(value));
+        }
+        cookies.TakeReplyCookies(setCookies, gateway.host, CookieStore::Clock::now());
+    });
 }
 
 void GatewayExchange::Impl::ReadReply(ReplyReader& reader, const ReplyHead& head, Text& replyText) {
@@ -152,13 +164,13 @@ void GatewayExchange::PostRequest(const Text& userName, const Text& password, co
         // A proxy may answer (407, say) before it has read the body and
         // reset the connection; its status line says more than the reset.
         try {
-            head = impl.ReadFinalHead(reader);
+            head = impl.ReadFinalHead(reader, gateway);
         } catch (const Failure&) {
             throw sendFailure;
         }
     }
     if (!head) {
-        head = impl.ReadFinalHead(reader);
+        head = impl.ReadFinalHead(reader, gateway);
     }
     try {
         impl.ReadReply(reader, *head, replyText);
