@@ -1,5 +1,7 @@
 #include "sending/http/Url.h"
 
+#include "sending/http/AsciiCase.h"
+
 #include <algorithm>
 
 namespace httpsms {
@@ -17,15 +19,6 @@ namespace {
         },
         '?');
     throw Failure("Invalid gateway address \"" + shown + "\": " + Text(reason));
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](unsigned char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
-        };
-        return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
-    });
 }
 
 bool HoldsUnsafeByte(std::string_view text) {
