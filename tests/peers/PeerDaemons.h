@@ -39,6 +39,11 @@ class PeerDaemon {
     // directory, for failure messages. These logs hold no password.
     std::string LogTail() const;
 
+    // How many requests the daemon has logged so far, by the lines of
+    // `logFile` in its directory that hold `marker` (every line when empty).
+    void CountRequestsIn(std::string logFile, std::string marker);
+    std::size_t LoggedRequests() const;
+
   private:
     std::string m_name;
     std::unique_ptr<TempDirectory> m_directory;

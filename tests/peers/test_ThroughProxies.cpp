@@ -90,24 +90,15 @@ std::string Base64(const std::string& bytes) {
     static const char* alphabet =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
-    std::size_t i = 0;
-    for (; i + 2 < bytes.size(); i += 3) {
-        const unsigned n = static_cast<unsigned char>(bytes[i]) << 16 |
-                           static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                           static_cast<unsigned char>(bytes[i + 2]);
-        for (int shift : {18, 12, 6, 0}) {
-            out += alphabet[n >> shift & 63];
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        unsigned n = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            n = n << 8 | (i + k < bytes.size() ? static_cast<unsigned char>(bytes[i + k]) : 0u);
         }
-    }
-    if (i < bytes.size()) {
-        unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) {
-            n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        const std::size_t present = std::min<std::size_t>(bytes.size() - i, 3);
+        for (std::size_t k = 0; k < 4; ++k) {
+            out += k <= present ? alphabet[n >> (18 - 6 * k) & 63] : '=';
         }
-        out += alphabet[n >> 18 & 63];
-        out += alphabet[n >> 12 & 63];
-        out += i + 1 < bytes.size() ? alphabet[n >> 6 & 63] : '=';
-        out += '=';
     }
     return out;
 }
