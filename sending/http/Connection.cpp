@@ -84,8 +84,9 @@ void Connection::Write(std::string_view bytes) {
         AbandonPending(done);
         ThrowSocketError(kTimedOut);
     }
+    // The peer may have answered before it went away, so a failed write
+    // leaves the connection readable.
     if (error) {
-        m_peerClosed = true;
         ThrowSocketError(error);
     }
 }

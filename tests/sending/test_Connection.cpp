@@ -173,7 +173,6 @@ TEST(ConnectionTest, APeerThatResetsGivesSocketErrorsNotASignal) {
         failure = FailureOf([&] { connection.Write(chunk); });
     }
     EXPECT_EQ(failure, SocketErrorMessage(10054));
-    EXPECT_FALSE(connection.IsOpen());
 }
 
 } // namespace
