@@ -1,9 +1,10 @@
 #include "tests/peers/PeerDaemons.h"
+
 #include "tests/peers/RawClient.h"
 
-#include <cstdio>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -282,20 +283,20 @@ std::unique_ptr<PeerDaemon> StartSquid(const ProxyAccount& account) {
         WriteFile(dir / "squid.conf", SquidConfig(dir, port, user));
         return std::vector<std::string>{program, "-N", "-n", service, "-f", dir / "squid.conf"};
     });
-    daemon->CountRequestsIn("access.log", "");
+    // Connections without a request (the start-up probe) are logged too.
+    daemon->CountRequestsIn("access.log", " POST ");
     return daemon;
 }
 
 NginxCounters ReadNginxCounters(const PeerDaemon& nginx) {
-    const std::string reply =
-        ExchangeRaw(nginx.Port(), "GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
-                    std::chrono::milliseconds{5000});
+    const std::string reply = ExchangeRaw(
+        nginx.Port(), "GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
+        std::chrono::milliseconds{5000});
     // "... server accepts handled requests\n A H R \n..."
     const std::size_t names = reply.find("requests");
     NginxCounters counters;
-    if (names == std::string::npos ||
-        std::sscanf(reply.c_str() + names + 8, " %ld %*d %ld", &counters.accepted,
-                    &counters.requests) != 2) {
+    if (names == std::string::npos || std::sscanf(reply.c_str() + names + 8, " %ld %*d %ld",
+                                                  &counters.accepted, &counters.requests) != 2) {
         throw std::runtime_error("nginx status page unreadable:\n" + reply);
     }
     return counters;

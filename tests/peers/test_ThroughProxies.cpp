@@ -5,7 +5,6 @@
 #include "tests/sending/PostOutcome.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <thread>
 
@@ -20,6 +19,10 @@ enum class Proxy { Tinyproxy, Squid };
 
 std::string ProxyName(const testing::TestParamInfo<Proxy>& info) {
     return info.param == Proxy::Tinyproxy ? "Tinyproxy" : "Squid";
+}
+
+void PrintTo(Proxy proxy, std::ostream* out) {
+    *out << (proxy == Proxy::Tinyproxy ? "tinyproxy" : "squid");
 }
 
 const Text kOkReply = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\n0:sent";
@@ -45,7 +48,8 @@ class ThroughProxyTest : public testing::TestWithParam<Proxy> {
     // for `expected`, then gives what is logged.
     std::size_t LoggedRequestsSettleAt(std::size_t expected) {
         const auto deadline = std::chrono::steady_clock::now() + milliseconds{2000};
-        while (Daemon().LoggedRequests() < expected && std::chrono::steady_clock::now() < deadline) {
+        while (Daemon().LoggedRequests() < expected &&
+               std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(milliseconds{10});
         }
         return Daemon().LoggedRequests();
@@ -53,10 +57,11 @@ class ThroughProxyTest : public testing::TestWithParam<Proxy> {
 
     // An exchange whose gateway is `origin`, through the proxy under test.
     std::unique_ptr<GatewayExchange> ExchangeVia(const LoopbackServer& origin,
-                                                 const ProxyAccount& account = kAccount) {
+                                                 const ProxyAccount& account = kAccount,
+                                                 milliseconds readTimeout = milliseconds{10000}) {
         ExchangeSettings settings;
         settings.sendAddress = origin.Url("/api/send");
-        settings.readTimeout = milliseconds{10000};
+        settings.readTimeout = readTimeout;
         settings.connectTimeout = milliseconds{10000};
         settings.idleSlice = milliseconds{20};
         settings.connectSlice = milliseconds{20};
@@ -83,8 +88,8 @@ class ThroughProxyTest : public testing::TestWithParam<Proxy> {
     static inline std::map<Proxy, std::string> s_startErrors;
 };
 
-INSTANTIATE_TEST_SUITE_P(Proxies, ThroughProxyTest,
-                         testing::Values(Proxy::Tinyproxy, Proxy::Squid), ProxyName);
+INSTANTIATE_TEST_SUITE_P(Proxies, ThroughProxyTest, testing::Values(Proxy::Tinyproxy, Proxy::Squid),
+                         ProxyName);
 
 std::string Base64(const std::string& bytes) {
     static const char* alphabet =
@@ -107,15 +112,14 @@ std::string ThroughProxyTest::ProxyStatusLineFor(const LoopbackServer& origin,
                                                  const ProxyAccount& account,
                                                  const std::string& body) {
     const Text target = origin.Url("/api/send");
-    std::string request = "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-                          std::to_string(origin.Port()) +
+    std::string request = "POST " + target +
+                          " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(origin.Port()) +
                           "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
                           "Content-Length: " +
                           std::to_string(body.size()) + "\r\n";
     if (!account.userName.empty()) {
-        request +=
-            "Proxy-Authorization: Basic " + Base64(account.userName + ":" + account.password) +
-            "\r\n";
+        request += "Proxy-Authorization: Basic " +
+                   Base64(account.userName + ":" + account.password) + "\r\n";
     }
     request += "Connection: close\r\n\r\n" + body;
     return FirstLine(ExchangeRaw(Daemon().Port(), request, milliseconds{5000}));
@@ -165,9 +169,9 @@ TEST_P(ThroughProxyTest, CookieSetByTheOriginReturnsOnTheNextRequest) {
 }
 
 // The failure is the proxy's own status line as it sends it, nothing reaches
-// the origin and nothing is retried. Tinyproxy answers before it has read the
-// body and then resets the connection; a body of some size makes the reset
-// land while the request is still being written.
+// the origin and nothing is retried. Both answer before they have read the
+// body; with a body of some size tinyproxy's reset then breaks the write,
+// while squid stops reading and lets the write run into its time limit.
 TEST_P(ThroughProxyTest, RefusedCredentialsFailWithTheProxysStatusLine) {
     struct Row {
         const char* name;
@@ -189,9 +193,12 @@ TEST_P(ThroughProxyTest, RefusedCredentialsFailWithTheProxysStatusLine) {
         const std::string expected =
             ProxyStatusLineFor(origin, row.account, "CID=user&CPW=x&N=1&M=m");
         ASSERT_EQ(expected.substr(0, 7), "HTTP/1.");
-        ASSERT_NE(expected.find(" 407 "), std::string::npos) << expected;
+        // Tinyproxy refuses a known user's wrong password with 401.
+        ASSERT_TRUE(expected.find(" 407 ") != std::string::npos ||
+                    expected.find(" 401 ") != std::string::npos)
+            << expected;
 
-        auto exchange = ExchangeVia(origin, row.account);
+        auto exchange = ExchangeVia(origin, row.account, milliseconds{1000});
         const PostOutcome outcome = Post(*exchange, input);
         EXPECT_EQ(outcome.failure, expected) << Daemon().LogTail();
         EXPECT_EQ(outcome.replyText, "");

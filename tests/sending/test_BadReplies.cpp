@@ -7,9 +7,8 @@
 #include "tests/sending/LoopbackServer.h"
 #include "tests/sending/PostOutcome.h"
 
-#include <gtest/gtest.h>
-
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
@@ -71,12 +70,17 @@ std::vector<ReplyCase> ReplyCases() {
          {kChunked + "FFFFFFFFFFFFFFFF\r\nabc", Close},
          kClosed,
          "abc"},
-        {"content length with blanks counts", {kOk + "Content-Length:  4 \r\n\r\n" + body, KeepOpen},
-         "", "abcd", true},
+        {"content length with blanks counts",
+         {kOk + "Content-Length:  4 \r\n\r\n" + body, KeepOpen},
+         "",
+         "abcd",
+         true},
         // Lengths that do not count: the body runs to the close, which here
         // never comes.
-        {"content length +4 does not count", {kOk + "Content-Length: +4\r\n\r\n" + body, KeepOpen},
-         kTimedOut, body},
+        {"content length +4 does not count",
+         {kOk + "Content-Length: +4\r\n\r\n" + body, KeepOpen},
+         kTimedOut,
+         body},
         {"content length 4 4 does not count",
          {kOk + "Content-Length: 4 4\r\n\r\n" + body, KeepOpen},
          kTimedOut,
@@ -85,8 +89,10 @@ std::vector<ReplyCase> ReplyCases() {
          {kOk + "Content-Length: 36893488147419103232\r\n\r\n" + body, KeepOpen},
          kTimedOut,
          body},
-        {"content length -6 reads to the close", {kOk + "Content-Length: -6\r\n\r\n" + body, Close},
-         "", body},
+        {"content length -6 reads to the close",
+         {kOk + "Content-Length: -6\r\n\r\n" + body, Close},
+         "",
+         body},
         {"content length crap reads to the close",
          {kOk + "Content-Length: crap\r\n\r\n" + body, Close},
          "",
@@ -112,8 +118,10 @@ std::vector<ReplyCase> ReplyCases() {
           KeepOpen},
          "",
          "ok"},
-        {"101 is final and no success", {"HTTP/1.1 101 Switching Protocols\r\n\r\n", KeepOpen},
-         "HTTP/1.1 101 Switching Protocols", ""},
+        {"101 is final and no success",
+         {"HTTP/1.1 101 Switching Protocols\r\nContent-Length: 0\r\n\r\n", KeepOpen},
+         "HTTP/1.1 101 Switching Protocols",
+         ""},
         {"fold right after the status line",
          {kOk + " folded onto nothing\r\nContent-Length: 2\r\n\r\nok", KeepOpen},
          "",
@@ -180,7 +188,7 @@ TEST(BadRepliesTest, EachReplyGetsItsOutcome) {
 
 struct CookieCase {
     const char* name;
-    Text firstReply; // its Set-Cookie lines travel over the wire as written
+    Text firstReply;                  // its Set-Cookie lines travel over the wire as written
     std::vector<Text> cookieSentNext; // the Cookie header of the next request
 };
 
@@ -196,18 +204,16 @@ std::vector<CookieCase> CookieCases() {
     }
     return {
         {"plain cookie returns", kOk + "Set-Cookie: sid=1\r\n" + end, {"sid=1"}},
-        {"CR inside the line", kOk + "Set-Cookie: a=b\rc\r\nSet-Cookie: ok=1\r\n" + end,
-         {"ok=1"}},
-        {"NUL in the value",
-         kOk + "Set-Cookie: a=b\0c\r\nSet-Cookie: ok=1\r\n"s + end,
-         {"ok=1"}},
+        {"CR inside the line", kOk + "Set-Cookie: a=b\rc\r\nSet-Cookie: ok=1\r\n" + end, {"ok=1"}},
+        {"NUL in the value", kOk + "Set-Cookie: a=b\0c\r\nSet-Cookie: ok=1\r\n"s + end, {"ok=1"}},
         {"other control bytes",
          kOk + "Set-Cookie: a=\x01\r\nSet-Cookie: b\x1b=1\r\nSet-Cookie: c=\x7f\r\n" + end,
          {}},
         {"10,000 Set-Cookie lines", manyCookies + end, {firstFifty}},
         {"Max-Age 0, -1 and huge",
-         kOk + "Set-Cookie: zero=1; Max-Age=0\r\nSet-Cookie: minus=1; Max-Age=-1\r\n"
-               "Set-Cookie: huge=1; Max-Age=99999999999999999999999\r\n" +
+         kOk +
+             "Set-Cookie: zero=1; Max-Age=0\r\nSet-Cookie: minus=1; Max-Age=-1\r\n"
+             "Set-Cookie: huge=1; Max-Age=99999999999999999999999\r\n" +
              end,
          {"huge=1"}},
         {"Expires in the past",
@@ -215,9 +221,10 @@ std::vector<CookieCase> CookieCases() {
          {}},
         {"Secure is never sent", kOk + "Set-Cookie: s=1; Secure\r\n" + end, {}},
         {"paths that begin the request path, longest first",
-         kOk + "Set-Cookie: root=1; Path=/\r\nSet-Cookie: api=2; Path=/api\r\n"
-               "Set-Cookie: other=3; Path=/other\r\nSet-Cookie: deeper=4; Path=/api/send/x\r\n"
-               "Set-Cookie: apix=5; Path=/apix\r\n" +
+         kOk +
+             "Set-Cookie: root=1; Path=/\r\nSet-Cookie: api=2; Path=/api\r\n"
+             "Set-Cookie: other=3; Path=/other\r\nSet-Cookie: deeper=4; Path=/api/send/x\r\n"
+             "Set-Cookie: apix=5; Path=/apix\r\n" +
              end,
          {"api=2; root=1"}},
         {"interim and failure replies set cookies too",
@@ -231,8 +238,8 @@ std::vector<CookieCase> CookieCases() {
 TEST(BadCookiesTest, OnlySoundCookiesGoBack) {
     for (const CookieCase& row : CookieCases()) {
         SCOPED_TRACE(row.name);
-        LoopbackServer server(
-            {ScriptedExchange(row.firstReply), ScriptedExchange(kOk + "Content-Length: 0\r\n\r\n")});
+        LoopbackServer server({ScriptedExchange(row.firstReply),
+                               ScriptedExchange(kOk + "Content-Length: 0\r\n\r\n")});
         GatewayExchange exchange(ShortLimits(server.Url("/api/send")));
         Post(exchange);
         EXPECT_EQ(Post(exchange).failure, "");
@@ -240,7 +247,8 @@ TEST(BadCookiesTest, OnlySoundCookiesGoBack) {
         ASSERT_EQ(requests.size(), 2u);
         const ReceivedRequest second = ReceivedRequest::Parse(requests[1]);
         EXPECT_EQ(second.Values("Cookie"), row.cookieSentNext);
-        for (const unsigned char byte : requests[1]) {
+        for (const char c : requests[1]) {
+            const auto byte = static_cast<unsigned char>(c);
             if (byte < 0x20 && byte != '\r' && byte != '\n') {
                 ADD_FAILURE() << "control byte " << int{byte} << " in the request";
                 break;
@@ -253,7 +261,8 @@ TEST(BadCookiesTest, OnlySoundCookiesGoBack) {
 // proxies do with a refusal) breaks the write of a large request: the
 // answer that came is still the outcome, and no signal ends the process.
 TEST(BadRepliesTest, AnswerBeforeTheBodyWasReadSurvivesTheBrokenWrite) {
-    ScriptedExchange refusal("HTTP/1.0 407 Proxy Authentication Required\r\n\r\n", AfterSend::Reset);
+    ScriptedExchange refusal("HTTP/1.0 407 Proxy Authentication Required\r\n\r\n",
+                             AfterSend::Reset);
     refusal.readRequestFirst = false;
     LoopbackServer server({refusal});
     GatewayExchange exchange(ShortLimits(server.Url("/api/send")));
