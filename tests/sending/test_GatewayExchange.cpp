@@ -217,6 +217,35 @@ TEST(GatewayExchangeTest, EveryPostOpensANewConnection) {
     EXPECT_EQ(server.ConnectionCount(), 2u);
 }
 
+TEST(GatewayExchangeTest, CookiesOfEveryReplyGoBackToTheGateway) {
+    LoopbackServer server({
+        Reply("HTTP/1.1 100 Continue\r\nSet-Cookie: early=1; Path=/\r\n\r\n"
+              "HTTP/1.1 200 OK\r\nSet-Cookie: sid=abc; Path=/\r\nset-cookie2: v2=x; Path=/\r\n"
+              "Content-Length: 2\r\n\r\nok"),
+        Reply("HTTP/1.1 404 Not Found\r\nSet-Cookie: late=2; Path=/\r\n"
+              "Content-Length: 0\r\n\r\n"),
+        Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"),
+    });
+    GatewayExchange exchange(ShortLimits(server.Url("/api/send")));
+    EXPECT_EQ(Post(exchange).failure, "");
+    EXPECT_EQ(Post(exchange).failure, "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(Post(exchange).failure, "");
+
+    const std::vector<Text> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    auto cookieLine = [](const Text& request) {
+        const std::size_t start = request.find("\r\nCookie: ");
+        return start == Text::npos
+                   ? Text()
+                   : request.substr(start + 2, request.find("\r\n", start + 2) - start - 2);
+    };
+    EXPECT_EQ(cookieLine(requests[0]), "");
+    EXPECT_EQ(cookieLine(requests[1]), "Cookie: early=1; sid=abc; v2=x");
+    EXPECT_EQ(cookieLine(requests[2]), "Cookie: early=1; sid=abc; v2=x; late=2");
+    EXPECT_NE(requests[1].find("Cookie: early=1; sid=abc; v2=x\r\n\r\nCID="), Text::npos)
+        << "the Cookie line is the last header line";
+}
+
 TEST(GatewayExchangeTest, PeersThatCannotBeReached) {
     LoopbackServer server;
     const int closedPort = ClosedPort();
