@@ -1,6 +1,8 @@
 #include "sending/GatewayExchange.h"
 
+#include "sending/http/AsciiCase.h"
 #include "sending/http/Connection.h"
+#include "sending/http/CookieStore.h"
 #include "sending/http/FormEncoding.h"
 #include "sending/http/ReplyReader.h"
 #include "sending/http/RequestHead.h"
@@ -18,8 +20,8 @@ bool IsSuccess(const ReplyHead& head) {
 }
 
 bool AsksToClose(const ReplyHead& head) {
-    return EqualsIgnoringCase(head.Value("Connection"), "close") ||
-           EqualsIgnoringCase(head.Value("Proxy-Connection"), "close");
+    return EqualsIgnoringAsciiCase(head.Value("Connection"), "close") ||
+           EqualsIgnoringAsciiCase(head.Value("Proxy-Connection"), "close");
 }
 
 // A peer that refuses a request (a proxy's 407, say) often resets the
@@ -57,14 +59,16 @@ struct GatewayExchange::Impl {
     int proxyPort = 0;
     Text proxyUserName;
     Text proxyPassword;
+    CookieStore cookies;
     std::unique_ptr<Connection> connection;
     IdleHook idleHook;
     bool busy = false;
 
     void Connect(const Url& gateway);
+    void CloseConnection();
     void SendRequest(const Url& gateway, const Text& body);
     void ReadReply(ReplyReader& reader, const ReplyHead& head, Text& replyText);
-    ReplyHead ReadFinalHead(ReplyReader& reader);
+    ReplyHead ReadFinalHead(ReplyReader& reader, const Url& gateway);
     ConnectionTiming Timing() const;
 };
 
@@ -77,16 +81,27 @@ ConnectionTiming GatewayExchange::Impl::Timing() const {
     return timing;
 }
 
+// One Connection serves every post and is opened afresh each time: making
+// its event loop anew for every post cost about 20 us of an exchange's 130
+// on loopback (an epoll instance, an eventfd and a timerfd, made and closed).
 void GatewayExchange::Impl::Connect(const Url& gateway) {
-    connection = std::make_unique<Connection>(Timing(), [this] {
-        if (idleHook) {
-            idleHook();
-        }
-    });
+    if (!connection) {
+        connection = std::make_unique<Connection>(Timing(), [this] {
+            if (idleHook) {
+                idleHook();
+            }
+        });
+    }
     if (proxyHost.empty()) {
         connection->Open(gateway.host, gateway.port);
     } else {
         connection->Open(proxyHost, proxyPort);
+    }
+}
+
+void GatewayExchange::Impl::CloseConnection() {
+    if (connection) {
+        connection->Close();
     }
 }
 
@@ -97,11 +112,20 @@ void GatewayExchange::Impl::SendRequest(const Url& gateway, const Text& body) {
     fields.proxyUserName = proxyUserName;
     fields.proxyPassword = proxyPassword;
     fields.contentLength = body.size();
+    cookies.RemoveExpired(CookieStore::Clock::now());
+    fields.cookieHeader = cookies.CookieHeader(gateway.host, gateway.path);
     connection->Write(BuildRequestHead(fields) + body);
 }
 
-ReplyHead GatewayExchange::Impl::ReadFinalHead(ReplyReader& reader) {
-    return reader.ReadFinalHead(settings.readTimeout, nullptr);
+// Every reply read sets cookies, interim and failure replies included.
+ReplyHead GatewayExchange::Impl::ReadFinalHead(ReplyReader& reader, const Url& gateway) {
+    return reader.ReadFinalHead(settings.readTimeout, [&](const ReplyHead& head) {
+        std::vector<Text> setCookies = head.Values("Set-Cookie");
+        for (Text& value : head.Values("Set-Cookie2")) {
+            setCookies.push_back(std::move(value));
+        }
+        cookies.TakeReplyCookies(setCookies, gateway.host, CookieStore::Clock::now());
+    });
 }
 
 void GatewayExchange::Impl::ReadReply(ReplyReader& reader, const ReplyHead& head, Text& replyText) {
@@ -139,7 +163,7 @@ void GatewayExchange::PostRequest(const Text& userName, const Text& password, co
     Impl& impl = *m_impl;
     const BusyScope busy(impl.busy);
     const Text body = BuildRequestBody(userName, password, number, message);
-    impl.connection.reset();
+    impl.CloseConnection();
     const Url gateway = ParseUrl(impl.settings.sendAddress);
     impl.Connect(gateway);
     ReplyLimits limits;
@@ -152,24 +176,24 @@ void GatewayExchange::PostRequest(const Text& userName, const Text& password, co
         // A proxy may answer (407, say) before it has read the body and
         // reset the connection; its status line says more than the reset.
         try {
-            head = impl.ReadFinalHead(reader);
+            head = impl.ReadFinalHead(reader, gateway);
         } catch (const Failure&) {
             throw sendFailure;
         }
     }
     if (!head) {
-        head = impl.ReadFinalHead(reader);
+        head = impl.ReadFinalHead(reader, gateway);
     }
     try {
         impl.ReadReply(reader, *head, replyText);
     } catch (const Failure&) {
         if (AsksToClose(*head)) {
-            impl.connection.reset();
+            impl.CloseConnection();
         }
         throw;
     }
     if (AsksToClose(*head)) {
-        impl.connection.reset();
+        impl.CloseConnection();
     }
 }
 
@@ -182,7 +206,7 @@ void GatewayExchange::DropConnection() {
         Cancel();
         return;
     }
-    m_impl->connection.reset();
+    m_impl->CloseConnection();
 }
 
 void GatewayExchange::SetIdleHook(IdleHook hook) {

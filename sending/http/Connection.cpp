@@ -30,6 +30,8 @@ Connection::~Connection() {
 }
 
 void Connection::Open(const Text& host, int port) {
+    m_cancelled = false;
+    m_peerClosed = false;
     if (port < 1 || port > 65535) {
         ThrowSocketError(kCannotAssignAddress);
     }

@@ -81,6 +81,7 @@ std::vector<ReplyCase> ReplyCases() {
                                        "Content-Length: 100\r\n\r\npartial",
                                        AfterSend::Reset);
     resetAfterRefusal.readRequestFirst = false;
+    resetAfterRefusal.pieces[0].delayBefore = milliseconds(20);
     return {
         {"200 with length", Reply("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n0:OK!"), "", "0:OK!",
          true},
@@ -204,6 +205,28 @@ TEST(GatewayExchangeTest, ThroughAProxy) {
     EXPECT_TRUE(requests[2] == head + credentials + "\r\n" + kBody);
 }
 
+TEST(GatewayExchangeTest, ARefusalSentBeforeTheBodyWasReadIsReported) {
+    // The proxy answers at once and resets while a long body is still being
+    // written: the write fails, but the status line has arrived.
+    ScriptedExchange refusal("HTTP/1.1 407 Proxy Authentication Required\r\n"
+                             "Content-Length: 0\r\n\r\n",
+                             AfterSend::Reset);
+    refusal.readRequestFirst = false;
+    refusal.pieces[0].delayBefore = milliseconds(20);
+    LoopbackServer proxy({refusal});
+    GatewayExchange exchange(ShortLimits("http://sms.korvane.invalid/api/send"));
+    exchange.ApplyProxy("127.0.0.1", proxy.Port(), "proxy-user", "fake-proxy-pw");
+    Text replyText = "earlier";
+    try {
+        exchange.PostRequest(kUser, kPassword, kNumber, Text(8 * 1024 * 1024, 'a'), replyText);
+        ADD_FAILURE() << "a refused post must fail";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.Message(), "HTTP/1.1 407 Proxy Authentication Required");
+    }
+    EXPECT_EQ(replyText, "");
+    EXPECT_EQ(proxy.ConnectionCount(), 1u);
+}
+
 TEST(GatewayExchangeTest, EveryPostOpensANewConnection) {
     const Text ok = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n";
     LoopbackServer server(
@@ -215,6 +238,35 @@ TEST(GatewayExchangeTest, EveryPostOpensANewConnection) {
     EXPECT_EQ(second.failure, "HTTP/1.1 404 Not Found");
     EXPECT_EQ(second.replyText, "") << "the first reply must not stay in the reply text";
     EXPECT_EQ(server.ConnectionCount(), 2u);
+}
+
+TEST(GatewayExchangeTest, CookiesOfEveryReplyGoBackToTheGateway) {
+    LoopbackServer server({
+        Reply("HTTP/1.1 100 Continue\r\nSet-Cookie: early=1; Path=/\r\n\r\n"
+              "HTTP/1.1 200 OK\r\nSet-Cookie: sid=abc; Path=/\r\nset-cookie2: v2=x; Path=/\r\n"
+              "Content-Length: 2\r\n\r\nok"),
+        Reply("HTTP/1.1 404 Not Found\r\nSet-Cookie: late=2; Path=/\r\n"
+              "Content-Length: 0\r\n\r\n"),
+        Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"),
+    });
+    GatewayExchange exchange(ShortLimits(server.Url("/api/send")));
+    EXPECT_EQ(Post(exchange).failure, "");
+    EXPECT_EQ(Post(exchange).failure, "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(Post(exchange).failure, "");
+
+    const std::vector<Text> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    auto cookieLine = [](const Text& request) {
+        const std::size_t start = request.find("\r\nCookie: ");
+        return start == Text::npos
+                   ? Text()
+                   : request.substr(start + 2, request.find("\r\n", start + 2) - start - 2);
+    };
+    EXPECT_EQ(cookieLine(requests[0]), "");
+    EXPECT_EQ(cookieLine(requests[1]), "Cookie: early=1; sid=abc; v2=x");
+    EXPECT_EQ(cookieLine(requests[2]), "Cookie: early=1; sid=abc; v2=x; late=2");
+    EXPECT_NE(requests[1].find("Cookie: early=1; sid=abc; v2=x\r\n\r\nCID="), Text::npos)
+        << "the Cookie line is the last header line";
 }
 
 TEST(GatewayExchangeTest, PeersThatCannotBeReached) {
