@@ -10,6 +10,7 @@
 #include "sending/TimeStamp.h"
 
 #include <chrono>
+#include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -19,12 +20,12 @@ namespace httpsms {
 // The eight reads of a run. Each call gives the field's content at that
 // moment; the run reads every field afresh where it needs it.
 class FieldSource {
-public:
+  public:
     virtual ~FieldSource() = default;
     virtual Text UserName() = 0;
     virtual Text Password() = 0;
-    virtual Text RecipientsText() = 0;  // lines separated by CR LF
-    virtual Text MessageText() = 0;     // line breaks as CR LF
+    virtual Text RecipientsText() = 0; // lines separated by CR LF
+    virtual Text MessageText() = 0;    // line breaks as CR LF
     virtual Text ProxyHost() = 0;
     virtual int ProxyPort() = 0;
     virtual Text ProxyUserName() = 0;
@@ -34,32 +35,43 @@ public:
 // What a run needs besides its fields; every member has a working default.
 struct SendRunSeams {
     std::function<void(const Text&)> showStatus = [](const Text&) {};
-    std::function<std::tm()> localClock;                        // default: local time now
+    std::function<std::tm()> localClock; // default: local time now
     TimeStampFormat timeStampFormat = TimeStampFormat::FromProcessLocale();
-    std::function<void(std::chrono::milliseconds)> pause;       // default: plain sleep
+    std::function<void(std::chrono::milliseconds)> pause; // default: plain sleep
     std::chrono::milliseconds pauseLength{3000};
     std::filesystem::path workingDirectory = std::filesystem::current_path();
 };
 
 class SendRun {
-public:
+  public:
     SendRun(GatewayExchange& exchange, const ResultCodes& codes, ActivityLog& log,
             SendRunSeams seams = {});
 
     // Throws Failure: "資料輸入不完整 !" before anything happens, or, after
     // the clean-up, the failure that broke off the run (a failed save wins).
+    // Entered again while a run waits (from the idle hook), it returns at
+    // once and does nothing: runs never nest.
     void Perform(FieldSource& fields);
 
     // Gives up the exchange in progress; it is logged like any failed
     // exchange, no further recipient is visited and no pause follows.
     void Cancel();
 
-private:
+  private:
+    void CheckCompleteness(FieldSource& fields);
+    void ApplyProxyFields(FieldSource& fields);
+    void VisitRecipients(FieldSource& fields);
+    void SendTo(FieldSource& fields, std::size_t index);
+    void SaveKeepingEntries();
+    void DropOpenConnection();
+    Text TimeStampNow() const;
+
     GatewayExchange& m_exchange;
     const ResultCodes& m_codes;
     ActivityLog& m_log;
     SendRunSeams m_seams;
     bool m_cancelled = false;
+    bool m_running = false;
 };
 
 } // namespace httpsms

@@ -1,0 +1,194 @@
+#include "sending/CodePage.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <unicode/uchar.h>
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+#include <unicode/ustring.h>
+
+namespace httpsms {
+namespace {
+
+constexpr const char* kConverterName = "windows-950";
+
+struct ConverterCloser {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+
+// One converter per thread: opening one per call costs more than the
+// conversion of a short text, and a converter must not be shared between
+// threads.
+UConverter* ThreadConverter() {
+    thread_local std::unique_ptr<UConverter, ConverterCloser> converter;
+    if (!converter) {
+        UErrorCode status = U_ZERO_ERROR;
+        converter.reset(ucnv_open(kConverterName, &status));
+        if (U_FAILURE(status) || !converter) {
+            converter.reset();
+            throw Failure("Code page 950 is not available");
+        }
+    }
+    ucnv_reset(converter.get());
+    return converter.get();
+}
+
+bool IsAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
+bool IsAscii(std::u16string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; });
+}
+
+unsigned char FoldAscii(char byte) {
+    const auto value = static_cast<unsigned char>(byte);
+    return value >= 'A' && value <= 'Z' ? static_cast<unsigned char>(value + ('a' - 'A')) : value;
+}
+
+bool EqualFoldingAscii(std::string_view left, std::string_view right) {
+    return left.size() == right.size() &&
+           std::equal(left.begin(), left.end(), right.begin(),
+                      [](char a, char b) { return FoldAscii(a) == FoldAscii(b); });
+}
+
+// Settles equality while both texts are ASCII, without ICU: a byte below
+// 0x80 is always a character of its own in code page 950 (trail bytes in that
+// range only follow a lead byte from 0x81 up), and ASCII letters fold to ASCII
+// letters one to one. nullopt once a byte from 0x80 up is reached, where
+// folding may change lengths.
+std::optional<bool> CompareAsciiPrefix(std::string_view left, std::string_view right) {
+    const std::size_t common = std::min(left.size(), right.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (((static_cast<unsigned char>(left[i]) | static_cast<unsigned char>(right[i])) & 0x80) !=
+            0) {
+            return std::nullopt;
+        }
+        if (FoldAscii(left[i]) != FoldAscii(right[i])) {
+            return false;
+        }
+    }
+    if (left.size() == right.size()) {
+        return true;
+    }
+    if (IsAscii(left.substr(common)) && IsAscii(right.substr(common))) {
+        return false;
+    }
+    return std::nullopt;
+}
+
+// Every invalid byte sequence becomes U+FFFD. ICU's own substitution would
+// give U+001A for some single bytes, which would show as nothing at all.
+void ReplaceInvalidBytes(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+                         UConverterCallbackReason reason, UErrorCode* status) {
+    if (reason > UCNV_IRREGULAR) {
+        return;
+    }
+    static const UChar kReplacement = 0xFFFD;
+    *status = U_ZERO_ERROR;
+    ucnv_cbToUWriteUChars(args, &kReplacement, 1, 0, status);
+}
+
+// Decodes into `text` with `callback` for invalid bytes; false when the
+// conversion reported an error (with the stop callback: the bytes are not
+// valid code page 950).
+bool Decode(std::string_view bytes, UConverterToUCallback callback, std::u16string& text) {
+    UConverter* converter = ThreadConverter();
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setToUCallBack(converter, callback, nullptr, nullptr, nullptr, &status);
+    // Code page 950 gives at most one UTF-16 unit per byte; the spare room
+    // only guards against a table that one day maps beyond the BMP.
+    text.resize(2 * bytes.size());
+    const char* source = bytes.data();
+    UChar* begin = reinterpret_cast<UChar*>(text.data());
+    UChar* target = begin;
+    ucnv_toUnicode(converter, &target, begin + text.size(), &source, source + bytes.size(), nullptr,
+                   true, &status);
+    text.resize(static_cast<std::size_t>(target - begin));
+    return U_SUCCESS(status);
+}
+
+char32_t FirstInvalidCharacter(UConverter* converter) {
+    UChar units[4] = {};
+    int8_t length = 4;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_getInvalidUChars(converter, units, &length, &status);
+    if (U_FAILURE(status) || length <= 0) {
+        return U'\xFFFD';
+    }
+    if (length >= 2 && U16_IS_LEAD(units[0]) && U16_IS_TRAIL(units[1])) {
+        return static_cast<char32_t>(U16_GET_SUPPLEMENTARY(units[0], units[1]));
+    }
+    return units[0];
+}
+
+} // namespace
+
+Cp950Encoding EncodeCodePage950(std::u16string_view text) {
+    if (IsAscii(text)) {
+        Text bytes(text.size(), '\0');
+        std::transform(text.begin(), text.end(), bytes.begin(),
+                       [](char16_t unit) { return static_cast<char>(unit); });
+        return {std::move(bytes), std::nullopt};
+    }
+    UConverter* converter = ThreadConverter();
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    const auto length = static_cast<int32_t>(text.size());
+    Text bytes(static_cast<std::size_t>(
+                   UCNV_GET_MAX_BYTES_FOR_STRING(length, ucnv_getMaxCharSize(converter))),
+               '\0');
+    const UChar* source = reinterpret_cast<const UChar*>(text.data());
+    char* target = bytes.data();
+    ucnv_fromUnicode(converter, &target, target + bytes.size(), &source, source + text.size(),
+                     nullptr, true, &status);
+    if (status == U_INVALID_CHAR_FOUND || status == U_ILLEGAL_CHAR_FOUND ||
+        status == U_TRUNCATED_CHAR_FOUND) {
+        return {Text(), FirstInvalidCharacter(converter)};
+    }
+    if (U_FAILURE(status)) {
+        throw Failure("Cannot convert text to code page 950");
+    }
+    bytes.resize(static_cast<std::size_t>(target - bytes.data()));
+    return {std::move(bytes), std::nullopt};
+}
+
+std::u16string DecodeCodePage950(std::string_view bytes) {
+    if (IsAscii(bytes)) {
+        return std::u16string(bytes.begin(), bytes.end());
+    }
+    std::u16string text;
+    if (!Decode(bytes, ReplaceInvalidBytes, text)) {
+        throw Failure("Cannot convert text from code page 950");
+    }
+    return text;
+}
+
+bool EqualIgnoringCase(std::string_view left, std::string_view right) {
+    if (const auto verdict = CompareAsciiPrefix(left, right)) {
+        return *verdict;
+    }
+    // No character of code page 950 folds to ASCII, so an ASCII text never
+    // equals one that holds any other character (or an invalid byte).
+    if (IsAscii(left) != IsAscii(right)) {
+        return false;
+    }
+    // Invalid bytes would all decode to U+FFFD and so compare equal to each
+    // other; texts holding any are compared byte by byte instead.
+    thread_local std::u16string leftText;
+    thread_local std::u16string rightText;
+    if (!Decode(left, UCNV_TO_U_CALLBACK_STOP, leftText) ||
+        !Decode(right, UCNV_TO_U_CALLBACK_STOP, rightText)) {
+        return EqualFoldingAscii(left, right);
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t order = u_strCaseCompare(
+        reinterpret_cast<const UChar*>(leftText.data()), static_cast<int32_t>(leftText.size()),
+        reinterpret_cast<const UChar*>(rightText.data()), static_cast<int32_t>(rightText.size()),
+        U_FOLD_CASE_DEFAULT, &status);
+    return U_SUCCESS(status) && order == 0;
+}
+
+} // namespace httpsms

@@ -1,0 +1,121 @@
+#include "sending/ResultCodes.h"
+
+#include "sending/CodePage.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <stdexcept>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace httpsms {
+namespace {
+
+constexpr const char* kFileName = "ErrCode.txt";
+
+class ReadOnlyFile {
+  public:
+    explicit ReadOnlyFile(const std::filesystem::path& path)
+        : m_descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~ReadOnlyFile() {
+        if (m_descriptor >= 0) {
+            ::close(m_descriptor);
+        }
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    int Descriptor() const { return m_descriptor; }
+
+  private:
+    int m_descriptor;
+};
+
+[[noreturn]] void FailToOpen() {
+    throw Failure(Text("Cannot open file ") + kFileName);
+}
+
+// The shared lock keeps out writers that take the exclusive one while the
+// table is read: others may read the file meanwhile, but not write it.
+// Gives the file's size.
+std::size_t OpenForSharedReading(const ReadOnlyFile& file) {
+    struct stat status {};
+    if (file.Descriptor() < 0 || ::fstat(file.Descriptor(), &status) != 0 ||
+        S_ISDIR(status.st_mode) || ::flock(file.Descriptor(), LOCK_SH | LOCK_NB) != 0) {
+        FailToOpen();
+    }
+    return static_cast<std::size_t>(status.st_size);
+}
+
+// The whole file in one piece. A read that fails part way fails the load
+// like a failed open; a file that shrank meanwhile gives what it still held.
+Text ReadWholeFile(const ReadOnlyFile& file, std::size_t size) {
+    Text content(size, '\0');
+    std::size_t filled = 0;
+    while (filled < content.size()) {
+        const ssize_t got =
+            ::read(file.Descriptor(), content.data() + filled, content.size() - filled);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            FailToOpen();
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    content.resize(filled);
+    return content;
+}
+
+std::vector<Text> ReadLines(const std::filesystem::path& path) {
+    const ReadOnlyFile file(path);
+    const Text content = ReadWholeFile(file, OpenForSharedReading(file));
+    const void* nul = std::memchr(content.data(), '\0', content.size());
+    const std::size_t kept =
+        nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - content.data())
+            : content.size();
+    return SplitLines(std::string_view(content).substr(0, kept));
+}
+
+} // namespace
+
+ResultCodes::ResultCodes() : m_lines{"Memo1"} {}
+
+void ResultCodes::LoadResultCodes(const std::filesystem::path& workingDirectory) {
+    try {
+        m_lines = ReadLines(workingDirectory / kFileName);
+    } catch (const std::bad_alloc&) {
+        m_lines.clear();
+        throw Failure("Text exceeds memo capacity");
+    } catch (const std::length_error&) {
+        m_lines.clear();
+        throw Failure("Text exceeds memo capacity");
+    }
+}
+
+Text ResultCodes::FindResultText(std::string_view replyCode) const {
+    for (const Text& line : m_lines) {
+        const std::size_t equals = line.find('=');
+        if (equals != Text::npos &&
+            EqualIgnoringCase(std::string_view(line).substr(0, equals), replyCode)) {
+            return line.substr(equals + 1);
+        }
+    }
+    return Text();
+}
+
+Text ExtractReplyCode(std::string_view replyText) {
+    const std::size_t colon = replyText.find(':');
+    if (colon == std::string_view::npos) {
+        return Text(replyText);
+    }
+    return Text(TrimLowBytes(replyText.substr(0, colon)));
+}
+
+} // namespace httpsms

@@ -1,0 +1,167 @@
+#include "sending/SendRun.h"
+
+#include <exception>
+#include <thread>
+#include <utility>
+
+namespace httpsms {
+namespace {
+
+// "資料輸入不完整 !"
+const Text kIncomplete = "\xB8\xEA\xAE\xC6\xBF\xE9\xA4\x4A\xA4\xA3\xA7\xB9\xBE\xE3\x20\x21";
+// "傳送給 : "
+const Text kSendingTo = "\xB6\xC7\xB0\x65\xB5\xB9\x20\x3A\x20";
+// " 中..."
+const Text kInProgress = "\x20\xA4\xA4\x2E\x2E\x2E";
+// "; 錯誤發生 : "
+const Text kErrorOccurred = "\x3B\x20\xBF\xF9\xBB\x7E\xB5\x6F\xA5\xCD\x20\x3A\x20";
+// "; 傳送給 : "
+const Text kSentTo = "\x3B\x20\xB6\xC7\xB0\x65\xB5\xB9\x20\x3A\x20";
+// " ; 結果 : "
+const Text kResult = "\x20\x3B\x20\xB5\xB2\xAA\x47\x20\x3A\x20";
+
+std::tm LocalTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+// The line at `index` of the text as it is now; empty past its end.
+Text RecipientLine(FieldSource& fields, std::size_t index) {
+    std::vector<Text> lines = SplitLines(fields.RecipientsText());
+    return index < lines.size() ? std::move(lines[index]) : Text();
+}
+
+// Set for as long as the object lives, whichever way the run ends.
+class RunningFlag {
+  public:
+    explicit RunningFlag(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~RunningFlag() { m_flag = false; }
+    RunningFlag(const RunningFlag&) = delete;
+    RunningFlag& operator=(const RunningFlag&) = delete;
+
+  private:
+    bool& m_flag;
+};
+
+} // namespace
+
+SendRun::SendRun(GatewayExchange& exchange, const ResultCodes& codes, ActivityLog& log,
+                 SendRunSeams seams)
+    : m_exchange(exchange), m_codes(codes), m_log(log), m_seams(std::move(seams)) {
+    if (!m_seams.localClock) {
+        m_seams.localClock = LocalTimeNow;
+    }
+    if (!m_seams.pause) {
+        m_seams.pause = [](std::chrono::milliseconds length) {
+            std::this_thread::sleep_for(length);
+        };
+    }
+}
+
+void SendRun::Cancel() {
+    m_cancelled = true;
+    m_exchange.Cancel();
+}
+
+// A failure that breaks off the run travels unchanged (std::bad_alloc stays
+// std::bad_alloc); only a failed save in the clean-up takes its place.
+void SendRun::Perform(FieldSource& fields) {
+    if (m_running) {
+        return;
+    }
+    const RunningFlag running(m_running);
+    m_cancelled = false;
+    CheckCompleteness(fields);
+    ApplyProxyFields(fields);
+    std::exception_ptr brokenOff;
+    try {
+        VisitRecipients(fields);
+    } catch (...) {
+        brokenOff = std::current_exception();
+    }
+    DropOpenConnection();
+    m_log.Save(m_seams.workingDirectory);
+    if (brokenOff) {
+        std::rethrow_exception(brokenOff);
+    }
+}
+
+void SendRun::CheckCompleteness(FieldSource& fields) {
+    const bool userName = !fields.UserName().empty();
+    const bool password = !fields.Password().empty();
+    const bool recipients = !fields.RecipientsText().empty();
+    const bool message = !fields.MessageText().empty();
+    if (!userName || !password || !recipients || !message) {
+        throw Failure(kIncomplete);
+    }
+}
+
+// An empty host clears the proxy, so a proxy the user has removed from the
+// form is no longer used.
+void SendRun::ApplyProxyFields(FieldSource& fields) {
+    if (fields.ProxyHost().empty()) {
+        m_exchange.ApplyProxy(Text(), 0, Text(), Text());
+        return;
+    }
+    const Text host = fields.ProxyHost();
+    const int port = fields.ProxyPort();
+    const Text userName = fields.ProxyUserName();
+    const Text password = fields.ProxyPassword();
+    m_exchange.ApplyProxy(host, port, userName, password);
+}
+
+void SendRun::VisitRecipients(FieldSource& fields) {
+    const std::size_t count = SplitLines(fields.RecipientsText()).size();
+    for (std::size_t index = 0; index < count && !m_cancelled; ++index) {
+        if (TrimLowBytes(RecipientLine(fields, index)).empty()) {
+            continue;
+        }
+        SendTo(fields, index);
+    }
+}
+
+void SendRun::SendTo(FieldSource& fields, std::size_t index) {
+    m_seams.showStatus(kSendingTo + RecipientLine(fields, index) + kInProgress);
+    const Text userName = fields.UserName();
+    const Text password = fields.Password();
+    const Text number = RecipientLine(fields, index);
+    const Text message = fields.MessageText();
+    Text replyText;
+    try {
+        m_exchange.PostRequest(userName, password, number, message, replyText);
+    } catch (const Failure& failure) {
+        m_log.Append(TimeStampNow() + kErrorOccurred + failure.Message());
+        DropOpenConnection();
+    }
+    const Text result = m_codes.FindResultText(ExtractReplyCode(replyText));
+    m_seams.showStatus(result);
+    const Text stamp = TimeStampNow();
+    m_log.Append(stamp + kSentTo + RecipientLine(fields, index) + kResult + result);
+    SaveKeepingEntries();
+    if (!m_cancelled) {
+        m_seams.pause(m_seams.pauseLength);
+    }
+}
+
+// A failed save keeps its entries for the next one; the clean-up's save
+// reports the failure.
+void SendRun::SaveKeepingEntries() {
+    try {
+        m_log.Save(m_seams.workingDirectory);
+    } catch (const Failure&) {
+    }
+}
+
+void SendRun::DropOpenConnection() {
+    if (m_exchange.ConnectionOpen()) {
+        m_exchange.DropConnection();
+    }
+}
+
+Text SendRun::TimeStampNow() const {
+    return FormatTimeStamp(m_seams.localClock(), m_seams.timeStampFormat);
+}
+
+} // namespace httpsms

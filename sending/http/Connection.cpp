@@ -1,0 +1,189 @@
+#include "sending/http/Connection.h"
+
+#include "sending/http/SocketErrors.h"
+
+#include <algorithm>
+
+namespace httpsms {
+namespace {
+
+constexpr int kInterruptedCall = 10004;
+constexpr int kCannotAssignAddress = 10049;
+constexpr int kTimedOut = 10060;
+constexpr int kHostNotFound = 11001;
+
+[[noreturn]] void ThrowSocketError(int number) {
+    throw Failure(SocketErrorMessage(number));
+}
+
+[[noreturn]] void ThrowSocketError(const asio::error_code& error) {
+    ThrowSocketError(SocketErrorNumber(error));
+}
+
+} // namespace
+
+Connection::Connection(ConnectionTiming timing, std::function<void()> idleHook)
+    : m_timing(timing), m_idleHook(std::move(idleHook)), m_socket(m_io) {}
+
+Connection::~Connection() {
+    Close();
+}
+
+void Connection::Open(const Text& host, int port) {
+    if (port < 1 || port > 65535) {
+        ThrowSocketError(kCannotAssignAddress);
+    }
+    const asio::ip::tcp::endpoint peer(Resolve(host), static_cast<unsigned short>(port));
+    asio::error_code error;
+    m_socket.open(asio::ip::tcp::v4(), error);
+    if (error) {
+        ThrowSocketError(error);
+    }
+    bool done = false;
+    m_socket.async_connect(peer, [&](const asio::error_code& result) {
+        error = result;
+        done = true;
+    });
+    if (!WaitFor(done, m_timing.connectTimeout, m_timing.connectSlice)) {
+        AbandonPending(done);
+        Close();
+        throw Failure(FailureText(ExchangeFailure::ConnectTimedOut));
+    }
+    if (error) {
+        Close();
+        ThrowSocketError(error);
+    }
+}
+
+asio::ip::address_v4 Connection::Resolve(const Text& host) {
+    asio::error_code error;
+    const asio::ip::address_v4 literal = asio::ip::make_address_v4(host, error);
+    if (!error) {
+        return literal;
+    }
+    asio::ip::tcp::resolver resolver(m_io);
+    // No address-configured filter: a machine with loopback only must still
+    // resolve the names it knows.
+    const auto results =
+        resolver.resolve(asio::ip::tcp::v4(), host, "", asio::ip::resolver_base::flags(), error);
+    if (error || results.empty()) {
+        ThrowSocketError(kHostNotFound);
+    }
+    return results.begin()->endpoint().address().to_v4();
+}
+
+void Connection::Write(std::string_view bytes) {
+    asio::error_code error;
+    bool done = false;
+    asio::async_write(m_socket, asio::buffer(bytes.data(), bytes.size()),
+                      [&](const asio::error_code& result, std::size_t) {
+                          error = result;
+                          done = true;
+                      });
+    if (!WaitFor(done, m_timing.writeTimeout, m_timing.idleSlice)) {
+        AbandonPending(done);
+        ThrowSocketError(kTimedOut);
+    }
+    if (error) {
+        m_peerClosed = true;
+        ThrowSocketError(error);
+    }
+}
+
+bool Connection::ReadSome(std::string& into, std::size_t limit, std::chrono::milliseconds timeout) {
+    if (!m_socket.is_open() || m_peerClosed) {
+        return false;
+    }
+    const std::size_t kept = into.size();
+    into.resize(kept + limit);
+    asio::error_code error;
+    std::size_t received = 0;
+    bool done = false;
+    m_socket.async_read_some(asio::buffer(into.data() + kept, limit),
+                             [&](const asio::error_code& result, std::size_t count) {
+                                 error = result;
+                                 received = count;
+                                 done = true;
+                             });
+    bool finished = false;
+    try {
+        finished = WaitFor(done, timeout, m_timing.idleSlice);
+    } catch (...) {
+        into.resize(kept + received);
+        throw;
+    }
+    if (!finished) {
+        AbandonPending(done);
+    }
+    into.resize(kept + received);
+    if (!finished) {
+        throw Failure(FailureText(ExchangeFailure::ReadTimeout));
+    }
+    if (error == asio::error::eof) {
+        m_peerClosed = true;
+        return false;
+    }
+    if (error) {
+        m_peerClosed = true;
+        ThrowSocketError(error);
+    }
+    return true;
+}
+
+bool Connection::WaitFor(const bool& done, std::chrono::milliseconds limit,
+                         std::chrono::milliseconds slice) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (m_cancelled) {
+            ThrowCancelled(done);
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        m_io.restart();
+        m_io.run_for(std::clamp(left, std::chrono::milliseconds(0), slice));
+        if (done) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        if (m_idleHook) {
+            try {
+                m_idleHook();
+            } catch (...) {
+                AbandonPending(done);
+                throw;
+            }
+        }
+    }
+}
+
+// The handler refers to the caller's frame, so it must have run before the
+// caller returns or throws.
+void Connection::AbandonPending(const bool& done) {
+    asio::error_code ignored;
+    m_socket.cancel(ignored);
+    m_io.restart();
+    while (!done && m_io.run_one() > 0) {
+    }
+}
+
+void Connection::ThrowCancelled(const bool& done) {
+    AbandonPending(done);
+    ThrowSocketError(kInterruptedCall);
+}
+
+void Connection::Cancel() {
+    m_cancelled = true;
+}
+
+bool Connection::IsOpen() const {
+    return m_socket.is_open() && !m_peerClosed;
+}
+
+void Connection::Close() {
+    asio::error_code ignored;
+    m_socket.close(ignored);
+}
+
+} // namespace httpsms

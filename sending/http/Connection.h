@@ -1,0 +1,68 @@
+#pragma once
+// One TCP connection to the gateway or the proxy, with every wait cut into
+// slices so that the idle hook keeps the window serviced and a cancel takes
+// effect within one slice.
+
+#include "sending/Text.h"
+#include "sending/http/ByteSource.h"
+
+#include <asio.hpp>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string_view>
+
+namespace httpsms {
+
+struct ConnectionTiming {
+    std::chrono::milliseconds connectTimeout{30000};
+    std::chrono::milliseconds connectSlice{125};
+    std::chrono::milliseconds idleSlice{250};
+    std::chrono::milliseconds writeTimeout{30000};
+};
+
+class Connection : public ByteSource {
+  public:
+    Connection(ConnectionTiming timing, std::function<void()> idleHook);
+    ~Connection() override;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // A dotted IPv4 host is used as it is; any other name is resolved (on
+    // this thread, without calling the hook) and its first IPv4 address
+    // taken. A port outside 1 to 65535 is refused before anything is tried,
+    // never truncated to some other port. Throws Failure.
+    void Open(const Text& host, int port);
+
+    // Throws Failure with the socket error; a peer that reset the connection
+    // never raises a signal.
+    void Write(std::string_view bytes);
+
+    bool ReadSome(std::string& into, std::size_t limit, std::chrono::milliseconds timeout) override;
+
+    // Makes the wait in progress (or the next one) fail with socket error
+    // 10004. Meant for the idle hook, which runs on the waiting thread.
+    void Cancel();
+
+    // Open, and the peer's closing not yet noticed.
+    bool IsOpen() const;
+    void Close();
+
+  private:
+    asio::ip::address_v4 Resolve(const Text& host);
+    // Runs the io_context until `done`, calling the hook after every slice.
+    // False when `limit` passed first; the operation is then still pending.
+    bool WaitFor(const bool& done, std::chrono::milliseconds limit,
+                 std::chrono::milliseconds slice);
+    void AbandonPending(const bool& done);
+    [[noreturn]] void ThrowCancelled(const bool& done);
+
+    ConnectionTiming m_timing;
+    std::function<void()> m_idleHook;
+    asio::io_context m_io;
+    asio::ip::tcp::socket m_socket;
+    std::atomic<bool> m_cancelled{false};
+    bool m_peerClosed = false;
+};
+
+} // namespace httpsms

@@ -1,0 +1,86 @@
+#include "sending/http/FormEncoding.h"
+
+#include <array>
+#include <cstring>
+
+namespace httpsms {
+namespace {
+
+// Each byte's encoded form, always three bytes wide so the hot loop copies a
+// fixed width and only advances by the real length.
+struct EncodedByte {
+    std::array<char, 3> bytes;
+    unsigned char length;
+};
+
+constexpr bool IsKeptAsIs(unsigned char byte) {
+    return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
+           (byte >= 'a' && byte <= 'z');
+}
+
+constexpr std::array<EncodedByte, 256> MakeEncodingTable() {
+    constexpr char kHexDigits[] = "0123456789ABCDEF";
+    std::array<EncodedByte, 256> table{};
+    for (unsigned value = 0; value < 256; ++value) {
+        const auto byte = static_cast<unsigned char>(value);
+        EncodedByte& entry = table[value];
+        if (byte == ' ') {
+            entry = {{'+', 0, 0}, 1};
+        } else if (IsKeptAsIs(byte)) {
+            entry = {{static_cast<char>(byte), 0, 0}, 1};
+        } else {
+            entry = {{'%', kHexDigits[value >> 4], kHexDigits[value & 0xF]}, 3};
+        }
+    }
+    return table;
+}
+
+constexpr std::array<EncodedByte, 256> kEncodingTable = MakeEncodingTable();
+
+// Writes the encoding of `bytes` at `out`, which must have room for three
+// bytes per input byte; returns the end of what was written.
+char* AppendEncoded(std::string_view bytes, char* out) {
+    for (const char byte : bytes) {
+        const EncodedByte& entry = kEncodingTable[static_cast<unsigned char>(byte)];
+        std::memcpy(out, entry.bytes.data(), 3);
+        out += entry.length;
+    }
+    return out;
+}
+
+char* AppendRaw(std::string_view bytes, char* out) {
+    std::memcpy(out, bytes.data(), bytes.size());
+    return out + bytes.size();
+}
+
+} // namespace
+
+Text EncodeFormValue(std::string_view bytes) {
+    Text encoded(bytes.size() * 3, '\0');
+    const char* end = AppendEncoded(bytes, encoded.data());
+    encoded.resize(static_cast<std::size_t>(end - encoded.data()));
+    return encoded;
+}
+
+Text BuildRequestBody(const Text& userName, const Text& password, const Text& number,
+                      const Text& message) {
+    constexpr std::string_view kUserKey = "CID=";
+    constexpr std::string_view kPasswordKey = "&CPW=";
+    constexpr std::string_view kNumberKey = "&N=";
+    constexpr std::string_view kMessageKey = "&M=";
+    const std::size_t keysLength =
+        kUserKey.size() + kPasswordKey.size() + kNumberKey.size() + kMessageKey.size();
+    const std::size_t valuesLength =
+        userName.size() + password.size() + number.size() + message.size();
+
+    Text body(keysLength + 3 * valuesLength, '\0');
+    char* out = body.data();
+    out = AppendEncoded(userName, AppendRaw(kUserKey, out));
+    out = AppendEncoded(password, AppendRaw(kPasswordKey, out));
+    out = AppendEncoded(number, AppendRaw(kNumberKey, out));
+    out = AppendEncoded(message, AppendRaw(kMessageKey, out));
+    body.resize(static_cast<std::size_t>(out - body.data()));
+    return body;
+}
+
+} // namespace httpsms

@@ -1,0 +1,29 @@
+#pragma once
+// The head of the one request the exchange sends: request line, a fixed set
+// of header lines in a fixed order, and the empty line. Nothing else is ever
+// sent (no Connection, Expect, Accept-Encoding or Authorization).
+
+#include "sending/Text.h"
+#include "sending/http/Url.h"
+
+#include <cstddef>
+
+namespace httpsms {
+
+struct RequestHeadFields {
+    Url gateway;
+    bool throughProxy = false;
+    Text proxyUserName;
+    Text proxyPassword;
+    std::size_t contentLength = 0;
+    Text cookieHeader; // empty: no Cookie line
+};
+
+// "POST <target> HTTP/1.1" CR LF, the header lines each ended by CR LF, and
+// the empty line. The target is the path, or the absolute address through a
+// proxy. Proxy-Authorization is written only through a proxy and only when
+// the proxy user name is not empty; it carries the proxy password, so the
+// result must never be logged or shown.
+Text BuildRequestHead(const RequestHeadFields& fields);
+
+} // namespace httpsms

@@ -1,0 +1,41 @@
+#pragma once
+// The one table of failure texts of the exchange: socket errors by their
+// Windows Sockets numbers, and the failures the exchange raises itself.
+// Users and their logs know these texts, so they stay byte for byte.
+
+#include "sending/Text.h"
+
+#include <string_view>
+#include <system_error>
+
+namespace httpsms {
+
+// "Socket Error # " number CR LF text; the text is empty for a number that
+// has none.
+Text SocketErrorMessage(int number);
+
+// The Windows Sockets number for an error of Asio or of the operating
+// system (system and generic errno values, resolver errors, Asio's misc
+// errors), so that a failure reads the same on every platform. An error
+// with no counterpart gives its own value, which at least identifies it.
+// The end of the stream is no socket error: the reader reports it itself.
+int SocketErrorNumber(const std::error_code& error);
+
+enum class ExchangeFailure {
+    ReadTimeout,
+    ConnectTimedOut,
+    ConnectionClosedGracefully,
+    MaxLineLengthExceeded,
+    UndefinedSituation,
+    ReplyHeadTooLarge,
+    TooManyInterimReplies,
+};
+
+Text FailureText(ExchangeFailure failure);
+
+// True for every failure message the exchange makes up itself (the texts of
+// FailureText and well-formed socket error messages); false for anything
+// else, a reply's status line in particular.
+bool IsExchangeFailureMessage(std::string_view message);
+
+} // namespace httpsms

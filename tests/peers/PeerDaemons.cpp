@@ -1,0 +1,274 @@
+#include "tests/peers/PeerDaemons.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <pwd.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace httpsms {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::chrono::milliseconds kStartLimit{20000};
+constexpr int kStartAttempts = 3;
+constexpr std::size_t kTailBytes = 1500;
+
+fs::path RequireProgram(const std::string& name, const fs::path& fallback = {}) {
+    fs::path program = FindProgram(name);
+    if (program.empty() && !fallback.empty() && ::access(fallback.c_str(), X_OK) == 0) {
+        program = fallback;
+    }
+    if (program.empty()) {
+        throw std::runtime_error(name + " is not installed (scripts/install-deps installs it); "
+                                        "the peer tests need it");
+    }
+    return program;
+}
+
+std::string Tail(const std::string& text) {
+    return text.size() <= kTailBytes ? text : "..." + text.substr(text.size() - kTailBytes);
+}
+
+// Runs argv to its end with `input` on its stdin (so a password never shows
+// in a process list) and gives its exit status, or -1.
+int RunWithInput(std::vector<std::string> argv, const std::string& input) {
+    std::vector<char*> pointers;
+    for (auto& argument : argv) {
+        pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        return -1;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipeFds[0], STDIN_FILENO);
+        const int nullFd = ::open("/dev/null", O_WRONLY);
+        ::dup2(nullFd, STDOUT_FILENO);
+        ::dup2(nullFd, STDERR_FILENO);
+        ::execv(pointers[0], pointers.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[0]);
+    if (pid > 0 && !input.empty()) {
+        const ssize_t written = ::write(pipeFds[1], input.data(), input.size());
+        (void)written;
+    }
+    ::close(pipeFds[1]);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Squid refuses to run as root; it then drops to this user, which must be
+// able to use the directory.
+std::string SquidUserFor(const fs::path& directory) {
+    if (::geteuid() != 0) {
+        return {};
+    }
+    for (const char* name : {"proxy", "nobody"}) {
+        if (const passwd* entry = ::getpwnam(name)) {
+            if (::chown(directory.c_str(), entry->pw_uid, entry->pw_gid) != 0) {
+                throw std::runtime_error("cannot hand " + directory.string() + " to " + name);
+            }
+            return name;
+        }
+    }
+    throw std::runtime_error("squid runs as root here and finds no user 'proxy' or 'nobody'");
+}
+
+void HandOver(const fs::path& file, const fs::path& directory) {
+    struct stat owner {};
+    if (::stat(directory.c_str(), &owner) == 0 && ::geteuid() == 0) {
+        if (::chown(file.c_str(), owner.st_uid, owner.st_gid) != 0) {
+            throw std::runtime_error("cannot hand over " + file.string());
+        }
+    }
+}
+
+void StartWithRetries(PeerDaemon& daemon,
+                      const std::function<std::vector<std::string>(int port)>& prepare) {
+    std::string reasons;
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+        const int port = FreeLoopbackPort();
+        try {
+            daemon.Start(prepare(port), port);
+            return;
+        } catch (const std::runtime_error& error) {
+            // Another process may have taken the free port in between.
+            reasons = error.what();
+        }
+    }
+    throw std::runtime_error(reasons);
+}
+
+} // namespace
+
+PeerDaemon::PeerDaemon(std::string name, std::unique_ptr<TempDirectory> directory)
+    : m_name(std::move(name)), m_directory(std::move(directory)) {}
+
+PeerDaemon::~PeerDaemon() {
+    Stop();
+}
+
+void PeerDaemon::Start(std::vector<std::string> argv, int port) {
+    Stop();
+    m_port = port;
+    m_process = std::make_unique<PeerProcess>(std::move(argv), Directory() / "output.txt");
+    try {
+        WaitUntilAccepting(port, *m_process, kStartLimit);
+    } catch (const std::runtime_error& error) {
+        m_process->Stop();
+        throw std::runtime_error(m_name + " did not start: " + error.what() + "\n" + LogTail());
+    }
+}
+
+void PeerDaemon::Stop() {
+    if (m_process) {
+        m_process->Stop();
+    }
+}
+
+std::string PeerDaemon::LogTail() const {
+    std::string tails;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(Directory(), error)) {
+        const fs::path& file = entry.path();
+        if (file.filename() == "output.txt" || file.extension() == ".log") {
+            tails += "--- " + file.filename().string() + ":\n" + Tail(ReadFile(file)) + "\n";
+        }
+    }
+    return tails;
+}
+
+std::string TinyproxyConfig(const fs::path& directory, int port, const ProxyAccount& account) {
+    return "Port " + std::to_string(port) +
+           "\n"
+           "Listen 127.0.0.1\n"
+           "Allow 127.0.0.1\n"
+           "Timeout 30\n"
+           "MaxClients 32\n"
+           "LogLevel Info\n"
+           "LogFile \"" +
+           (directory / "tinyproxy.log").string() +
+           "\"\n"
+           "PidFile \"" +
+           (directory / "tinyproxy.pid").string() +
+           "\"\n"
+           "BasicAuth " +
+           account.userName + " " + account.password + "\n";
+}
+
+std::string SquidConfig(const fs::path& directory, int port, const std::string& effectiveUser) {
+    const std::string dir = directory.string();
+    std::string config = "http_port 127.0.0.1:" + std::to_string(port) +
+                         "\n"
+                         "visible_hostname httpsms-peer-test\n"
+                         "auth_param basic program /usr/lib/squid/basic_ncsa_auth " +
+                         dir +
+                         "/passwd\n"
+                         "auth_param basic children 2 startup=1 idle=1\n"
+                         "auth_param basic realm httpsms peer test\n"
+                         "acl authenticated proxy_auth REQUIRED\n"
+                         "http_access allow authenticated\n"
+                         "http_access deny all\n"
+                         "cache deny all\n"
+                         "cache_mem 8 MB\n"
+                         "memory_cache_shared off\n"
+                         "collapsed_forwarding_shared_entries_limit 0\n"
+                         "dns_nameservers 127.0.0.1\n"
+                         "pinger_enable off\n"
+                         "netdb_filename none\n"
+                         "shutdown_lifetime 0 seconds\n"
+                         "pid_filename " +
+                         dir + "/squid.pid\ncoredump_dir " + dir + "\ncache_log " + dir +
+                         "/cache.log\naccess_log stdio:" + dir + "/access.log\n";
+    if (!effectiveUser.empty()) {
+        config += "cache_effective_user " + effectiveUser + "\n";
+    }
+    return config;
+}
+
+std::string NginxConfig(const fs::path& directory, int port) {
+    const std::string dir = directory.string();
+    std::string config = "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + dir +
+                         "/nginx.pid;\nerror_log " + dir + "/error.log info;\n";
+    config += "events { worker_connections 64; }\nhttp {\n  access_log off;\n";
+    for (const char* temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
+        config += "  " + std::string(temp) + "_temp_path " + dir + "/" + temp + ";\n";
+    }
+    config += "  server {\n    listen 127.0.0.1:" + std::to_string(port) + ";\n";
+    config += "    location = /ok { default_type text/plain; return 200 \"" +
+              std::string(kNginxOkBody) + "\"; }\n";
+    config += "    location = /moved { return 302 " + std::string(kNginxMovedTarget) + "; }\n";
+    // sub_filter drops the length, so nginx has to send the body chunked.
+    config += "    location = /chunked { default_type text/html; sub_filter_once off;\n"
+              "      sub_filter \"never-there\" \"x\"; return 200 \"" +
+              std::string(kNginxChunkedBody) + "\"; }\n";
+    config += "    location / { return 404; }\n  }\n}\n";
+    return config;
+}
+
+std::unique_ptr<PeerDaemon> StartTinyproxy(const ProxyAccount& account) {
+    const fs::path program = RequireProgram("tinyproxy");
+    auto daemon = std::make_unique<PeerDaemon>(
+        "tinyproxy", std::make_unique<TempDirectory>("httpsms-tinyproxy"));
+    const fs::path dir = daemon->Directory();
+    StartWithRetries(*daemon, [&](int port) {
+        WriteFile(dir / "tinyproxy.conf", TinyproxyConfig(dir, port, account));
+        return std::vector<std::string>{program, "-d", "-c", dir / "tinyproxy.conf"};
+    });
+    return daemon;
+}
+
+std::unique_ptr<PeerDaemon> StartSquid(const ProxyAccount& account) {
+    const fs::path program = RequireProgram("squid");
+    const fs::path htpasswd = RequireProgram("htpasswd");
+    if (::access("/usr/lib/squid/basic_ncsa_auth", X_OK) != 0) {
+        throw std::runtime_error("/usr/lib/squid/basic_ncsa_auth is missing (package squid)");
+    }
+    auto daemon =
+        std::make_unique<PeerDaemon>("squid", std::make_unique<TempDirectory>("httpsms-squid"));
+    const fs::path dir = daemon->Directory();
+    const std::string user = SquidUserFor(dir);
+    const fs::path passwordFile = dir / "passwd";
+    if (RunWithInput({htpasswd, "-c", "-i", "-m", passwordFile, account.userName},
+                     account.password) != 0) {
+        throw std::runtime_error("htpasswd could not write squid's password file");
+    }
+    HandOver(passwordFile, dir);
+    // Squid names its shared memory after the service; one name per process
+    // keeps parallel or left-over runs apart.
+    const std::string service = "httpsmstest" + std::to_string(::getpid());
+    StartWithRetries(*daemon, [&](int port) {
+        WriteFile(dir / "squid.conf", SquidConfig(dir, port, user));
+        return std::vector<std::string>{program, "-N", "-n", service, "-f", dir / "squid.conf"};
+    });
+    return daemon;
+}
+
+std::unique_ptr<PeerDaemon> StartNginx() {
+    const fs::path program = RequireProgram("nginx");
+    auto daemon =
+        std::make_unique<PeerDaemon>("nginx", std::make_unique<TempDirectory>("httpsms-nginx"));
+    const fs::path dir = daemon->Directory();
+    StartWithRetries(*daemon, [&](int port) {
+        WriteFile(dir / "nginx.conf", NginxConfig(dir, port));
+        return std::vector<std::string>{program,           "-p", dir.string() + "/", "-e",
+                                        dir / "error.log", "-c", dir / "nginx.conf"};
+    });
+    return daemon;
+}
+
+} // namespace httpsms

@@ -1,0 +1,68 @@
+#pragma once
+// The real proxies and the real HTTP server of the peer tests, each started
+// on a free 127.0.0.1 port with a configuration written into a directory of
+// its own, and stopped by pid when the object goes.
+
+#include "tests/peers/PeerProcess.h"
+#include "tests/peers/TempDirectory.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace httpsms {
+
+// Fake credentials a test proxy accepts; they never reach a log or the screen.
+struct ProxyAccount {
+    std::string userName;
+    std::string password;
+};
+
+class PeerDaemon {
+  public:
+    PeerDaemon(std::string name, std::unique_ptr<TempDirectory> directory);
+    ~PeerDaemon();
+    PeerDaemon(const PeerDaemon&) = delete;
+    PeerDaemon& operator=(const PeerDaemon&) = delete;
+
+    const std::string& Name() const { return m_name; }
+    int Port() const { return m_port; }
+    const std::filesystem::path& Directory() const { return m_directory->Path(); }
+    bool Running() { return m_process && m_process->Running(); }
+
+    // Starts argv on `port` and waits until it accepts; throws
+    // std::runtime_error naming the program, the reason and its log's end.
+    void Start(std::vector<std::string> argv, int port);
+    void Stop();
+
+    // The end of the program's output and of the files named `*.log` in its
+    // directory, for failure messages. These logs hold no password.
+    std::string LogTail() const;
+
+  private:
+    std::string m_name;
+    std::unique_ptr<TempDirectory> m_directory;
+    std::unique_ptr<PeerProcess> m_process;
+    int m_port = 0;
+};
+
+// The configuration texts, kept apart from the starting so they can be read.
+std::string TinyproxyConfig(const std::filesystem::path& directory, int port,
+                            const ProxyAccount& account);
+std::string SquidConfig(const std::filesystem::path& directory, int port,
+                        const std::string& effectiveUser);
+std::string NginxConfig(const std::filesystem::path& directory, int port);
+
+// Each throws std::runtime_error with a clear message when its program is
+// missing or does not come up; a test must then fail, never skip.
+std::unique_ptr<PeerDaemon> StartTinyproxy(const ProxyAccount& account);
+std::unique_ptr<PeerDaemon> StartSquid(const ProxyAccount& account);
+
+// nginx answers every method with: /ok 200 and kNginxOkBody, /moved 302
+// with a Location, /chunked 200 with kNginxChunkedBody chunked, else 404.
+std::unique_ptr<PeerDaemon> StartNginx();
+inline constexpr const char* kNginxOkBody = "0:sent to nginx";
+inline constexpr const char* kNginxChunkedBody = "7:chunked by nginx";
+inline constexpr const char* kNginxMovedTarget = "http://127.0.0.1/elsewhere";
+
+} // namespace httpsms

@@ -1,0 +1,165 @@
+#include "sending/CodePage.h"
+
+#include <gtest/gtest.h>
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+namespace httpsms {
+namespace {
+
+// "HTTP 手機簡訊" in both encodings.
+const std::u16string kCaptionText = u"HTTP \u624B\u6A5F\u7C21\u8A0A";
+const Text kCaptionBytes = "HTTP \xa4\xe2\xbe\xf7\xc2\xb2\xb0T";
+
+TEST(CodePage950Test, RoundTripsTraditionalChinese) {
+    const Cp950Encoding encoded = EncodeCodePage950(kCaptionText);
+    EXPECT_FALSE(encoded.unrepresentable.has_value());
+    EXPECT_EQ(encoded.bytes, kCaptionBytes);
+    EXPECT_EQ(DecodeCodePage950(kCaptionBytes), kCaptionText);
+}
+
+TEST(CodePage950Test, AsciiPassesUnchanged) {
+    const std::u16string allAscii = [] {
+        std::u16string text;
+        for (char16_t unit = 0; unit < 0x80; ++unit) {
+            text.push_back(unit);
+        }
+        return text;
+    }();
+    const Cp950Encoding encoded = EncodeCodePage950(allAscii);
+    ASSERT_EQ(encoded.bytes.size(), 0x80u);
+    EXPECT_EQ(DecodeCodePage950(encoded.bytes), allAscii);
+    EXPECT_EQ(EncodeCodePage950(u"").bytes, "");
+    EXPECT_EQ(DecodeCodePage950(""), u"");
+}
+
+struct UnrepresentableCase {
+    const char* name;
+    std::u16string text;
+    char32_t first;
+};
+
+void PrintTo(const UnrepresentableCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
+
+class UnrepresentableTest : public testing::TestWithParam<UnrepresentableCase> {};
+
+TEST_P(UnrepresentableTest, ReportsTheFirstCharacterInsteadOfAQuestionMark) {
+    const Cp950Encoding encoded = EncodeCodePage950(GetParam().text);
+    ASSERT_TRUE(encoded.unrepresentable.has_value());
+    EXPECT_EQ(static_cast<std::uint32_t>(*encoded.unrepresentable),
+              static_cast<std::uint32_t>(GetParam().first));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, UnrepresentableTest,
+    testing::Values(UnrepresentableCase{"Emoji", u"ok \U0001F600", U'\U0001F600'},
+                    UnrepresentableCase{"CjkExtensionB", u"\u4E2D\U00020000", U'\U00020000'},
+                    UnrepresentableCase{"LatinWithAccent", u"caf\u00E9", U'\u00E9'},
+                    UnrepresentableCase{"FirstOfTwoIsReported", u"\u00E9\U0001F600", U'\u00E9'},
+                    UnrepresentableCase{"LoneLeadSurrogate",
+                                        std::u16string(u"a") + char16_t(0xD83D) + u"b",
+                                        char32_t(0xD83D)},
+                    UnrepresentableCase{"LoneLeadSurrogateAtEnd",
+                                        std::u16string(u"a") + char16_t(0xD83D), char32_t(0xD83D)},
+                    UnrepresentableCase{"LoneTrailSurrogateAtEnd",
+                                        std::u16string(u"a") + char16_t(0xDE00), char32_t(0xDE00)}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+struct DecodeCase {
+    const char* name;
+    Text bytes;
+    std::u16string text;
+};
+
+void PrintTo(const DecodeCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
+
+class DecodeInvalidTest : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeInvalidTest, InvalidBytesBecomeReplacementCharacters) {
+    EXPECT_EQ(DecodeCodePage950(GetParam().bytes), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, DecodeInvalidTest,
+    testing::Values(DecodeCase{"LeadByteAtEnd", "ab\xa4", u"ab\uFFFD"},
+                    // The line feed is not a trail byte: it stays a character of its own.
+                    DecodeCase{"LeadByteBeforeLineFeed", "\xa4\n", u"\uFFFD\n"},
+                    DecodeCase{"ValidAroundInvalid", "\xa4\xa4\xa4\n\xa4\xa4",
+                               u"\u4E2D\uFFFD\n\u4E2D"}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+struct CaseCompareCase {
+    const char* name;
+    Text left;
+    Text right;
+    bool equal;
+};
+
+void PrintTo(const CaseCompareCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
+
+class EqualIgnoringCaseTest : public testing::TestWithParam<CaseCompareCase> {};
+
+TEST_P(EqualIgnoringCaseTest, ComparesAsLettersWithoutCase) {
+    EXPECT_EQ(EqualIgnoringCase(GetParam().left, GetParam().right), GetParam().equal);
+    EXPECT_EQ(EqualIgnoringCase(GetParam().right, GetParam().left), GetParam().equal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EqualIgnoringCaseTest,
+    testing::Values(CaseCompareCase{"BothEmpty", "", "", true},
+                    CaseCompareCase{"EmptyAndBlank", "", " ", false},
+                    CaseCompareCase{"AsciiLetters", "A1zZ", "a1Zz", true},
+                    CaseCompareCase{"AsciiPunctuationIsNotFolded", "[", "{", false},
+                    CaseCompareCase{"AsciiPrefixIsNotEqual", "ab", "abc", false},
+                    CaseCompareCase{"BlanksCount", "0", "0 ", false},
+                    CaseCompareCase{"Digits", "1", "01", false},
+                    // Ａ / ａ, full-width Latin letters.
+                    CaseCompareCase{"FullWidthLatin", "\xa2\xcf", "\xa2\xe9", true},
+                    CaseCompareCase{"FullWidthIsNotAscii", "\xa2\xcf", "a", false},
+                    // Σ / σ.
+                    CaseCompareCase{"Greek", "x\xa3U", "X\xa3m", true},
+                    CaseCompareCase{"ChineseIdentical", "\xa4\xa4\xa4\xe5", "\xa4\xa4\xa4\xe5",
+                                    true},
+                    CaseCompareCase{"ChineseDifferent", "\xa4\xa4", "\xa4\xe5", false},
+                    CaseCompareCase{"AsciiThenChineseLongerSide", "ab", "ab\xa4\xa4", false},
+                    // Both would decode to U+FFFD; the bytes differ all the same.
+                    CaseCompareCase{"DifferentInvalidBytes", "\xa4", "\xa5", false},
+                    CaseCompareCase{"SameInvalidBytes", "A\xa4", "a\xa4", true},
+                    CaseCompareCase{"InvalidAgainstReplacementOfOther", "x\xa4", "X\xa5", false}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+// The comparison takes an ASCII text to differ from any text that holds
+// another character without asking ICU; that holds only while no character of
+// the code page folds to ASCII.
+TEST(EqualIgnoringCaseTest, NoCharacterOfTheCodePageFoldsToAscii) {
+    std::vector<Text> sequences;
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        sequences.push_back(Text(1, static_cast<char>(lead)));
+        for (int trail = 0x40; trail <= 0xFF; ++trail) {
+            sequences.push_back(Text{static_cast<char>(lead), static_cast<char>(trail)});
+        }
+    }
+    for (const Text& bytes : sequences) {
+        const std::u16string text = DecodeCodePage950(bytes);
+        if (text.size() != 1) {
+            continue; // not one character
+        }
+        UChar folded[8] = {};
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = u_strFoldCase(folded, 8, reinterpret_cast<const UChar*>(text.data()),
+                                             1, U_FOLD_CASE_DEFAULT, &status);
+        ASSERT_TRUE(U_SUCCESS(status));
+        for (int32_t i = 0; i < length; ++i) {
+            EXPECT_GE(folded[i], 0x80) << "U+" << std::hex << static_cast<int>(text[0]);
+        }
+    }
+}
+
+} // namespace
+} // namespace httpsms

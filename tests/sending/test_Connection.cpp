@@ -1,0 +1,180 @@
+#include "sending/http/Connection.h"
+#include "sending/http/SocketErrors.h"
+#include "tests/sending/LoopbackServer.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace httpsms {
+namespace {
+
+using std::chrono::milliseconds;
+
+ConnectionTiming ShortTiming() {
+    ConnectionTiming timing;
+    timing.connectTimeout = milliseconds(300);
+    timing.connectSlice = milliseconds(20);
+    timing.idleSlice = milliseconds(20);
+    timing.writeTimeout = milliseconds(300);
+    return timing;
+}
+
+Text FailureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Failure& failure) {
+        return failure.Message();
+    }
+    return "";
+}
+
+// A port on 127.0.0.1 where nothing listens.
+int ClosedPort() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+// A listener that never accepts and whose queue is full, so that a further
+// connection attempt gets no answer and hangs until its limit.
+class FullListener {
+  public:
+    FullListener() {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_listener, 0);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        for (int i = 0; i < 3; ++i) {
+            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            m_fillers.push_back(filler);
+        }
+    }
+    ~FullListener() {
+        for (const int filler : m_fillers) {
+            ::close(filler);
+        }
+        ::close(m_listener);
+    }
+    int Port() const { return m_port; }
+
+  private:
+    int m_listener = -1;
+    int m_port = 0;
+    std::vector<int> m_fillers;
+};
+
+TEST(ConnectionTest, WritesAndReadsOverLoopback) {
+    LoopbackServer server({ScriptedExchange("HTTP/1.1 200 OK\r\n\r\nhi", AfterSend::Close)});
+    Connection connection(ShortTiming(), nullptr);
+    connection.Open("127.0.0.1", server.Port());
+    EXPECT_TRUE(connection.IsOpen());
+    connection.Write("GET / HTTP/1.1\r\n\r\n");
+    Text received;
+    while (connection.ReadSome(received, 4096, milliseconds(2000))) {
+    }
+    EXPECT_EQ(received, "HTTP/1.1 200 OK\r\n\r\nhi");
+    EXPECT_FALSE(connection.IsOpen()) << "the peer's close must be noticed";
+    EXPECT_EQ(server.Requests(), (std::vector<Text>{"GET / HTTP/1.1\r\n\r\n"}));
+}
+
+TEST(ConnectionTest, ResolvesNamesAndReportsWhatFails) {
+    LoopbackServer server;
+    Connection named(ShortTiming(), nullptr);
+    named.Open("localhost", server.Port());
+    EXPECT_TRUE(named.IsOpen());
+
+    const int closedPort = ClosedPort();
+    const std::pair<Text, int> failing[] = {
+        {"no-such-gateway.invalid", 80},
+        {"127.0.0.1", closedPort},
+        {"127.0.0.1", 0},
+        {"127.0.0.1", -1},
+        {"127.0.0.1", 70000},
+        {"127.0.0.1", 65536 + server.Port()}, // must not wrap onto the listening port
+    };
+    const Text expected[] = {SocketErrorMessage(11001), SocketErrorMessage(10061),
+                             SocketErrorMessage(10049), SocketErrorMessage(10049),
+                             SocketErrorMessage(10049), SocketErrorMessage(10049)};
+    for (std::size_t i = 0; i < std::size(failing); ++i) {
+        Connection connection(ShortTiming(), nullptr);
+        EXPECT_EQ(FailureOf([&] { connection.Open(failing[i].first, failing[i].second); }),
+                  expected[i])
+            << failing[i].first << ":" << failing[i].second;
+        EXPECT_FALSE(connection.IsOpen());
+    }
+}
+
+TEST(ConnectionTest, WaitsCallTheHookEverySliceAndEndAtTheirLimit) {
+    FullListener hanging;
+    int connectSlices = 0;
+    Connection connecting(ShortTiming(), [&] { ++connectSlices; });
+    EXPECT_EQ(FailureOf([&] { connecting.Open("127.0.0.1", hanging.Port()); }),
+              "Connect timed out.");
+    EXPECT_GE(connectSlices, 5);
+    EXPECT_FALSE(connecting.IsOpen());
+
+    LoopbackServer server({ScriptedExchange("", AfterSend::StaySilent)});
+    int readSlices = 0;
+    Connection reading(ShortTiming(), [&] { ++readSlices; });
+    reading.Open("127.0.0.1", server.Port());
+    Text received = "kept";
+    EXPECT_EQ(FailureOf([&] { reading.ReadSome(received, 4096, milliseconds(200)); }),
+              "Read Timeout");
+    EXPECT_EQ(received, "kept");
+    EXPECT_GE(readSlices, 5);
+    EXPECT_TRUE(reading.IsOpen()) << "a timeout leaves the connection to the caller";
+}
+
+TEST(ConnectionTest, CancelFromTheHookInterruptsTheWait) {
+    const Text interrupted = SocketErrorMessage(10004);
+    FullListener hanging;
+    Connection* target = nullptr;
+    auto cancelAtOnce = [&] { target->Cancel(); };
+
+    Connection connecting(ShortTiming(), cancelAtOnce);
+    target = &connecting;
+    EXPECT_EQ(FailureOf([&] { connecting.Open("127.0.0.1", hanging.Port()); }), interrupted);
+
+    LoopbackServer server({ScriptedExchange("", AfterSend::StaySilent)});
+    Connection reading(ShortTiming(), cancelAtOnce);
+    target = &reading;
+    reading.Open("127.0.0.1", server.Port());
+    Text received;
+    EXPECT_EQ(FailureOf([&] { reading.ReadSome(received, 4096, milliseconds(5000)); }),
+              interrupted);
+    EXPECT_TRUE(received.empty());
+}
+
+TEST(ConnectionTest, APeerThatResetsGivesSocketErrorsNotASignal) {
+    LoopbackServer server;
+    ScriptedExchange reset("HTTP/1.1 407 Proxy Authentication Required\r\n\r\n", AfterSend::Reset);
+    reset.readRequestFirst = false;
+    server.Add(reset);
+    Connection connection(ShortTiming(), nullptr);
+    connection.Open("127.0.0.1", server.Port());
+    const Text chunk(65536, 'x');
+    Text failure;
+    for (int i = 0; i < 100 && failure.empty(); ++i) {
+        failure = FailureOf([&] { connection.Write(chunk); });
+    }
+    EXPECT_EQ(failure, SocketErrorMessage(10054));
+    EXPECT_FALSE(connection.IsOpen());
+}
+
+} // namespace
+} // namespace httpsms

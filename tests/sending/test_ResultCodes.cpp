@@ -1,0 +1,241 @@
+#include "sending/ResultCodes.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace httpsms {
+namespace {
+
+class TempDirectory {
+  public:
+    TempDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "httpsms-codes-XXXXXX");
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        m_path = pattern;
+    }
+    ~TempDirectory() {
+        std::error_code ignored;
+        std::filesystem::permissions(m_path / "ErrCode.txt", std::filesystem::perms::owner_all,
+                                     ignored);
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+
+    void Write(const std::string& content) const {
+        std::ofstream file(m_path / "ErrCode.txt", std::ios::binary | std::ios::trunc);
+        file.write(content.data(), static_cast<std::streamsize>(content.size()));
+    }
+
+  private:
+    std::filesystem::path m_path;
+};
+
+ResultCodes LoadedFrom(const std::string& content) {
+    const TempDirectory directory;
+    directory.Write(content);
+    ResultCodes codes;
+    codes.LoadResultCodes(directory.Path());
+    return codes;
+}
+
+struct ExtractCase {
+    const char* name;
+    std::string reply;
+    Text code;
+};
+
+void PrintTo(const ExtractCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
+
+class ExtractReplyCodeTest : public testing::TestWithParam<ExtractCase> {};
+
+TEST_P(ExtractReplyCodeTest, TakesThePartBeforeTheFirstColon) {
+    EXPECT_EQ(ExtractReplyCode(GetParam().reply), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ExtractReplyCodeTest,
+    testing::Values(
+        ExtractCase{"Plain", "0:ok", "0"}, ExtractCase{"FirstColonWins", "a:b:c", "a"},
+        ExtractCase{"BlanksAroundCode", " 12 :x", "12"}, ExtractCase{"LeadingCrLf", "\r\n7:x", "7"},
+        ExtractCase{"NulAndTabTrimmed", std::string("\0\t5\x01:x", 5), "5"},
+        ExtractCase{"DelStays",
+                    "\x7f"
+                    "5\x7f:x",
+                    "\x7f"
+                    "5\x7f"},
+        // A full-width blank is a character, not a low byte.
+        ExtractCase{"FullWidthBlankStays", "\xa1@5\xa1@:x", "\xa1@5\xa1@"},
+        ExtractCase{"InnerBlankStays", " 1 2 :x", "1 2"}, ExtractCase{"ColonFirst", ":x", ""},
+        ExtractCase{"OnlyBlanksBeforeColon", "  \r\n:x", ""},
+        ExtractCase{"NoColonKeepsBlanks", " 12 ", " 12 "},
+        ExtractCase{"NoColonKeepsLineBreak", "12\r\n", "12\r\n"}, ExtractCase{"Empty", "", ""}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+struct LookupCase {
+    const char* name;
+    std::string file;
+    Text code;
+    Text text;
+};
+
+void PrintTo(const LookupCase& testCase, std::ostream* out) {
+    *out << testCase.name;
+}
+
+class FindResultTextTest : public testing::TestWithParam<LookupCase> {};
+
+TEST_P(FindResultTextTest, AnswersFromTheFirstMatchingLine) {
+    EXPECT_EQ(LoadedFrom(GetParam().file).FindResultText(GetParam().code), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, FindResultTextTest,
+    testing::Values(LookupCase{"Plain", "0=sent\r\n1=failed\r\n", "1", "failed"},
+                    LookupCase{"NoMatchIsEmpty", "0=sent\r\n", "2", ""},
+                    LookupCase{"LetterCaseIgnored", "A1=x\r\n", "a1", "x"},
+                    LookupCase{"ComparedAsTextNotNumber", "1=x\r\n", "01", ""},
+                    LookupCase{"BlankBelongsToCode", "0 = sent\r\n", "0", ""},
+                    LookupCase{"BlankBelongsToText", "0= sent\r\n", "0", " sent"},
+                    LookupCase{"FurtherEqualsInText", "5=a=b\r\n", "5", "a=b"},
+                    LookupCase{"EmptyText", "5=\r\n5=late\r\n", "5", ""},
+                    LookupCase{"FirstOfTwoWins", "1=a\r\n1=b\r\n", "1", "a"},
+                    LookupCase{"EmptyCodeMatchesLeadingEquals", "a=1\r\n=x\r\n=y\r\n", "", "x"},
+                    LookupCase{"EmptyCodeWithoutLeadingEquals", "a=1\r\n\r\nb\r\n", "", ""},
+                    LookupCase{"LineWithoutEqualsNeverMatches", "abc\r\n", "abc", ""},
+                    LookupCase{"CodeWithEqualsNeverMatches", "a=b=c\r\n", "a=b", ""},
+                    LookupCase{"LfEnds", "1=a\n2=b\n", "2", "b"},
+                    LookupCase{"CrEnds", "1=a\r2=b\r", "2", "b"},
+                    LookupCase{"MixedEnds", "1=a\n\r2=b\r\n3=c\r4=d", "4", "d"},
+                    LookupCase{"LastLineWithoutBreak", "1=a\r\n2=b", "2", "b"},
+                    LookupCase{"BytesAfterNulIgnored",
+                               std::string("1=a\r\n\0"
+                                           "2=b\r\n",
+                                           11),
+                               "2", ""},
+                    LookupCase{"NulCutsLine", std::string("1=ab\0c", 6), "1", "ab"},
+                    LookupCase{"Utf8MarkBelongsToCode",
+                               "\xef\xbb\xbf"
+                               "0=sent\r\n",
+                               "0", ""},
+                    LookupCase{"Utf8MarkMatchedWhole",
+                               "\xef\xbb\xbf"
+                               "0=sent\r\n",
+                               "\xef\xbb\xbf"
+                               "0",
+                               "sent"},
+                    // 傳送成功 as the text; Ａ (full-width) matches ａ.
+                    LookupCase{"Big5TextAndFullWidthCode",
+                               "\xa2\xcf=\xb6\xc7\xb0"
+                               "e\xa6\xa8\xa5\\\r\n",
+                               "\xa2\xe9",
+                               "\xb6\xc7\xb0"
+                               "e\xa6\xa8\xa5\\"},
+                    LookupCase{"InvalidBytesCompareExactly", "\xa4=x\r\n\xa5=y\r\n", "\xa5", "y"}),
+    [](const auto& testCase) { return testCase.param.name; });
+
+TEST(ResultCodesTest, StartsWithMemo1WhichIsNoEntry) {
+    const ResultCodes codes;
+    EXPECT_EQ(codes.Lines(), std::vector<Text>{"Memo1"});
+    EXPECT_EQ(codes.FindResultText("Memo1"), "");
+    EXPECT_EQ(codes.FindResultText(""), "");
+}
+
+TEST(ResultCodesTest, LoadKeepsEveryLineAsWritten) {
+    const std::string longText(5000, 'x');
+    const ResultCodes codes = LoadedFrom("\r\nplain\r\n9=" + longText + "\r\n");
+    EXPECT_EQ(codes.Lines(), (std::vector<Text>{"", "plain", "9=" + longText}));
+    EXPECT_EQ(codes.FindResultText("9"), longText);
+}
+
+TEST(ResultCodesTest, EmptyFileGivesNoEntriesAndNoFailure) {
+    EXPECT_TRUE(LoadedFrom("").Lines().empty());
+}
+
+TEST(ResultCodesTest, LoadReadsTheFileOnlyOnce) {
+    const TempDirectory directory;
+    directory.Write("1=a\r\n");
+    ResultCodes codes;
+    codes.LoadResultCodes(directory.Path());
+    directory.Write("1=b\r\n");
+    EXPECT_EQ(codes.FindResultText("1"), "a");
+}
+
+TEST(ResultCodesTest, LargeFileLoadsWhole) {
+    std::string content;
+    for (int i = 0; i < 200000; ++i) {
+        content += std::to_string(i) + "=text of code " + std::to_string(i) + "\r\n";
+    }
+    const ResultCodes codes = LoadedFrom(content);
+    EXPECT_EQ(codes.Lines().size(), 200000u);
+    EXPECT_EQ(codes.FindResultText("199999"), "text of code 199999");
+}
+
+void ExpectCannotOpen(const std::filesystem::path& directory) {
+    ResultCodes codes;
+    try {
+        codes.LoadResultCodes(directory);
+        ADD_FAILURE() << "the load did not fail";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.Message(), "Cannot open file ErrCode.txt");
+    }
+    EXPECT_EQ(codes.Lines(), std::vector<Text>{"Memo1"});
+}
+
+TEST(ResultCodesLoadFailureTest, MissingFile) {
+    const TempDirectory directory;
+    ExpectCannotOpen(directory.Path());
+}
+
+TEST(ResultCodesLoadFailureTest, DirectoryInPlaceOfFile) {
+    const TempDirectory directory;
+    std::filesystem::create_directory(directory.Path() / "ErrCode.txt");
+    ExpectCannotOpen(directory.Path());
+}
+
+TEST(ResultCodesLoadFailureTest, FileLockedByAWriter) {
+    const TempDirectory directory;
+    directory.Write("1=a\r\n");
+    const int writer = ::open((directory.Path() / "ErrCode.txt").c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+    ExpectCannotOpen(directory.Path());
+    ::close(writer);
+
+    ResultCodes codes;
+    codes.LoadResultCodes(directory.Path());
+    EXPECT_EQ(codes.FindResultText("1"), "a");
+}
+
+TEST(ResultCodesLoadFailureTest, FileWithoutReadPermission) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root reads every file";
+    }
+    const TempDirectory directory;
+    directory.Write("1=a\r\n");
+    std::filesystem::permissions(directory.Path() / "ErrCode.txt", std::filesystem::perms::none);
+    ExpectCannotOpen(directory.Path());
+}
+
+TEST(ResultCodesLoadFailureTest, FailureAfterLoadKeepsTheLoadedTable) {
+    const TempDirectory loaded;
+    loaded.Write("1=a\r\n");
+    ResultCodes codes;
+    codes.LoadResultCodes(loaded.Path());
+    const TempDirectory empty;
+    EXPECT_THROW(codes.LoadResultCodes(empty.Path()), Failure);
+    EXPECT_EQ(codes.FindResultText("1"), "a");
+}
+
+} // namespace
+} // namespace httpsms

@@ -1,0 +1,100 @@
+#include "sending/http/SocketErrors.h"
+
+#include <asio.hpp>
+#include <cerrno>
+#include <gtest/gtest.h>
+
+namespace httpsms {
+namespace {
+
+TEST(SocketErrorMessageTest, NumberLineBreakAndTableText) {
+    EXPECT_EQ(SocketErrorMessage(11001), "Socket Error # 11001\r\nHost not found.");
+    EXPECT_EQ(SocketErrorMessage(10061), "Socket Error # 10061\r\nConnection refused.");
+    EXPECT_EQ(SocketErrorMessage(10004), "Socket Error # 10004\r\nInterrupted system call.");
+    EXPECT_EQ(SocketErrorMessage(10035), "Socket Error # 10035\r\nOperation would block. ");
+    EXPECT_EQ(SocketErrorMessage(10066), "Socket Error # 10066\r\nDirectory not empty");
+    EXPECT_EQ(SocketErrorMessage(10047),
+              "Socket Error # 10047\r\nAddress family not supported by protocol family.");
+}
+
+TEST(SocketErrorMessageTest, NumberOutsideTheTableHasEmptyText) {
+    for (const int number : {0, 10000, 10005, 10067, 11002, -1}) {
+        EXPECT_EQ(SocketErrorMessage(number), "Socket Error # " + std::to_string(number) + "\r\n");
+    }
+}
+
+TEST(SocketErrorNumberTest, MapsAsioAndOperatingSystemErrors) {
+    const std::pair<std::error_code, int> cases[] = {
+        {asio::error::host_not_found, 11001},
+        {asio::error::host_not_found_try_again, 11001},
+        {asio::error::no_data, 11001},
+        {asio::error::connection_refused, 10061},
+        {asio::error::connection_reset, 10054},
+        {asio::error::timed_out, 10060},
+        {asio::error::network_unreachable, 10051},
+        {asio::error::host_unreachable, 10065},
+        {asio::error::broken_pipe, 10054},
+        {asio::error::connection_aborted, 10053},
+        {asio::error::address_in_use, 10048},
+        {asio::error::operation_aborted, 10004},
+        {asio::error::interrupted, 10004},
+        {asio::error::no_descriptors, 10024},
+        {asio::error::access_denied, 10013},
+        {asio::error::invalid_argument, 10022},
+        {asio::error::network_down, 10050},
+        {asio::error::would_block, 10035},
+        {asio::error::not_connected, 10057},
+        {asio::error::shut_down, 10058},
+        {std::error_code(EADDRNOTAVAIL, std::system_category()), 10049},
+        {std::error_code(EHOSTDOWN, std::system_category()), 10064},
+        {std::error_code(ENOTEMPTY, std::system_category()), 10066},
+        {std::make_error_code(std::errc::connection_refused), 10061},
+        {std::make_error_code(std::errc::timed_out), 10060},
+    };
+    for (const auto& [error, number] : cases) {
+        EXPECT_EQ(SocketErrorNumber(error), number) << error.message();
+    }
+}
+
+TEST(SocketErrorNumberTest, ResolvingANameUnderInvalidIsHostNotFound) {
+    asio::io_context context;
+    asio::ip::tcp::resolver resolver(context);
+    std::error_code error;
+    resolver.resolve(asio::ip::tcp::v4(), "no-such-host.invalid", "80", error);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(SocketErrorMessage(SocketErrorNumber(error)),
+              "Socket Error # 11001\r\nHost not found.");
+}
+
+TEST(FailureTextTest, TextsOfTheExchangesOwnFailures) {
+    EXPECT_EQ(FailureText(ExchangeFailure::ReadTimeout), "Read Timeout");
+    EXPECT_EQ(FailureText(ExchangeFailure::ConnectTimedOut), "Connect timed out.");
+    EXPECT_EQ(FailureText(ExchangeFailure::ConnectionClosedGracefully),
+              "Connection Closed Gracefully.");
+    EXPECT_EQ(FailureText(ExchangeFailure::MaxLineLengthExceeded), "Max line length exceeded.");
+    EXPECT_EQ(FailureText(ExchangeFailure::UndefinedSituation), "Undefined situation");
+    EXPECT_EQ(FailureText(ExchangeFailure::ReplyHeadTooLarge), "Reply header block too large.");
+    EXPECT_EQ(FailureText(ExchangeFailure::TooManyInterimReplies), "Too many interim replies.");
+}
+
+TEST(IsExchangeFailureMessageTest, TellsOwnFailuresFromStatusLines) {
+    for (const auto failure :
+         {ExchangeFailure::ReadTimeout, ExchangeFailure::ConnectTimedOut,
+          ExchangeFailure::ConnectionClosedGracefully, ExchangeFailure::MaxLineLengthExceeded,
+          ExchangeFailure::UndefinedSituation, ExchangeFailure::ReplyHeadTooLarge,
+          ExchangeFailure::TooManyInterimReplies}) {
+        EXPECT_TRUE(IsExchangeFailureMessage(FailureText(failure))) << FailureText(failure);
+    }
+    for (const int number : {10004, 10054, 11001, 12345}) {
+        EXPECT_TRUE(IsExchangeFailureMessage(SocketErrorMessage(number))) << number;
+    }
+    for (const char* message :
+         {"HTTP/1.1 404 Not Found", "", "Read Timeout ", "read timeout", "Socket Error # ",
+          "Socket Error # 10054", "Socket Error # 10054\r\nConnection refused.",
+          "Socket Error # 010054\r\nConnection reset by peer.", "Socket Error # x\r\n"}) {
+        EXPECT_FALSE(IsExchangeFailureMessage(message)) << message;
+    }
+}
+
+} // namespace
+} // namespace httpsms
