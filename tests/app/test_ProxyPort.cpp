@@ -126,7 +126,7 @@ void ProxyPortTest::LeavingTheFieldNeverRewritesIt() {
     FormFixture fixture;
     QVERIFY(fixture.Show());
     auto* port = fixture.Find<TSpinEdit>(QStringLiteral("ProxyPort"));
-    for (const QString text : {QStringLiteral("99999"), QStringLiteral("-5"), QStringLiteral("+0x1F"),
+    for (const QString& text : {QStringLiteral("99999"), QStringLiteral("-5"), QStringLiteral("+0x1F"),
                                QStringLiteral("proxy")}) {
         port->setText(text);
         port->setFocus();

@@ -80,7 +80,7 @@ void StartAndSendTest::ResultCodesLoadAtCreation() {
 }
 
 void StartAndSendTest::MissingResultCodesAreShownBeforeTheWindowOpens() {
-    FormFixture fixture({.withResultCodes = false});
+    FormFixture fixture({.withResultCodes = false, .exchange = {}});
     QCOMPARE(fixture.errors, QStringList{QStringLiteral("Cannot open file ErrCode.txt.")});
     QCOMPARE(fixture.captions, QStringList{QStringLiteral("Httpsms")});
     QCOMPARE(fixture.visibleWhenShown, std::vector<bool>{false});

@@ -184,7 +184,7 @@ void WindowDesignTest::WindowIsFixedCentredAndCaptioned() {
 void WindowDesignTest::PasswordsShowStars() {
     FormFixture fixture;
     QVERIFY(fixture.Show());
-    for (const QString name : {QStringLiteral("SMSPwd"), QStringLiteral("ProxyPwd")}) {
+    for (const QString& name : {QStringLiteral("SMSPwd"), QStringLiteral("ProxyPwd")}) {
         auto* edit = fixture.Find<QLineEdit>(name);
         QTest::keyClicks(edit, QStringLiteral("fake"));
         QCOMPARE(edit->displayText(), QStringLiteral("****"));
