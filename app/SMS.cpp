@@ -164,8 +164,9 @@ void TForm1::CreateCommandPanel() {
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(LinkFont());
     QPalette linkColours = Label2->palette();
-    linkColours.setColor(QPalette::WindowText, Qt::blue);
+    linkColours.setColor(QPalette::Link, Qt::blue);
     Label2->setPalette(linkColours);
+    Label2->setForegroundRole(QPalette::Link);
     Label2->move(144, 15);
     Label2->resize(Label2->sizeHint());
     Label2->installEventFilter(this);

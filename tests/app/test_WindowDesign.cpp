@@ -212,7 +212,15 @@ void WindowDesignTest::LinkLooksLikeALinkAndOpensTheSignUpPage() {
     QCOMPARE(link->font().families().value(0), QStringLiteral("MS Sans Serif"));
     QCOMPARE(link->font().pixelSize(), 11);
     QVERIFY(link->font().underline());
-    QCOMPARE(link->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    const QImage drawn = link->grab().toImage();
+    int bluePixels = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            bluePixels += pixel.blue() > 150 && pixel.red() < 100 && pixel.green() < 100 ? 1 : 0;
+        }
+    }
+    QVERIFY2(bluePixels > 20, "the link is not drawn in blue");
     QCOMPARE(link->cursor().shape(), Qt::ArrowCursor);
 
     const QString scheme = QUrl(QStringLiteral(HTTPSMS_SIGNUP_URL)).scheme();
