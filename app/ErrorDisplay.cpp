@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
-
 #include <utility>
 
 namespace httpsms {
@@ -41,6 +40,8 @@ void ErrorDisplay::ShowFailure(QWidget* owner, const Text& message) {
     Show(owner, QString::fromStdU16String(DecodeCodePage950(message)));
 }
 
-void ErrorDisplay::SetHook(Hook hook) { CurrentHook() = std::move(hook); }
+void ErrorDisplay::SetHook(Hook hook) {
+    CurrentHook() = std::move(hook);
+}
 
 } // namespace httpsms

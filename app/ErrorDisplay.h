@@ -5,7 +5,6 @@
 #include "sending/Text.h"
 
 #include <QString>
-
 #include <functional>
 
 class QWidget;
@@ -19,7 +18,7 @@ namespace httpsms {
 QString WithFullStop(const QString& message);
 
 class ErrorDisplay {
-public:
+  public:
     // A modal critical message box over the whole program with one OK
     // button, the application title as caption and the message with its
     // full stop. `owner` may be a window that is not shown yet.

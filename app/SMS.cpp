@@ -18,7 +18,6 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QUrl>
-
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -46,8 +45,7 @@ QFont LinkFont() {
     return font;
 }
 
-QLabel* MakeLabel(const QString& name, const QString& text, QWidget* parent, int left,
-                  int top) {
+QLabel* MakeLabel(const QString& name, const QString& text, QWidget* parent, int left, int top) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     PlaceLabel(label, left, top);
@@ -63,8 +61,7 @@ QPlainTextEdit* MakeMemo(const QString& name, QWidget* parent, QRect geometry) {
     return memo;
 }
 
-TLabeledEdit* MakeEdit(const QString& name, const QString& label, QWidget* parent,
-                       QRect geometry) {
+TLabeledEdit* MakeEdit(const QString& name, const QString& label, QWidget* parent, QRect geometry) {
     auto* edit = new TLabeledEdit(name, label, parent);
     edit->Place(geometry.x(), geometry.y(), geometry.width(), geometry.height());
     return edit;
@@ -159,7 +156,8 @@ void TForm1::CreateCommandPanel() {
     QFont statusFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     statusFont.setResolveMask(QFont::AllPropertiesResolved);
     StatusBar1->setFont(statusFont);
-    Label1 = MakeLabel(QStringLiteral("Label1"), QStringLiteral("申請使用Korvane :"), Panel1, 18, 15);
+    Label1 =
+        MakeLabel(QStringLiteral("Label1"), QStringLiteral("申請使用Korvane :"), Panel1, 18, 15);
     Label2 = new QLabel(QStringLiteral(HTTPSMS_SIGNUP_URL), Panel1);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setFont(LinkFont());
@@ -182,7 +180,7 @@ void TForm1::CreateCommandPanel() {
 }
 
 void TForm1::SetTabOrder() {
-    const QList<QWidget*> order{BitBtn1, BitBtn2, SendToNo,  SendMsg,   SMSUser,
+    const QList<QWidget*> order{BitBtn1, BitBtn2,   SendToNo,  SendMsg,   SMSUser,
                                 SMSPwd,  ProxyHost, ProxyPort, ProxyUser, ProxyPwd};
     for (qsizetype i = 1; i < order.size(); ++i) {
         setTabOrder(order[i - 1], order[i]);
@@ -203,8 +201,8 @@ void TForm1::BitBtn1Click() {
     if (m_run != nullptr) {
         return;
     }
-    WindowFields fields({SMSUser, SMSPwd, SendToNo, SendMsg, ProxyHost, ProxyPort, ProxyUser,
-                         ProxyPwd});
+    WindowFields fields(
+        {SMSUser, SMSPwd, SendToNo, SendMsg, ProxyHost, ProxyPort, ProxyUser, ProxyPwd});
     SendRun run(IdHTTP1, Memo1, LogList, m_runSeams);
     m_run = &run;
     try {
@@ -228,7 +226,9 @@ void TForm1::ShowStatus(const Text& status) {
     StatusBar1->showMessage(QString::fromStdU16String(DecodeCodePage950(status)));
 }
 
-void TForm1::IdAntiFreeze1() { QCoreApplication::processEvents(); }
+void TForm1::IdAntiFreeze1() {
+    QCoreApplication::processEvents();
+}
 
 // A close while a run waits gives the exchange up and lets the run finish
 // its clean-up (log entry, save) before the window really closes.
@@ -261,7 +261,8 @@ void TForm1::CentreOnScreen() {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Label2 && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && Label2->rect().contains(mouse->position().toPoint())) {
+        if (mouse->button() == Qt::LeftButton &&
+            Label2->rect().contains(mouse->position().toPoint())) {
             Label2Click();
             return true;
         }

@@ -34,7 +34,7 @@ struct FormSeams {
 class TForm1 : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit TForm1(FormSeams seams = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -73,12 +73,12 @@ public:
     // The result-code table, never shown; "Memo1" until "ErrCode.txt" loads.
     ResultCodes Memo1;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void CreateWindowFrame();
     void CreateRecipientControls();
     void CreateAccountControls();

@@ -8,7 +8,8 @@ namespace httpsms {
 
 namespace {
 
-constexpr std::int64_t kLargestMagnitude = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+constexpr std::int64_t kLargestMagnitude =
+    std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
 
 std::optional<int> DigitValue(char16_t c, int base) {
     int value = -1;

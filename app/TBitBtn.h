@@ -11,17 +11,17 @@ namespace httpsms {
 class TBitBtn : public QPushButton {
     Q_OBJECT
 
-public:
+  public:
     TBitBtn(const QString& name, const QString& text, const QIcon& icon, QWidget* parent);
 
     // The letter after "&" in the text, upper case; 0 when there is none.
     QChar AccessLetter() const;
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     bool ClickButtonWithAccessLetter(QChar letter);
 };
 

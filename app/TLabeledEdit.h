@@ -11,7 +11,7 @@ namespace httpsms {
 class TLabeledEdit : public QLineEdit {
     Q_OBJECT
 
-public:
+  public:
     // The label is a sibling named `name` + "Label", so that it stays
     // visible and positioned by the edit's parent.
     TLabeledEdit(const QString& name, const QString& labelText, QWidget* parent);
@@ -22,13 +22,13 @@ public:
 
     QLabel* EditLabel() const { return m_label; }
 
-signals:
+  signals:
     void DefaultCommandRequested();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     QLabel* m_label;
 };
 

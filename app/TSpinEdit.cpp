@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QToolButton>
-
 #include <cstdint>
 
 namespace httpsms {
@@ -48,9 +47,13 @@ QToolButton* TSpinEdit::MakeArrow(Qt::ArrowType arrow, const QString& name, int 
     return button;
 }
 
-int TSpinEdit::Value() const { return SpinEditValue(text()); }
+int TSpinEdit::Value() const {
+    return SpinEditValue(text());
+}
 
-void TSpinEdit::SetValue(int value) { setText(QString::number(value)); }
+void TSpinEdit::SetValue(int value) {
+    setText(QString::number(value));
+}
 
 void TSpinEdit::Step(int step) {
     const std::int64_t next = std::int64_t{Value()} + step;
@@ -73,8 +76,8 @@ bool TSpinEdit::Accepts(const QKeyEvent& event) const {
     }
     const QString decimalPoint = QLocale::system().decimalPoint();
     for (const QChar c : text) {
-        const bool allowed = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' ||
-                             decimalPoint.contains(c);
+        const bool allowed =
+            (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || decimalPoint.contains(c);
         if (!allowed) {
             return false;
         }

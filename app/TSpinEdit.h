@@ -13,7 +13,7 @@ namespace httpsms {
 class TSpinEdit : public QLineEdit {
     Q_OBJECT
 
-public:
+  public:
     explicit TSpinEdit(QWidget* parent = nullptr);
 
     // The text read by the spin edit value rule; never clamped.
@@ -27,15 +27,15 @@ public:
     QToolButton* UpButton() const { return m_up; }
     QToolButton* DownButton() const { return m_down; }
 
-signals:
+  signals:
     // A typed key was refused; the field has beeped and left its text alone.
     void KeyRefused();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     QToolButton* MakeArrow(Qt::ArrowType arrow, const QString& name, int step);
     bool Accepts(const QKeyEvent& event) const;
     void Refuse(QKeyEvent* event);

@@ -55,7 +55,9 @@ Text WindowFields::ProxyHost() {
     return EncodeField(m_controls.proxyHost->text(), QStringLiteral("Proxy 主機"), false);
 }
 
-int WindowFields::ProxyPort() { return m_controls.proxyPort->Value(); }
+int WindowFields::ProxyPort() {
+    return m_controls.proxyPort->Value();
+}
 
 Text WindowFields::ProxyUserName() {
     return EncodeField(m_controls.proxyUserName->text(), QStringLiteral("Proxy UserName"), false);

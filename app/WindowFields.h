@@ -31,7 +31,7 @@ struct FieldControls {
 Text EncodeField(const QString& text, const QString& fieldName, bool secret);
 
 class WindowFields : public FieldSource {
-public:
+  public:
     explicit WindowFields(FieldControls controls);
 
     Text UserName() override;
@@ -43,7 +43,7 @@ public:
     Text ProxyUserName() override;
     Text ProxyPassword() override;
 
-private:
+  private:
     FieldControls m_controls;
 };
 

@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +19,9 @@
 
 namespace httpsms {
 
-inline Text Cp950(const QString& text) { return EncodeCodePage950(text.toStdU16String()).bytes; }
+inline Text Cp950(const QString& text) {
+    return EncodeCodePage950(text.toStdU16String()).bytes;
+}
 
 inline void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
@@ -37,7 +38,7 @@ struct FixtureOptions {
 };
 
 class FormFixture {
-public:
+  public:
     explicit FormFixture(FixtureOptions options = {}) {
         ErrorDisplay::SetHook([this](const QString& caption, const QString& text) {
             captions.append(caption);
@@ -45,7 +46,8 @@ public:
             visibleWhenShown.push_back(form != nullptr && form->isVisible());
         });
         if (options.withResultCodes) {
-            WriteFile(Directory() / "ErrCode.txt", Cp950(QStringLiteral("0=傳送成功\r\n-1=帳號錯誤\r\n")));
+            WriteFile(Directory() / "ErrCode.txt",
+                      Cp950(QStringLiteral("0=傳送成功\r\n-1=帳號錯誤\r\n")));
         }
         FormSeams seams;
         seams.exchange = options.exchange;
@@ -86,7 +88,7 @@ public:
     std::vector<std::chrono::milliseconds> pauses;
     std::unique_ptr<TForm1> form;
 
-private:
+  private:
     QTemporaryDir m_directory;
 };
 

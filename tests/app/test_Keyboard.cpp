@@ -27,7 +27,7 @@ QStringList FocusWalk(Qt::Key key, int steps) {
 class KeyboardTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void FocusStartsOnTheSendButton();
     void TabWalksTheDesignOrder();
     void TabLeavesMultiLineEditsUntouched();
@@ -47,13 +47,11 @@ void KeyboardTest::FocusStartsOnTheSendButton() {
 void KeyboardTest::TabWalksTheDesignOrder() {
     FormFixture fixture;
     QVERIFY(fixture.Show());
-    const QStringList forward{"BitBtn2",   "SendToNo",  "SendMsg",   "SMSUser",
-                              "SMSPwd",    "ProxyHost", "ProxyPort", "ProxyUser",
-                              "ProxyPwd",  "BitBtn1"};
+    const QStringList forward{"BitBtn2",   "SendToNo",  "SendMsg",   "SMSUser",  "SMSPwd",
+                              "ProxyHost", "ProxyPort", "ProxyUser", "ProxyPwd", "BitBtn1"};
     QCOMPARE(FocusWalk(Qt::Key_Tab, 10), forward);
-    const QStringList backward{"ProxyPwd",  "ProxyUser", "ProxyPort", "ProxyHost",
-                               "SMSPwd",    "SMSUser",   "SendMsg",   "SendToNo",
-                               "BitBtn2",   "BitBtn1"};
+    const QStringList backward{"ProxyPwd", "ProxyUser", "ProxyPort", "ProxyHost", "SMSPwd",
+                               "SMSUser",  "SendMsg",   "SendToNo",  "BitBtn2",   "BitBtn1"};
     QCOMPARE(FocusWalk(Qt::Key_Backtab, 10), backward);
 }
 
@@ -71,6 +69,7 @@ void KeyboardTest::TabLeavesMultiLineEditsUntouched() {
              QStringLiteral("測試藉由KorvaneHTTP\n發手機簡訊\n"));
 }
 
+// clang-format off
 void KeyboardTest::KeysGiveTheSendCommandOnlyWhereTheyShould_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
@@ -108,6 +107,7 @@ void KeyboardTest::KeysGiveTheSendCommandOnlyWhereTheyShould_data() {
         QTest::addRow("Escape in %s", control) << control << int(Qt::Key_Escape) << none << false;
     }
 }
+// clang-format on
 
 void KeyboardTest::KeysGiveTheSendCommandOnlyWhereTheyShould() {
     QFETCH(QString, focus);
@@ -124,6 +124,7 @@ void KeyboardTest::KeysGiveTheSendCommandOnlyWhereTheyShould() {
     QCOMPARE(QApplication::focusWidget(), control);
 }
 
+// clang-format off
 void KeyboardTest::KeysCloseTheWindowOnlyWhereTheyShould_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
@@ -139,6 +140,7 @@ void KeyboardTest::KeysCloseTheWindowOnlyWhereTheyShould_data() {
     QTest::newRow("X in SMSUser") << "SMSUser" << int(Qt::Key_X) << none << false;
     QTest::newRow("Escape on BitBtn2") << "BitBtn2" << int(Qt::Key_Escape) << none << false;
 }
+// clang-format on
 
 void KeyboardTest::KeysCloseTheWindowOnlyWhereTheyShould() {
     QFETCH(QString, focus);

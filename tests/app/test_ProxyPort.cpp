@@ -17,11 +17,21 @@ namespace {
 void Type(QWidget* field, const QString& keys) {
     for (const QChar key : keys) {
         switch (key.unicode()) {
-        case u'\b': QTest::keyClick(field, Qt::Key_Backspace); break;
-        case u'\r': QTest::keyClick(field, Qt::Key_Return); break;
-        case u'^': QTest::keyClick(field, Qt::Key_Up); break;
-        case u'v': QTest::keyClick(field, Qt::Key_Down); break;
-        default: QTest::keyClicks(field, QString(key)); break;
+        case u'\b':
+            QTest::keyClick(field, Qt::Key_Backspace);
+            break;
+        case u'\r':
+            QTest::keyClick(field, Qt::Key_Return);
+            break;
+        case u'^':
+            QTest::keyClick(field, Qt::Key_Up);
+            break;
+        case u'v':
+            QTest::keyClick(field, Qt::Key_Down);
+            break;
+        default:
+            QTest::keyClicks(field, QString(key));
+            break;
         }
     }
 }
@@ -31,7 +41,7 @@ void Type(QWidget* field, const QString& keys) {
 class ProxyPortTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void TypingAndStepping_data();
     void TypingAndStepping();
     void PasteAndCutTakeAnyText();
@@ -39,6 +49,7 @@ private slots:
     void LeavingTheFieldNeverRewritesIt();
 };
 
+// clang-format off
 void ProxyPortTest::TypingAndStepping_data() {
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("keys");
@@ -62,6 +73,7 @@ void ProxyPortTest::TypingAndStepping_data() {
     QTest::newRow("wraps at the top") << "2147483647" << "^" << "-2147483648"
                                       << int(-2147483647 - 1) << 0;
 }
+// clang-format on
 
 void ProxyPortTest::TypingAndStepping() {
     QFETCH(QString, start);
@@ -126,8 +138,8 @@ void ProxyPortTest::LeavingTheFieldNeverRewritesIt() {
     FormFixture fixture;
     QVERIFY(fixture.Show());
     auto* port = fixture.Find<TSpinEdit>(QStringLiteral("ProxyPort"));
-    for (const QString& text : {QStringLiteral("99999"), QStringLiteral("-5"), QStringLiteral("+0x1F"),
-                               QStringLiteral("proxy")}) {
+    for (const QString& text : {QStringLiteral("99999"), QStringLiteral("-5"),
+                                QStringLiteral("+0x1F"), QStringLiteral("proxy")}) {
         port->setText(text);
         port->setFocus();
         QTest::keyClick(port, Qt::Key_Tab);

@@ -3,22 +3,22 @@
 // work while a request waits, and fields that code page 950 cannot carry.
 
 #include "FormFixture.h"
+#include "app/TBitBtn.h"
 #include "tests/sending/LoopbackServer.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTimer>
-
-#include "app/TBitBtn.h"
-
 #include <functional>
 
 using namespace httpsms;
 
 namespace {
 
-QString Shown(const Text& bytes) { return QString::fromStdU16String(DecodeCodePage950(bytes)); }
+QString Shown(const Text& bytes) {
+    return QString::fromStdU16String(DecodeCodePage950(bytes));
+}
 
 ExchangeSettings LoopbackSettings(const LoopbackServer& server) {
     ExchangeSettings settings;
@@ -63,7 +63,7 @@ QString StatusLine(const FormFixture& fixture) {
 class StartAndSendTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Httpsms")); }
     void ResultCodesLoadAtCreation();
     void MissingResultCodesAreShownBeforeTheWindowOpens();
@@ -100,15 +100,17 @@ void StartAndSendTest::WholeSendThroughTheWindow() {
 
     QVERIFY(fixture.errors.isEmpty());
     QCOMPARE(StatusLine(fixture), QStringLiteral("傳送成功"));
-    QCOMPARE(fixture.pauses, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(3000)});
+    QCOMPARE(fixture.pauses,
+             std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(3000)});
     QCOMPARE(Shown(ReadFile(fixture.Directory() / "SMSLog.txt")),
              QStringLiteral("2026/12/22 14:05:09; 傳送給 : 0912345678 ; 結果 : 傳送成功\r\n"));
     const std::vector<Text> requests = server.Requests();
     QCOMPARE(requests.size(), std::size_t{1});
     // The body carries the fake password; compared without printing it.
     const Text body = requests.front().substr(requests.front().find("\r\n\r\n") + 4);
-    const Text expected = "CID=user1&CPW=fakepw&N=0912345678&M="
-                          "%B4%FA%B8%D5%C2%C7%A5%D1KorvaneHTTP%0D%0A%B5o%A4%E2%BE%F7%C2%B2%B0T%0D%0A";
+    const Text expected =
+        "CID=user1&CPW=fakepw&N=0912345678&M="
+        "%B4%FA%B8%D5%C2%C7%A5%D1KorvaneHTTP%0D%0A%B5o%A4%E2%BE%F7%C2%B2%B0T%0D%0A";
     QVERIFY2(body == expected, "request body differs");
 }
 
@@ -151,6 +153,7 @@ void StartAndSendTest::WindowWorksWhileARequestWaitsAndACloseCancelsTheRun() {
     QVERIFY(!fixture.form->isVisible());
 }
 
+// clang-format off
 void StartAndSendTest::FieldsCodePage950CannotCarryRefuseTheSend_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
@@ -168,6 +171,7 @@ void StartAndSendTest::FieldsCodePage950CannotCarryRefuseTheSend_data() {
     QTest::newRow("proxy password") << "ProxyPwd" << "é"
                                     << "「Proxy Password」含有碼頁 950 (Big5) 無法表示的字元.";
 }
+// clang-format on
 
 void StartAndSendTest::FieldsCodePage950CannotCarryRefuseTheSend() {
     QFETCH(QString, field);

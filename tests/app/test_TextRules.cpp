@@ -14,7 +14,7 @@ using namespace httpsms;
 class TextRulesTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void SpinEditValueReadsTheWholeText_data();
     void SpinEditValueReadsTheWholeText();
     void FullStopFollowsTheLastCharacter_data();
@@ -25,6 +25,7 @@ private slots:
     void FieldReadRefusesWhatCodePage950CannotHold();
 };
 
+// clang-format off
 void TextRulesTest::SpinEditValueReadsTheWholeText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("value");
@@ -57,6 +58,7 @@ void TextRulesTest::SpinEditValueReadsTheWholeText_data() {
     QTest::newRow("decimal fraction") << "1.5" << 0;
     QTest::newRow("full-width digits") << "８０" << 0;
 }
+// clang-format on
 
 void TextRulesTest::SpinEditValueReadsTheWholeText() {
     QFETCH(QString, text);
@@ -64,6 +66,7 @@ void TextRulesTest::SpinEditValueReadsTheWholeText() {
     QCOMPARE(SpinEditValue(text), value);
 }
 
+// clang-format off
 void TextRulesTest::FullStopFollowsTheLastCharacter_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
@@ -80,6 +83,7 @@ void TextRulesTest::FullStopFollowsTheLastCharacter_data() {
     QTest::newRow("full stop") << "Interrupted system call." << "Interrupted system call.";
     QTest::newRow("empty") << "" << "";
 }
+// clang-format on
 
 void TextRulesTest::FullStopFollowsTheLastCharacter() {
     QFETCH(QString, message);
@@ -87,6 +91,7 @@ void TextRulesTest::FullStopFollowsTheLastCharacter() {
     QCOMPARE(WithFullStop(message), shown);
 }
 
+// clang-format off
 void TextRulesTest::TitleComesFromTheProgramFileName_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
@@ -97,6 +102,7 @@ void TextRulesTest::TitleComesFromTheProgramFileName_data() {
     QTest::newRow("first letter keeps its case") << "hTTP" << "http";
     QTest::newRow("nothing before the dot") << "/tmp/.hidden" << "";
 }
+// clang-format on
 
 void TextRulesTest::TitleComesFromTheProgramFileName() {
     QFETCH(QString, path);
@@ -104,6 +110,7 @@ void TextRulesTest::TitleComesFromTheProgramFileName() {
     QCOMPARE(ApplicationTitle(path), title);
 }
 
+// clang-format off
 void TextRulesTest::FieldReadRefusesWhatCodePage950CannotHold_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("secret");
@@ -117,6 +124,7 @@ void TextRulesTest::FieldReadRefusesWhatCodePage950CannotHold_data() {
     QTest::newRow("secret: the character is not named")
         << "pwé" << true << "「欄」含有碼頁 950 (Big5) 無法表示的字元";
 }
+// clang-format on
 
 void TextRulesTest::FieldReadRefusesWhatCodePage950CannotHold() {
     QFETCH(QString, text);

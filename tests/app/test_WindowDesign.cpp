@@ -19,10 +19,10 @@ using namespace httpsms;
 class WindowDesignTest : public QObject {
     Q_OBJECT
 
-public slots:
+  public slots:
     void OpenUrl(const QUrl& url) { m_opened.append(url); }
 
-private slots:
+  private slots:
     void ControlsStandWhereTheDesignPutsThem_data();
     void ControlsStandWhereTheDesignPutsThem();
     void LabelsStandAtTheirPlacesSizedToTheirText_data();
@@ -34,10 +34,11 @@ private slots:
     void HiddenPartsAreNeverSeen();
     void LinkLooksLikeALinkAndOpensTheSignUpPage();
 
-private:
+  private:
     QList<QUrl> m_opened;
 };
 
+// clang-format off
 void WindowDesignTest::ControlsStandWhereTheDesignPutsThem_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
@@ -56,6 +57,7 @@ void WindowDesignTest::ControlsStandWhereTheDesignPutsThem_data() {
     QTest::newRow("BitBtn2") << "BitBtn2" << "Panel1" << QRect(351, 9, 75, 25);
     QTest::newRow("StatusBar1") << "StatusBar1" << "Form1" << QRect(0, 244, 440, 19);
 }
+// clang-format on
 
 void WindowDesignTest::ControlsStandWhereTheDesignPutsThem() {
     QFETCH(QString, name);
@@ -70,6 +72,7 @@ void WindowDesignTest::ControlsStandWhereTheDesignPutsThem() {
     QVERIFY(control->isVisible());
 }
 
+// clang-format off
 void WindowDesignTest::LabelsStandAtTheirPlacesSizedToTheirText_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
@@ -89,6 +92,7 @@ void WindowDesignTest::LabelsStandAtTheirPlacesSizedToTheirText_data() {
                                 << "Password";
     QTest::newRow("Label1") << "Label1" << "Panel1" << QPoint(18, 15) << "申請使用Korvane :";
 }
+// clang-format on
 
 void WindowDesignTest::LabelsStandAtTheirPlacesSizedToTheirText() {
     QFETCH(QString, name);
@@ -107,6 +111,7 @@ void WindowDesignTest::LabelsStandAtTheirPlacesSizedToTheirText() {
     QVERIFY(label->isVisible());
 }
 
+// clang-format off
 void WindowDesignTest::EveryTextAndDefault_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
@@ -123,6 +128,7 @@ void WindowDesignTest::EveryTextAndDefault_data() {
     QTest::newRow("BitBtn2") << "BitBtn2" << "&X 退離";
     QTest::newRow("StatusBar1") << "StatusBar1" << "";
 }
+// clang-format on
 
 QString ShownText(QWidget* control) {
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
