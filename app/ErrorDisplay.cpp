@@ -31,7 +31,10 @@ void ErrorDisplay::Show(QWidget* owner, const QString& message) {
         CurrentHook()(caption, text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner);
+    // Before the window is first seen the box stands on its own, centred on
+    // the screen rather than over a window that is not there yet.
+    QWidget* parent = owner != nullptr && owner->isVisible() ? owner : nullptr;
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }

@@ -30,15 +30,18 @@ ExchangeSettings LoopbackSettings(const LoopbackServer& server) {
     return settings;
 }
 
-// Runs `action` at the first moment the window processes its events after
-// `ready` holds, re-arming itself until then. Inside a send run that moment
-// is one of the exchange's waiting points.
-void WhenReady(std::function<bool()> ready, std::function<void()> action) {
-    QTimer::singleShot(0, [ready, action] {
+// Runs `action` at the first waiting point of the send run in progress at
+// which `ready` holds, re-arming itself until then; gives up once no run is
+// in progress, so that it never outlives the test.
+void WhenReady(const TForm1& form, std::function<bool()> ready, std::function<void()> action) {
+    QTimer::singleShot(0, [&form, ready, action] {
+        if (!form.SendRunInProgress()) {
+            return;
+        }
         if (ready()) {
             action();
         } else {
-            WhenReady(ready, action);
+            WhenReady(form, ready, action);
         }
     });
 }
@@ -127,15 +130,16 @@ void StartAndSendTest::WindowWorksWhileARequestWaitsAndACloseCancelsTheRun() {
     bool acted = false;
     bool runningThen = false;
     QString statusThen;
-    WhenReady([&] { return RequestArrived(server); },
-              [&] {
-                  acted = true;
-                  runningThen = fixture.form->SendRunInProgress();
-                  statusThen = StatusLine(fixture);
-                  QTest::keyClicks(proxyUser, QStringLiteral("typed"));
-                  QTest::mouseClick(sendButton, Qt::LeftButton);
-                  QTest::keyClick(proxyUser, Qt::Key_X, Qt::AltModifier);
-              });
+    WhenReady(
+        *fixture.form, [&] { return RequestArrived(server); },
+        [&] {
+            acted = true;
+            runningThen = fixture.form->SendRunInProgress();
+            statusThen = StatusLine(fixture);
+            QTest::keyClicks(proxyUser, QStringLiteral("typed"));
+            QTest::mouseClick(sendButton, Qt::LeftButton);
+            QTest::keyClick(proxyUser, Qt::Key_X, Qt::AltModifier);
+        });
     QTest::keyClick(sendButton, Qt::Key_Space);
 
     QVERIFY(acted);
