@@ -30,6 +30,8 @@ Connection::~Connection() {
 }
 
 void Connection::Open(const Text& host, int port) {
+    m_cancelled = false;
+    m_peerClosed = false;
     if (port < 1 || port > 65535) {
         ThrowSocketError(kCannotAssignAddress);
     }
@@ -84,8 +86,9 @@ void Connection::Write(std::string_view bytes) {
         AbandonPending(done);
         ThrowSocketError(kTimedOut);
     }
+    // The peer may have answered before it went away, so a failed write
+    // leaves the connection readable.
     if (error) {
-        m_peerClosed = true;
         ThrowSocketError(error);
     }
 }

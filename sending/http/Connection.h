@@ -31,7 +31,9 @@ class Connection : public ByteSource {
     // A dotted IPv4 host is used as it is; any other name is resolved (on
     // this thread, without calling the hook) and its first IPv4 address
     // taken. A port outside 1 to 65535 is refused before anything is tried,
-    // never truncated to some other port. Throws Failure.
+    // never truncated to some other port. Throws Failure. May be called
+    // again after Close: each opening starts afresh, neither cancelled nor
+    // closed by the peer.
     void Open(const Text& host, int port);
 
     // Throws Failure with the socket error; a peer that reset the connection

@@ -6,12 +6,10 @@
 namespace httpsms {
 namespace {
 
-// Each byte's encoded form, always three bytes wide so the hot loop copies a
-// fixed width and only advances by the real length.
-struct EncodedByte {
-    std::array<char, 3> bytes;
-    unsigned char length;
-};
+// Each byte's encoded form in the first one or three bytes and its length in
+// the fourth: the hot loop makes one four-byte load and one four-byte store,
+// and the length byte it writes is overwritten by the next store or cut off.
+using EncodedByte = std::array<char, 4>;
 
 constexpr bool IsKeptAsIs(unsigned char byte) {
     return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
@@ -25,11 +23,11 @@ constexpr std::array<EncodedByte, 256> MakeEncodingTable() {
         const auto byte = static_cast<unsigned char>(value);
         EncodedByte& entry = table[value];
         if (byte == ' ') {
-            entry = {{'+', 0, 0}, 1};
+            entry = {'+', 0, 0, 1};
         } else if (IsKeptAsIs(byte)) {
-            entry = {{static_cast<char>(byte), 0, 0}, 1};
+            entry = {static_cast<char>(byte), 0, 0, 1};
         } else {
-            entry = {{'%', kHexDigits[value >> 4], kHexDigits[value & 0xF]}, 3};
+            entry = {'%', kHexDigits[value >> 4], kHexDigits[value & 0xF], 3};
         }
     }
     return table;
@@ -38,12 +36,12 @@ constexpr std::array<EncodedByte, 256> MakeEncodingTable() {
 constexpr std::array<EncodedByte, 256> kEncodingTable = MakeEncodingTable();
 
 // Writes the encoding of `bytes` at `out`, which must have room for three
-// bytes per input byte; returns the end of what was written.
+// bytes per input byte and one more; returns the end of what was written.
 char* AppendEncoded(std::string_view bytes, char* out) {
     for (const char byte : bytes) {
         const EncodedByte& entry = kEncodingTable[static_cast<unsigned char>(byte)];
-        std::memcpy(out, entry.bytes.data(), 3);
-        out += entry.length;
+        std::memcpy(out, entry.data(), entry.size());
+        out += entry[3];
     }
     return out;
 }
@@ -56,7 +54,7 @@ char* AppendRaw(std::string_view bytes, char* out) {
 } // namespace
 
 Text EncodeFormValue(std::string_view bytes) {
-    Text encoded(bytes.size() * 3, '\0');
+    Text encoded(bytes.size() * 3 + 1, '\0');
     const char* end = AppendEncoded(bytes, encoded.data());
     encoded.resize(static_cast<std::size_t>(end - encoded.data()));
     return encoded;
@@ -73,7 +71,7 @@ Text BuildRequestBody(const Text& userName, const Text& password, const Text& nu
     const std::size_t valuesLength =
         userName.size() + password.size() + number.size() + message.size();
 
-    Text body(keysLength + 3 * valuesLength, '\0');
+    Text body(keysLength + 3 * valuesLength + 1, '\0');
     char* out = body.data();
     out = AppendEncoded(userName, AppendRaw(kUserKey, out));
     out = AppendEncoded(password, AppendRaw(kPasswordKey, out));

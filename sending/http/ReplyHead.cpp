@@ -1,30 +1,11 @@
 #include "sending/http/ReplyHead.h"
 
+#include "sending/http/AsciiCase.h"
+
 namespace httpsms {
-namespace {
-
-unsigned char LowerAscii(char byte) {
-    const auto value = static_cast<unsigned char>(byte);
-    return value >= 'A' && value <= 'Z' ? static_cast<unsigned char>(value + 32) : value;
-}
-
-} // namespace
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 Text ReplyHead::Value(std::string_view name) const {
     for (const HeaderField& field : fields) {
-        if (EqualsIgnoringCase(field.name, name)) {
+        if (EqualsIgnoringAsciiCase(field.name, name)) {
             return field.value;
         }
     }
@@ -34,7 +15,7 @@ Text ReplyHead::Value(std::string_view name) const {
 std::vector<Text> ReplyHead::Values(std::string_view name) const {
     std::vector<Text> values;
     for (const HeaderField& field : fields) {
-        if (EqualsIgnoringCase(field.name, name)) {
+        if (EqualsIgnoringAsciiCase(field.name, name)) {
             values.push_back(field.value);
         }
     }
@@ -43,7 +24,7 @@ std::vector<Text> ReplyHead::Values(std::string_view name) const {
 
 bool ReplyHead::Has(std::string_view name) const {
     for (const HeaderField& field : fields) {
-        if (EqualsIgnoringCase(field.name, name)) {
+        if (EqualsIgnoringAsciiCase(field.name, name)) {
             return true;
         }
     }

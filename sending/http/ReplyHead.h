@@ -31,7 +31,4 @@ struct ReplyHead {
     bool IsInterim() const;
 };
 
-// Equality without regard to ASCII letter case; other bytes compare exactly.
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
-
 } // namespace httpsms

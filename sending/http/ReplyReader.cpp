@@ -1,5 +1,6 @@
 #include "sending/http/ReplyReader.h"
 
+#include "sending/http/AsciiCase.h"
 #include "sending/http/SocketErrors.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ std::optional<std::size_t> ParseUnsigned(std::string_view digits, unsigned base)
 bool ContainsChunked(std::string_view value) {
     constexpr std::string_view kChunked = "chunked";
     for (std::size_t start = 0; start + kChunked.size() <= value.size(); ++start) {
-        if (EqualsIgnoringCase(value.substr(start, kChunked.size()), kChunked)) {
+        if (EqualsIgnoringAsciiCase(value.substr(start, kChunked.size()), kChunked)) {
             return true;
         }
     }

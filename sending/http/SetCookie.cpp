@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 namespace httpsms {
 namespace {
@@ -66,19 +65,18 @@ std::optional<Clock::time_point> MaxAgeExpiry(std::string_view value, Clock::tim
     if (negative || significant.empty()) {
         return Clock::time_point::min();
     }
-    constexpr std::int64_t kTooMany = std::numeric_limits<std::int64_t>::max() / 10;
+    // Far beyond what the clock can hold (some 292 years each way), and small
+    // enough that adding it to now cannot overflow.
+    constexpr std::int64_t kForever = 1'000'000'000'000'000;
     std::int64_t delta = 0;
     for (const char digit : significant) {
-        if (delta >= kTooMany) {
+        delta = delta * 10 + (digit - '0');
+        if (delta >= kForever) {
             return Clock::time_point::max();
         }
-        delta = delta * 10 + (digit - '0');
     }
     const std::int64_t nowSeconds =
         std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
-    if (delta > std::numeric_limits<std::int64_t>::max() - nowSeconds) {
-        return Clock::time_point::max();
-    }
     return TimePointFromSeconds(nowSeconds + delta);
 }
 

@@ -4,6 +4,7 @@
 #include "sending/Text.h"
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 

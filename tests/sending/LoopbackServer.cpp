@@ -2,9 +2,11 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -48,6 +50,15 @@ std::size_t ExpectedRequestSize(std::string_view received) {
         lineStart = lineEnd + 2;
     }
     return headEnd + 4 + contentLength;
+}
+
+void WaitUntilSent(int client) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int unsent = 0;
+    while (::ioctl(client, SIOCOUTQ, &unsent) == 0 && unsent > 0 &&
+           std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 int OpenListener(int& port) {
@@ -154,6 +165,9 @@ void LoopbackServer::Serve(int client, const ScriptedExchange& exchange) {
         ReadUntilClosed(client, index);
         break;
     case AfterSend::Reset: {
+        // An abortive close drops what is still unsent; let the reply reach
+        // the client first so that tests see reply and reset in that order.
+        WaitUntilSent(client);
         const linger abortive{1, 0};
         ::setsockopt(client, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
         break;

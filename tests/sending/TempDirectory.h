@@ -36,8 +36,12 @@ class TempDirectory {
     std::filesystem::path m_path;
 };
 
-// The whole content of a file as bytes; empty when it cannot be read.
+// The whole content of a file as bytes; empty when it is no readable file.
 inline std::string ReadFileBytes(const std::filesystem::path& file) {
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(file, ignored)) {
+        return {};
+    }
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

@@ -1,0 +1,108 @@
+#include "bench/BenchHarness.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numeric>
+#include <string_view>
+
+namespace httpsms::bench {
+namespace {
+
+[[noreturn]] void ExitWithUsage(const char* program) {
+    std::fprintf(stderr,
+                 "usage: %s --url http://127.0.0.1:PORT/PATH --count N "
+                 "[--warmup W] [--label NAME] [--max-seconds S]\n",
+                 program);
+    std::exit(2);
+}
+
+long ParseCount(const char* text, long least, const char* program) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < least) {
+        ExitWithUsage(program);
+    }
+    return value;
+}
+
+double ParseSeconds(const char* text, const char* program) {
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text, &end);
+    if (errno != 0 || end == text || *end != '\0' || !(value > 0) || !std::isfinite(value)) {
+        ExitWithUsage(program);
+    }
+    return value;
+}
+
+} // namespace
+
+HarnessOptions ParseHarnessOptions(int argc, char** argv) {
+    HarnessOptions options;
+    const char* program = argv[0];
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view name = argv[i];
+        if (i + 1 >= argc) {
+            ExitWithUsage(program);
+        }
+        const char* value = argv[++i];
+        if (name == "--url") {
+            options.url = value;
+        } else if (name == "--count") {
+            options.count = ParseCount(value, 1, program);
+        } else if (name == "--warmup") {
+            options.warmup = ParseCount(value, 0, program);
+        } else if (name == "--label") {
+            options.label = value;
+        } else if (name == "--max-seconds") {
+            options.maxSeconds = ParseSeconds(value, program);
+        } else {
+            ExitWithUsage(program);
+        }
+    }
+    if (options.url.empty() || options.label.empty()) {
+        ExitWithUsage(program);
+    }
+    return options;
+}
+
+double NearestRank(const std::vector<double>& sorted, double percent) {
+    if (sorted.empty()) {
+        return 0;
+    }
+    const double exact = percent / 100.0 * static_cast<double>(sorted.size());
+    auto rank = static_cast<std::size_t>(std::ceil(exact - 1e-9));
+    rank = std::clamp<std::size_t>(rank, 1, sorted.size());
+    return sorted[rank - 1];
+}
+
+int ReportFigures(const HarnessOptions& options, LoopResult result) {
+    std::vector<double>& sorted = result.latenciesUs;
+    std::sort(sorted.begin(), sorted.end());
+    const double sum = std::accumulate(sorted.begin(), sorted.end(), 0.0);
+    const double n = static_cast<double>(sorted.size());
+    const char* label = options.label.c_str();
+    const double rps =
+        result.wallSeconds > 0 ? static_cast<double>(result.attempted) / result.wallSeconds : 0.0;
+    std::printf("%s.count\t%ld\trequests\n", label, result.attempted);
+    std::printf("%s.failed\t%ld\trequests\n", label, result.failed);
+    std::printf("%s.wall\t%.4f\ts\n", label, result.wallSeconds);
+    std::printf("%s.rps\t%.1f\treq/s\n", label, rps);
+    std::printf("%s.p50\t%.1f\tus\n", label, NearestRank(sorted, 50));
+    std::printf("%s.p90\t%.1f\tus\n", label, NearestRank(sorted, 90));
+    std::printf("%s.p99\t%.1f\tus\n", label, NearestRank(sorted, 99));
+    std::printf("%s.min\t%.1f\tus\n", label, sorted.empty() ? 0.0 : sorted.front());
+    std::printf("%s.max\t%.1f\tus\n", label, sorted.empty() ? 0.0 : sorted.back());
+    std::printf("%s.mean\t%.1f\tus\n", label, sorted.empty() ? 0.0 : sum / n);
+    std::fflush(stdout);
+    if (result.cutShort) {
+        return 3;
+    }
+    return result.failed > 0 ? 1 : 0;
+}
+
+} // namespace httpsms::bench

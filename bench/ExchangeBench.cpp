@@ -1,0 +1,74 @@
+// exchange-bench: one GatewayExchange for the whole run, posting the same
+// recipient and message over and over with no pause, timed per exchange the
+// way the send run drives it: PostRequest, then ConnectionOpen and, when it
+// is true, DropConnection.
+
+#include "bench/BenchHarness.h"
+#include "sending/GatewayExchange.h"
+#include "sending/Text.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+using httpsms::Text;
+
+// Inputs that make the 83-byte body the baseline peers post by hand.
+const Text kUserName = "benchuser";
+const Text kPassword = "benchpass";
+const Text kNumber = "0912345678";
+// 中文 OK CR LF 1+1=2 & 50%
+const Text kMessage =
+    "\xA4\xA4\xA4\xE5\x20\x4F\x4B\x0D\x0A\x31\x2B\x31\x3D\x32\x20\x26\x20\x35\x30\x25";
+const Text kExpectedReply = "0:ok";
+
+class TimedExchange {
+  public:
+    explicit TimedExchange(httpsms::GatewayExchange& exchange) : m_exchange(exchange) {}
+
+    bool operator()() {
+        bool ok = false;
+        try {
+            m_exchange.PostRequest(kUserName, kPassword, kNumber, kMessage, m_reply);
+            ok = m_reply == kExpectedReply;
+            if (!ok) {
+                NoteFirstFailure("unexpected reply text");
+            }
+        } catch (const httpsms::Failure& failure) {
+            NoteFirstFailure(failure.what());
+        } catch (const std::exception& error) {
+            NoteFirstFailure(error.what());
+        }
+        if (m_exchange.ConnectionOpen()) {
+            m_exchange.DropConnection();
+        }
+        return ok;
+    }
+
+  private:
+    // Only the first, so that a run against a dead gateway does not flood
+    // stderr; the password is in the body only, never in a failure message.
+    void NoteFirstFailure(const char* message) {
+        if (!m_noted) {
+            m_noted = true;
+            std::fprintf(stderr, "exchange-bench: first failure: %s\n", message);
+        }
+    }
+
+    httpsms::GatewayExchange& m_exchange;
+    Text m_reply;
+    bool m_noted = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace httpsms::bench;
+    const HarnessOptions options = ParseHarnessOptions(argc, argv);
+    httpsms::ExchangeSettings settings;
+    settings.sendAddress = options.url;
+    httpsms::GatewayExchange exchange(settings);
+    TimedExchange one(exchange);
+    return ReportFigures(options, RunTimedLoop(options, one));
+}

@@ -1,0 +1,229 @@
+#include "sending/GatewayExchange.h"
+
+#include "sending/http/AsciiCase.h"
+#include "sending/http/Connection.h"
+#include "sending/http/CookieStore.h"
+#include "sending/http/FormEncoding.h"
+#include "sending/http/ReplyReader.h"
+#include "sending/http/RequestHead.h"
+#include "sending/http/SocketErrors.h"
+#include "sending/http/Url.h"
+
+#include <optional>
+
+namespace httpsms {
+namespace {
+
+constexpr int kAlreadyInProgress = 10037;
+
+bool IsSuccess(const ReplyHead& head) {
+    return head.statusCode && *head.statusCode >= 200 && *head.statusCode <= 299 &&
+           head.Value("Location").empty();
+}
+
+bool AsksToClose(const ReplyHead& head) {
+    return EqualsIgnoringAsciiCase(head.Value("Connection"), "close") ||
+           EqualsIgnoringAsciiCase(head.Value("Proxy-Connection"), "close");
+}
+
+// A peer that refuses a request (a proxy's 407, say) often resets the
+// connection right after its reply; the status line it sent is then the
+// better message. A timeout and a cancel are still reported as such.
+void DiscardBody(ReplyReader& reader, const ReplyHead& head, std::chrono::milliseconds timeout) {
+    try {
+        reader.ReadBody(head, timeout, nullptr);
+    } catch (const Failure& failure) {
+        const Text message = failure.Message();
+        if (message.rfind("Socket Error # ", 0) != 0 || message == SocketErrorMessage(10004)) {
+            throw;
+        }
+    }
+}
+
+// Marks the exchange as waiting, so that a DropConnection from the idle hook
+// gives up the wait instead of pulling the connection from under it.
+class BusyScope {
+  public:
+    explicit BusyScope(bool& busy) : m_busy(busy) { m_busy = true; }
+    ~BusyScope() { m_busy = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+  private:
+    bool& m_busy;
+};
+
+} // namespace
+
+struct GatewayExchange::Impl {
+    ExchangeSettings settings;
+    Text proxyHost;
+    int proxyPort = 0;
+    Text proxyUserName;
+    Text proxyPassword;
+    CookieStore cookies;
+    std::unique_ptr<Connection> connection;
+    IdleHook idleHook;
+    bool busy = false;
+
+    void Connect(const Url& gateway);
+    void CloseConnection();
+    void SendRequest(const Url& gateway, const Text& body);
+    void ReadReply(ReplyReader& reader, const ReplyHead& head, Text& replyText);
+    ReplyHead ReadFinalHead(ReplyReader& reader, const Url& gateway);
+    ConnectionTiming Timing() const;
+};
+
+ConnectionTiming GatewayExchange::Impl::Timing() const {
+    ConnectionTiming timing;
+    timing.connectTimeout = settings.connectTimeout;
+    timing.connectSlice = settings.connectSlice;
+    timing.idleSlice = settings.idleSlice;
+    timing.writeTimeout = settings.readTimeout;
+    return timing;
+}
+
+// One Connection serves every post and is opened afresh each time: making
+// its event loop anew for every post cost about 20 us of an exchange's 130
+// on loopback (an epoll instance, an eventfd and a timerfd, made and closed).
+void GatewayExchange::Impl::Connect(const Url& gateway) {
+    if (!connection) {
+        connection = std::make_unique<Connection>(Timing(), [this] {
+            if (idleHook) {
+                idleHook();
+            }
+        });
+    }
+    if (proxyHost.empty()) {
+        connection->Open(gateway.host, gateway.port);
+    } else {
+        connection->Open(proxyHost, proxyPort);
+    }
+}
+
+void GatewayExchange::Impl::CloseConnection() {
+    if (connection) {
+        connection->Close();
+    }
+}
+
+void GatewayExchange::Impl::SendRequest(const Url& gateway, const Text& body) {
+    RequestHeadFields fields;
+    fields.gateway = gateway;
+    fields.throughProxy = !proxyHost.empty();
+    fields.proxyUserName = proxyUserName;
+    fields.proxyPassword = proxyPassword;
+    fields.contentLength = body.size();
+    cookies.RemoveExpired(CookieStore::Clock::now());
+    fields.cookieHeader = cookies.CookieHeader(gateway.host, gateway.path);
+    connection->Write(BuildRequestHead(fields) + body);
+}
+
+// Every reply read sets cookies, interim and failure replies included.
+ReplyHead GatewayExchange::Impl::ReadFinalHead(ReplyReader& reader, const Url& gateway) {
+    return reader.ReadFinalHead(settings.readTimeout, [&](const ReplyHead& head) {
+        std::vector<Text> setCookies = head.Values("Set-Cookie");
+        for (Text& value : head.Values("Set-Cookie2")) {
+            setCookies.push_back(std::move(value));
+        }
+        cookies.TakeReplyCookies(setCookies, gateway.host, CookieStore::Clock::now());
+    });
+}
+
+void GatewayExchange::Impl::ReadReply(ReplyReader& reader, const ReplyHead& head, Text& replyText) {
+    if (!IsSuccess(head)) {
+        if (!head.closedInHead) {
+            DiscardBody(reader, head, settings.failureBodyTimeout);
+        }
+        throw Failure(head.statusLine);
+    }
+    if (head.closedInHead) {
+        throw Failure(FailureText(ExchangeFailure::UndefinedSituation));
+    }
+    if (*head.statusCode != 204) {
+        reader.ReadBody(head, settings.readTimeout, &replyText);
+    }
+}
+
+GatewayExchange::GatewayExchange(ExchangeSettings settings) : m_impl(std::make_unique<Impl>()) {
+    m_impl->settings = std::move(settings);
+}
+
+GatewayExchange::~GatewayExchange() = default;
+
+void GatewayExchange::ApplyProxy(const Text& host, int port, const Text& userName,
+                                 const Text& password) {
+    m_impl->proxyHost = host;
+    m_impl->proxyPort = port;
+    m_impl->proxyUserName = userName;
+    m_impl->proxyPassword = password;
+}
+
+void GatewayExchange::PostRequest(const Text& userName, const Text& password, const Text& number,
+                                  const Text& message, Text& replyText) {
+    replyText.clear();
+    Impl& impl = *m_impl;
+    // Entered again from the idle hook, a post would take the connection
+    // from under the one that waits; it is refused instead.
+    if (impl.busy) {
+        throw Failure(SocketErrorMessage(kAlreadyInProgress));
+    }
+    const BusyScope busy(impl.busy);
+    const Text body = BuildRequestBody(userName, password, number, message);
+    impl.CloseConnection();
+    const Url gateway = ParseUrl(impl.settings.sendAddress);
+    impl.Connect(gateway);
+    ReplyLimits limits;
+    limits.maxLineLength = impl.settings.maxLineLength;
+    ReplyReader reader(*impl.connection, limits);
+    std::optional<ReplyHead> head;
+    try {
+        impl.SendRequest(gateway, body);
+    } catch (const Failure& sendFailure) {
+        // A proxy may answer (407, say) before it has read the body and
+        // reset the connection; its status line says more than the reset.
+        try {
+            head = impl.ReadFinalHead(reader, gateway);
+        } catch (const Failure&) {
+            throw sendFailure;
+        }
+    }
+    if (!head) {
+        head = impl.ReadFinalHead(reader, gateway);
+    }
+    try {
+        impl.ReadReply(reader, *head, replyText);
+    } catch (const Failure&) {
+        if (AsksToClose(*head)) {
+            impl.CloseConnection();
+        }
+        throw;
+    }
+    if (AsksToClose(*head)) {
+        impl.CloseConnection();
+    }
+}
+
+bool GatewayExchange::ConnectionOpen() {
+    return m_impl->connection != nullptr && m_impl->connection->IsOpen();
+}
+
+void GatewayExchange::DropConnection() {
+    if (m_impl->busy) {
+        Cancel();
+        return;
+    }
+    m_impl->CloseConnection();
+}
+
+void GatewayExchange::SetIdleHook(IdleHook hook) {
+    m_impl->idleHook = std::move(hook);
+}
+
+void GatewayExchange::Cancel() {
+    if (m_impl->connection) {
+        m_impl->connection->Cancel();
+    }
+}
+
+} // namespace httpsms

@@ -1,0 +1,460 @@
+#include "sending/SendRun.h"
+#include "tests/sending/LoopbackServer.h"
+#include "tests/sending/TempDirectory.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <optional>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace httpsms {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+const Text kIncomplete = "\xB8\xEA\xAE\xC6\xBF\xE9\xA4\x4A\xA4\xA3\xA7\xB9\xBE\xE3\x20\x21";
+const Text kNotice = "\xB6\xC7\xB0\x65\xB5\xB9\x20\x3A\x20";                // 傳送給 :
+const Text kInProgress = "\x20\xA4\xA4\x2E\x2E\x2E";                        //  中...
+const Text kError = "\x3B\x20\xBF\xF9\xBB\x7E\xB5\x6F\xA5\xCD\x20\x3A\x20"; // ; 錯誤發生 :
+const Text kSentTo = "\x3B\x20\xB6\xC7\xB0\x65\xB5\xB9\x20\x3A\x20";        // ; 傳送給 :
+const Text kResult = "\x20\x3B\x20\xB5\xB2\xAA\x47\x20\x3A\x20";            //  ; 結果 :
+const Text kSent = "\xA6\xA8\xA5\x5C";                                      // 成功
+const Text kFullWidthBlank = "\xA1\x40";
+
+const Text kOkReply = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n0:ok";
+const Text kServerError = "HTTP/1.1 500 Broken\r\nContent-Length: 0\r\n\r\n";
+
+Text Notice(const Text& line) {
+    return kNotice + line + kInProgress;
+}
+
+// Every read the run makes, recorded by field name; a test may change any
+// value at any time, or make one read fail.
+class TestFields : public FieldSource {
+  public:
+    Text userName = "user";
+    Text password = "fakepw";
+    Text recipients = "0911";
+    Text message = "hi";
+    Text proxyHost;
+    int proxyPort = 0;
+    Text proxyUserName;
+    Text proxyPassword;
+
+    std::vector<std::string> reads;
+    // Called before every read with the field's name; may throw.
+    std::function<void(const std::string&)> beforeRead = [](const std::string&) {};
+
+    Text UserName() override { return Read("UserName", userName); }
+    Text Password() override { return Read("Password", password); }
+    Text RecipientsText() override { return Read("RecipientsText", recipients); }
+    Text MessageText() override { return Read("MessageText", message); }
+    Text ProxyHost() override { return Read("ProxyHost", proxyHost); }
+    int ProxyPort() override { return (Read("ProxyPort", ""), proxyPort); }
+    Text ProxyUserName() override { return Read("ProxyUserName", proxyUserName); }
+    Text ProxyPassword() override { return Read("ProxyPassword", proxyPassword); }
+
+  private:
+    Text Read(const char* name, const Text& value) {
+        beforeRead(name);
+        reads.emplace_back(name);
+        return value;
+    }
+};
+
+// A port on 127.0.0.1 where nothing listens.
+int DeadPort() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
+
+ExchangeSettings ShortLimits(Text sendAddress) {
+    ExchangeSettings settings;
+    settings.sendAddress = std::move(sendAddress);
+    settings.readTimeout = milliseconds(2000);
+    settings.connectTimeout = milliseconds(2000);
+    settings.failureBodyTimeout = milliseconds(200);
+    settings.idleSlice = milliseconds(5);
+    settings.connectSlice = milliseconds(5);
+    return settings;
+}
+
+class SendRunTest : public testing::Test {
+  protected:
+    SendRunTest() {
+        WriteFileBytes(m_dir.Path() / "ErrCode.txt", "0=" + kSent + "\r\n");
+        m_codes.LoadResultCodes(m_dir.Path());
+    }
+
+    // Each entry reads the clock; the seconds go up by one per reading so
+    // that every entry shows its own time stamp.
+    SendRunSeams Seams() {
+        SendRunSeams seams;
+        seams.showStatus = [this](const Text& text) { m_statuses.push_back(text); };
+        seams.localClock = [this] {
+            std::tm t = m_clock;
+            m_clock.tm_sec += m_tick;
+            return t;
+        };
+        seams.timeStampFormat = {"%Y/%m/%d", "%H:%M:%S", "AM", "PM"};
+        seams.pause = [this](milliseconds length) {
+            m_pauses.push_back(length);
+            m_fileAtPause.push_back(LogFile());
+        };
+        seams.workingDirectory = m_dir.Path();
+        return seams;
+    }
+
+    GatewayExchange& Exchange(const Text& sendAddress) {
+        m_exchange.emplace(ShortLimits(sendAddress));
+        return *m_exchange;
+    }
+
+    // Performs one run; gives its failure message, "" when it ended normally.
+    std::string Run(GatewayExchange& exchange, FieldSource& fields) {
+        SendRun run(exchange, m_codes, m_log, Seams());
+        try {
+            run.Perform(fields);
+        } catch (const Failure& failure) {
+            return failure.Message();
+        }
+        return "";
+    }
+
+    std::string LogFile() const { return ReadFileBytes(m_dir.Path() / "SMSLog.txt"); }
+
+    // The entries joined as the file holds them.
+    std::string Joined() const {
+        std::string out;
+        for (const Text& entry : m_log.Entries()) {
+            out += entry + "\r\n";
+        }
+        return out;
+    }
+
+    TempDirectory m_dir;
+    ResultCodes m_codes;
+    ActivityLog m_log;
+    std::optional<GatewayExchange> m_exchange;
+    std::vector<Text> m_statuses;
+    std::vector<milliseconds> m_pauses;
+    std::vector<std::string> m_fileAtPause;
+    std::tm m_clock = [] {
+        std::tm t{};
+        t.tm_year = 2026 - 1900;
+        t.tm_mon = 2;
+        t.tm_mday = 5;
+        t.tm_hour = 9;
+        t.tm_min = 30;
+        return t;
+    }();
+    int m_tick = 1;
+};
+
+TEST_F(SendRunTest, IncompleteInputFailsBeforeAnythingHappens) {
+    LoopbackServer server;
+    GatewayExchange& exchange = Exchange(server.Url("/send"));
+    for (Text TestFields::*field : {&TestFields::userName, &TestFields::password,
+                                    &TestFields::recipients, &TestFields::message}) {
+        TestFields fields;
+        fields.proxyHost = "127.0.0.1";
+        fields.*field = "";
+        EXPECT_EQ(Run(exchange, fields), kIncomplete);
+        EXPECT_EQ(fields.reads, (std::vector<std::string>{"UserName", "Password", "RecipientsText",
+                                                          "MessageText"}));
+    }
+    EXPECT_TRUE(m_statuses.empty());
+    EXPECT_TRUE(m_pauses.empty());
+    EXPECT_TRUE(m_log.Entries().empty());
+    EXPECT_EQ(server.ConnectionCount(), 0u);
+    EXPECT_FALSE(fs::exists(m_dir.Path() / "SMSLog.txt"));
+}
+
+// Blanks and line breaks are content: the check passes, and then every line
+// is blank. A proxy host of one blank is content too and gets applied.
+TEST_F(SendRunTest, BlankOnlyRecipientsPassTheCheckAndLeaveNoTrace) {
+    LoopbackServer server;
+    TestFields fields;
+    fields.recipients = " \r\n\t";
+    fields.message = "\r\n";
+    fields.proxyHost = " ";
+    EXPECT_EQ(Run(Exchange(server.Url("/send")), fields), "");
+
+    EXPECT_EQ(fields.reads,
+              (std::vector<std::string>{"UserName", "Password", "RecipientsText", "MessageText",
+                                        "ProxyHost", "ProxyHost", "ProxyPort", "ProxyUserName",
+                                        "ProxyPassword", "RecipientsText", "RecipientsText",
+                                        "RecipientsText"}));
+    EXPECT_TRUE(m_statuses.empty());
+    EXPECT_TRUE(m_pauses.empty());
+    EXPECT_TRUE(m_log.Entries().empty());
+    EXPECT_EQ(server.ConnectionCount(), 0u);
+    ASSERT_TRUE(fs::exists(m_dir.Path() / "SMSLog.txt"));
+    EXPECT_EQ(LogFile(), "");
+}
+
+TEST_F(SendRunTest, SendsEveryNonBlankLineUntrimmedAndPausesAfterEach) {
+    LoopbackServer server({kOkReply, kOkReply, kOkReply});
+    TestFields fields;
+    fields.recipients = "0911\r\n\t\r\n\r\n" + kFullWidthBlank + "\r\n 0922 \r\n";
+    EXPECT_EQ(Run(Exchange(server.Url("/send")), fields), "");
+
+    const std::vector<Text> lines{"0911", kFullWidthBlank, " 0922 "};
+    const std::vector<Text> numbersOnTheWire{"0911", "%A1%40", "+0922+"};
+    const std::vector<Text> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    std::vector<Text> expectedStatuses, expectedEntries;
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(
+            requests[i].ends_with("\r\n\r\nCID=user&CPW=fakepw&N=" + numbersOnTheWire[i] + "&M=hi"))
+            << "request " << i;
+        expectedStatuses.push_back(Notice(lines[i]));
+        expectedStatuses.push_back(kSent);
+        expectedEntries.push_back("2026/03/05 09:30:0" + std::to_string(i) + kSentTo + lines[i] +
+                                  kResult + kSent);
+    }
+    EXPECT_EQ(m_statuses, expectedStatuses);
+    EXPECT_EQ(m_log.Entries(), expectedEntries);
+    EXPECT_EQ(m_pauses, std::vector<milliseconds>(3, milliseconds(3000)));
+    EXPECT_EQ(LogFile(), Joined());
+}
+
+// Each failed recipient gets its error line, then its result line, then its
+// pause; the file reaches the disk after every recipient.
+TEST_F(SendRunTest, ThreeFailingRecipientsGiveSixEntriesInOrder) {
+    LoopbackServer server({kServerError, kServerError, kServerError});
+    TestFields fields;
+    fields.recipients = "1\r\n2\r\n3";
+    EXPECT_EQ(Run(Exchange(server.Url("/send")), fields), "");
+
+    std::vector<Text> expected;
+    for (int i = 0; i < 3; ++i) {
+        const std::string recipient = std::to_string(i + 1);
+        expected.push_back("2026/03/05 09:30:0" + std::to_string(2 * i) + kError +
+                           "HTTP/1.1 500 Broken");
+        expected.push_back("2026/03/05 09:30:0" + std::to_string(2 * i + 1) + kSentTo + recipient +
+                           kResult);
+    }
+    EXPECT_EQ(m_log.Entries(), expected);
+    EXPECT_EQ(m_statuses, (std::vector<Text>{Notice("1"), "", Notice("2"), "", Notice("3"), ""}));
+    EXPECT_EQ(m_pauses, std::vector<milliseconds>(3, milliseconds(3000)));
+    ASSERT_EQ(m_fileAtPause.size(), 3u);
+    EXPECT_EQ(m_fileAtPause[0], expected[0] + "\r\n" + expected[1] + "\r\n");
+    EXPECT_EQ(LogFile(), Joined());
+    EXPECT_FALSE(m_exchange->ConnectionOpen());
+}
+
+TEST_F(SendRunTest, FailureMessageWithLineBreakSpansTwoLinesOfTheFile) {
+    TestFields fields;
+    EXPECT_EQ(Run(Exchange("http://127.0.0.1:" + std::to_string(DeadPort()) + "/send"), fields),
+              "");
+    EXPECT_EQ(LogFile(), "2026/03/05 09:30:00" + kError +
+                             "Socket Error # 10061\r\nConnection refused.\r\n"
+                             "2026/03/05 09:30:01" +
+                             kSentTo + "0911" + kResult + "\r\n");
+}
+
+TEST_F(SendRunTest, EntryAtMidnightHasTheDateAlone) {
+    LoopbackServer server({kOkReply});
+    m_clock.tm_hour = 0;
+    m_clock.tm_min = 0;
+    m_tick = 0;
+    TestFields fields;
+    EXPECT_EQ(Run(Exchange(server.Url("/send")), fields), "");
+    EXPECT_EQ(m_log.Entries(),
+              std::vector<Text>{"2026/03/05" + kSentTo + "0911" + kResult + kSent});
+}
+
+TEST_F(SendRunTest, SecondRunAppendsAfterTheFirst) {
+    LoopbackServer server({kOkReply, kOkReply});
+    GatewayExchange& exchange = Exchange(server.Url("/send"));
+    TestFields fields;
+    fields.recipients = "first";
+    EXPECT_EQ(Run(exchange, fields), "");
+    fields.recipients = "second";
+    EXPECT_EQ(Run(exchange, fields), "");
+    EXPECT_EQ(LogFile(), "2026/03/05 09:30:00" + kSentTo + "first" + kResult + kSent + "\r\n" +
+                             "2026/03/05 09:30:01" + kSentTo + "second" + kResult + kSent + "\r\n");
+}
+
+// A new process has a new log and a new run; what earlier ones wrote stays.
+TEST_F(SendRunTest, RestartKeepsTheFileOfAnEarlierProcess) {
+    WriteFileBytes(m_dir.Path() / "SMSLog.txt", "earlier process\r\n");
+    LoopbackServer server({kOkReply});
+    TestFields fields;
+    EXPECT_EQ(Run(Exchange(server.Url("/send")), fields), "");
+    EXPECT_EQ(LogFile(), "earlier process\r\n" + Joined());
+}
+
+// The saves after each recipient fail quietly; the run goes on, the last
+// save reports, and the next run that can save writes every entry.
+TEST_F(SendRunTest, FailedSaveIsReportedAtTheEndAndEntriesWaitForTheNextRun) {
+    LoopbackServer server({kOkReply, kOkReply, kOkReply});
+    GatewayExchange& exchange = Exchange(server.Url("/send"));
+    fs::create_directory(m_dir.Path() / "SMSLog.txt");
+    TestFields fields;
+    fields.recipients = "1\r\n2";
+    EXPECT_EQ(Run(exchange, fields), "Cannot create file SMSLog.txt");
+    EXPECT_EQ(server.ConnectionCount(), 2u);
+    EXPECT_EQ(m_log.Entries().size(), 2u);
+
+    fs::remove(m_dir.Path() / "SMSLog.txt");
+    fields.recipients = "3";
+    EXPECT_EQ(Run(exchange, fields), "");
+    EXPECT_EQ(m_log.Entries().size(), 3u);
+    EXPECT_EQ(LogFile(), Joined());
+}
+
+// A failure that is no failed exchange ends the loop; the clean-up still
+// drops the connection and saves, and the save's own failure takes precedence.
+TEST_F(SendRunTest, BrokenOffRunCleansUpAndReportsTheRightFailure) {
+    struct Case {
+        const char* name;
+        bool saveFails;
+        std::string expected;
+    };
+    for (const Case& c : {Case{"save works", false, "field broken"},
+                          Case{"save fails", true, "Cannot create file SMSLog.txt"}}) {
+        SCOPED_TRACE(c.name);
+        TempDirectory dir;
+        if (c.saveFails) {
+            fs::create_directory(dir.Path() / "SMSLog.txt");
+        }
+        // The open connection shows that the clean-up drops it.
+        LoopbackServer server({ScriptedExchange(kOkReply, AfterSend::KeepOpen), kOkReply});
+        GatewayExchange exchange(ShortLimits(server.Url("/send")));
+        ActivityLog log;
+        SendRunSeams seams = Seams();
+        seams.workingDirectory = dir.Path();
+        SendRun run(exchange, m_codes, log, seams);
+        TestFields fields;
+        fields.recipients = "1\r\n2\r\n3";
+        int userNameReads = 0;
+        // The third read of the user name is the second recipient's.
+        fields.beforeRead = [&](const std::string& name) {
+            if (name == "UserName" && ++userNameReads == 3) {
+                throw Failure("field broken");
+            }
+        };
+        std::string message;
+        try {
+            run.Perform(fields);
+        } catch (const Failure& failure) {
+            message = failure.Message();
+        }
+        EXPECT_EQ(message, c.expected);
+        EXPECT_EQ(server.ConnectionCount(), 1u);
+        ASSERT_EQ(log.Entries().size(), 1u);
+        EXPECT_EQ(m_pauses.size(), 1u);
+        EXPECT_FALSE(exchange.ConnectionOpen());
+        if (!c.saveFails) {
+            EXPECT_EQ(ReadFileBytes(dir.Path() / "SMSLog.txt"), log.Entries()[0] + "\r\n");
+        }
+        m_pauses.clear();
+    }
+}
+
+// Emptying the proxy host stops using the proxy that an earlier run applied.
+TEST_F(SendRunTest, EmptyProxyHostMeansNoProxyForThatRun) {
+    LoopbackServer gateway({kOkReply});
+    LoopbackServer proxy({kOkReply});
+    GatewayExchange& exchange = Exchange(gateway.Url("/send"));
+    TestFields fields;
+    fields.proxyHost = "127.0.0.1";
+    fields.proxyPort = proxy.Port();
+    fields.proxyUserName = "pu";
+    fields.proxyPassword = "pp";
+    EXPECT_EQ(Run(exchange, fields), "");
+    ASSERT_EQ(proxy.ConnectionCount(), 1u);
+    const Text viaProxy = proxy.Requests()[0];
+    EXPECT_TRUE(viaProxy.starts_with("POST " + gateway.Url("/send") + " HTTP/1.1\r\n"));
+    EXPECT_NE(viaProxy.find("\r\nProxy-Authorization: Basic cHU6cHA=\r\n"), Text::npos);
+
+    fields.proxyHost = "";
+    EXPECT_EQ(Run(exchange, fields), "");
+    EXPECT_EQ(proxy.ConnectionCount(), 1u);
+    ASSERT_EQ(gateway.ConnectionCount(), 1u);
+    EXPECT_TRUE(gateway.Requests()[0].starts_with("POST /send HTTP/1.1\r\n"));
+    EXPECT_EQ(m_log.Entries().size(), 2u);
+}
+
+// While a request waits the user edits the fields: the line's result entry
+// shows the edited line, the next request the edited password and message,
+// and a line added meanwhile is not visited.
+TEST_F(SendRunTest, FieldsEditedDuringARequestTakeEffectAtTheirNextRead) {
+    ScriptedExchange slow(kOkReply);
+    slow.pieces[0].delayBefore = milliseconds(50);
+    LoopbackServer server({slow, kOkReply});
+    GatewayExchange& exchange = Exchange(server.Url("/send"));
+    TestFields fields;
+    fields.recipients = "0911\r\n0922";
+    fields.message = "m1";
+    std::optional<Text> statusWhileWaiting;
+    exchange.SetIdleHook([&] {
+        if (!statusWhileWaiting) {
+            statusWhileWaiting = m_statuses.back();
+            fields.password = "fakenew";
+            fields.message = "m2";
+            fields.recipients = "0911x\r\n0922\r\n0933";
+        }
+    });
+    EXPECT_EQ(Run(exchange, fields), "");
+
+    EXPECT_EQ(statusWhileWaiting, Notice("0911"));
+    const std::vector<Text> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(requests[0].ends_with("CID=user&CPW=fakepw&N=0911&M=m1"));
+    EXPECT_TRUE(requests[1].ends_with("CID=user&CPW=fakenew&N=0922&M=m2"));
+    ASSERT_EQ(m_log.Entries().size(), 2u);
+    EXPECT_TRUE(m_log.Entries()[0].ends_with(kSentTo + "0911x" + kResult + kSent));
+    EXPECT_EQ(m_pauses.size(), 2u);
+}
+
+// Closing the window mid-request: the exchange gives up, the run logs it
+// like any failed exchange, then stops and saves; no pause follows.
+TEST_F(SendRunTest, CancelGivesUpTheExchangeAndEndsTheRun) {
+    LoopbackServer server({ScriptedExchange("", AfterSend::StaySilent), kOkReply});
+    GatewayExchange& exchange = Exchange(server.Url("/send"));
+    SendRun run(exchange, m_codes, m_log, Seams());
+    TestFields fields;
+    fields.recipients = "0911\r\n0922";
+    int nestedReads = -1;
+    exchange.SetIdleHook([&] {
+        if (nestedReads < 0) {
+            // A second send command while the run waits does nothing.
+            const std::size_t before = fields.reads.size();
+            run.Perform(fields);
+            nestedReads = static_cast<int>(fields.reads.size() - before);
+            run.Cancel();
+        }
+    });
+    EXPECT_NO_THROW(run.Perform(fields));
+
+    EXPECT_EQ(nestedReads, 0);
+    EXPECT_EQ(m_log.Entries(),
+              (std::vector<Text>{"2026/03/05 09:30:00" + kError +
+                                     "Socket Error # 10004\r\nInterrupted system call.",
+                                 "2026/03/05 09:30:01" + kSentTo + "0911" + kResult}));
+    EXPECT_TRUE(m_pauses.empty());
+    EXPECT_EQ(server.ConnectionCount(), 1u);
+    EXPECT_EQ(LogFile(), Joined());
+    EXPECT_FALSE(exchange.ConnectionOpen());
+}
+
+} // namespace
+} // namespace httpsms
