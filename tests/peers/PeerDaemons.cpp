@@ -1,7 +1,10 @@
 #include "tests/peers/PeerDaemons.h"
 
+#include "tests/peers/RawClient.h"
+
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -152,6 +155,29 @@ std::string PeerDaemon::LogTail() const {
     return tails;
 }
 
+void PeerDaemon::CountRequestsIn(std::string logFile, std::string marker) {
+    m_requestLog = std::move(logFile);
+    m_requestMarker = std::move(marker);
+}
+
+std::size_t PeerDaemon::LoggedRequests() const {
+    const std::string log = ReadFile(Directory() / m_requestLog);
+    std::size_t count = 0;
+    std::size_t start = 0;
+    while (start < log.size()) {
+        std::size_t end = log.find('\n', start);
+        if (end == std::string::npos) {
+            end = log.size();
+        }
+        if (std::string_view(log).substr(start, end - start).find(m_requestMarker) !=
+            std::string_view::npos) {
+            ++count;
+        }
+        start = end + 1;
+    }
+    return count;
+}
+
 std::string TinyproxyConfig(const fs::path& directory, int port, const ProxyAccount& account) {
     return "Port " + std::to_string(port) +
            "\n"
@@ -216,6 +242,7 @@ std::string NginxConfig(const fs::path& directory, int port) {
     config += "    location = /chunked { default_type text/html; sub_filter_once off;\n"
               "      sub_filter \"never-there\" \"x\"; return 200 \"" +
               std::string(kNginxChunkedBody) + "\"; }\n";
+    config += "    location = /status { stub_status; }\n";
     config += "    location / { return 404; }\n  }\n}\n";
     return config;
 }
@@ -229,6 +256,7 @@ std::unique_ptr<PeerDaemon> StartTinyproxy(const ProxyAccount& account) {
         WriteFile(dir / "tinyproxy.conf", TinyproxyConfig(dir, port, account));
         return std::vector<std::string>{program, "-d", "-c", dir / "tinyproxy.conf"};
     });
+    daemon->CountRequestsIn("tinyproxy.log", "Request (file descriptor");
     return daemon;
 }
 
@@ -255,7 +283,23 @@ std::unique_ptr<PeerDaemon> StartSquid(const ProxyAccount& account) {
         WriteFile(dir / "squid.conf", SquidConfig(dir, port, user));
         return std::vector<std::string>{program, "-N", "-n", service, "-f", dir / "squid.conf"};
     });
+    // Connections without a request (the start-up probe) are logged too.
+    daemon->CountRequestsIn("access.log", " POST ");
     return daemon;
+}
+
+NginxCounters ReadNginxCounters(const PeerDaemon& nginx) {
+    const std::string reply = ExchangeRaw(
+        nginx.Port(), "GET /status HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
+        std::chrono::milliseconds{5000});
+    // "... server accepts handled requests\n A H R \n..."
+    const std::size_t names = reply.find("requests");
+    NginxCounters counters;
+    if (names == std::string::npos || std::sscanf(reply.c_str() + names + 8, " %ld %*d %ld",
+                                                  &counters.accepted, &counters.requests) != 2) {
+        throw std::runtime_error("nginx status page unreadable:\n" + reply);
+    }
+    return counters;
 }
 
 std::unique_ptr<PeerDaemon> StartNginx() {

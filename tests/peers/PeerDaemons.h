@@ -39,11 +39,18 @@ class PeerDaemon {
     // directory, for failure messages. These logs hold no password.
     std::string LogTail() const;
 
+    // How many requests the daemon has logged so far, by the lines of
+    // `logFile` in its directory that hold `marker` (every line when empty).
+    void CountRequestsIn(std::string logFile, std::string marker);
+    std::size_t LoggedRequests() const;
+
   private:
     std::string m_name;
     std::unique_ptr<TempDirectory> m_directory;
     std::unique_ptr<PeerProcess> m_process;
     int m_port = 0;
+    std::string m_requestLog;
+    std::string m_requestMarker;
 };
 
 // The configuration texts, kept apart from the starting so they can be read.
@@ -59,8 +66,17 @@ std::unique_ptr<PeerDaemon> StartTinyproxy(const ProxyAccount& account);
 std::unique_ptr<PeerDaemon> StartSquid(const ProxyAccount& account);
 
 // nginx answers every method with: /ok 200 and kNginxOkBody, /moved 302
-// with a Location, /chunked 200 with kNginxChunkedBody chunked, else 404.
+// with a Location, /chunked 200 with kNginxChunkedBody chunked,
+// /status its counters, else 404.
 std::unique_ptr<PeerDaemon> StartNginx();
+// What nginx's own status page counts since it started: the connections it
+// accepted (the status request's own included) and the requests it served.
+struct NginxCounters {
+    long accepted = 0;
+    long requests = 0;
+};
+NginxCounters ReadNginxCounters(const PeerDaemon& nginx);
+
 inline constexpr const char* kNginxOkBody = "0:sent to nginx";
 inline constexpr const char* kNginxChunkedBody = "7:chunked by nginx";
 inline constexpr const char* kNginxMovedTarget = "http://127.0.0.1/elsewhere";

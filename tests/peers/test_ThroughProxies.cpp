@@ -1,0 +1,216 @@
+#include "sending/GatewayExchange.h"
+#include "tests/peers/PeerDaemons.h"
+#include "tests/peers/RawClient.h"
+#include "tests/sending/LoopbackServer.h"
+#include "tests/sending/PostOutcome.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <thread>
+
+namespace httpsms {
+namespace {
+
+using std::chrono::milliseconds;
+
+const ProxyAccount kAccount{"peeruser", "fake-peer-secret"};
+
+enum class Proxy { Tinyproxy, Squid };
+
+std::string ProxyName(const testing::TestParamInfo<Proxy>& info) {
+    return info.param == Proxy::Tinyproxy ? "Tinyproxy" : "Squid";
+}
+
+void PrintTo(Proxy proxy, std::ostream* out) {
+    *out << (proxy == Proxy::Tinyproxy ? "tinyproxy" : "squid");
+}
+
+const Text kOkReply = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\n0:sent";
+
+// Both proxies are started once for the suite, each in front of a loopback
+// origin that a test scripts and whose received bytes it reads.
+class ThroughProxyTest : public testing::TestWithParam<Proxy> {
+  protected:
+    static void SetUpTestSuite() {
+        StartOne(Proxy::Tinyproxy, [] { return StartTinyproxy(kAccount); });
+        StartOne(Proxy::Squid, [] { return StartSquid(kAccount); });
+    }
+    static void TearDownTestSuite() { s_proxies.clear(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(s_proxies[GetParam()]) << s_startErrors[GetParam()];
+        ASSERT_TRUE(s_proxies[GetParam()]->Running()) << s_proxies[GetParam()]->LogTail();
+    }
+
+    PeerDaemon& Daemon() { return *s_proxies[GetParam()]; }
+
+    // The daemon may log a request a moment after its reply; waits briefly
+    // for `expected`, then gives what is logged.
+    std::size_t LoggedRequestsSettleAt(std::size_t expected) {
+        const auto deadline = std::chrono::steady_clock::now() + milliseconds{2000};
+        while (Daemon().LoggedRequests() < expected &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(milliseconds{10});
+        }
+        return Daemon().LoggedRequests();
+    }
+
+    // An exchange whose gateway is `origin`, through the proxy under test.
+    std::unique_ptr<GatewayExchange> ExchangeVia(const LoopbackServer& origin,
+                                                 const ProxyAccount& account = kAccount,
+                                                 milliseconds readTimeout = milliseconds{10000}) {
+        ExchangeSettings settings;
+        settings.sendAddress = origin.Url("/api/send");
+        settings.readTimeout = readTimeout;
+        settings.connectTimeout = milliseconds{10000};
+        settings.idleSlice = milliseconds{20};
+        settings.connectSlice = milliseconds{20};
+        auto exchange = std::make_unique<GatewayExchange>(settings);
+        exchange->ApplyProxy("127.0.0.1", Daemon().Port(), account.userName, account.password);
+        return exchange;
+    }
+
+    // The proxy's own first reply line to a post with these credentials, as
+    // a bare client sees it.
+    std::string ProxyStatusLineFor(const LoopbackServer& origin, const ProxyAccount& account,
+                                   const std::string& body);
+
+  private:
+    static void StartOne(Proxy proxy, const std::function<std::unique_ptr<PeerDaemon>()>& start) {
+        try {
+            s_proxies[proxy] = start();
+        } catch (const std::exception& error) {
+            s_startErrors[proxy] = error.what();
+        }
+    }
+
+    static inline std::map<Proxy, std::unique_ptr<PeerDaemon>> s_proxies;
+    static inline std::map<Proxy, std::string> s_startErrors;
+};
+
+INSTANTIATE_TEST_SUITE_P(Proxies, ThroughProxyTest, testing::Values(Proxy::Tinyproxy, Proxy::Squid),
+                         ProxyName);
+
+std::string Base64(const std::string& bytes) {
+    static const char* alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        unsigned n = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            n = n << 8 | (i + k < bytes.size() ? static_cast<unsigned char>(bytes[i + k]) : 0u);
+        }
+        const std::size_t present = std::min<std::size_t>(bytes.size() - i, 3);
+        for (std::size_t k = 0; k < 4; ++k) {
+            out += k <= present ? alphabet[n >> (18 - 6 * k) & 63] : '=';
+        }
+    }
+    return out;
+}
+
+std::string ThroughProxyTest::ProxyStatusLineFor(const LoopbackServer& origin,
+                                                 const ProxyAccount& account,
+                                                 const std::string& body) {
+    const Text target = origin.Url("/api/send");
+    std::string request = "POST " + target +
+                          " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(origin.Port()) +
+                          "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                          "Content-Length: " +
+                          std::to_string(body.size()) + "\r\n";
+    if (!account.userName.empty()) {
+        request += "Proxy-Authorization: Basic " +
+                   Base64(account.userName + ":" + account.password) + "\r\n";
+    }
+    request += "Connection: close\r\n\r\n" + body;
+    return FirstLine(ExchangeRaw(Daemon().Port(), request, milliseconds{5000}));
+}
+
+// The body goes through byte for byte, every field form-encoded; the origin
+// sees the gateway's Host and never the proxy's credentials.
+TEST_P(ThroughProxyTest, RequestReachesTheOriginAsSentAndTheReplyComesBack) {
+    LoopbackServer origin({ScriptedExchange(kOkReply)});
+    auto exchange = ExchangeVia(origin);
+    PostInput input;
+    input.userName = "us er&1";
+    input.password = "p=w+d%";
+    input.number = "+886 912";
+    input.message = "\xA4\xA4\xA4\xE5 OK\r\n1+1=2 & 50%"; // 中文 OK
+    const PostOutcome outcome = Post(*exchange, input);
+
+    EXPECT_EQ(outcome.failure, "") << Daemon().LogTail();
+    EXPECT_EQ(outcome.replyText, "0:sent");
+    ASSERT_EQ(origin.Requests().size(), 1u);
+    const ReceivedRequest received = ReceivedRequest::Parse(origin.Requests()[0]);
+    EXPECT_EQ(received.requestLine.substr(0, 19), "POST /api/send HTTP");
+    EXPECT_EQ(received.Values("Host"),
+              std::vector<Text>{"127.0.0.1:" + std::to_string(origin.Port())});
+    EXPECT_EQ(received.Values("Content-Type"),
+              std::vector<Text>{"application/x-www-form-urlencoded"});
+    EXPECT_TRUE(received.Values("Proxy-Authorization").empty());
+    // Compared without printing: the body holds the (fake) password.
+    EXPECT_TRUE(received.body ==
+                "CID=us+er%261&CPW=p%3Dw%2Bd%25&N=%2B886+912&M=%A4%A4%A4%E5+OK%0D%0A1%2B1%3D2+%26+"
+                "50%25");
+}
+
+TEST_P(ThroughProxyTest, CookieSetByTheOriginReturnsOnTheNextRequest) {
+    LoopbackServer origin({ScriptedExchange("HTTP/1.1 200 OK\r\nSet-Cookie: sid=abc123; Path=/\r\n"
+                                            "Content-Length: 4\r\nConnection: close\r\n\r\n1:ok"),
+                           ScriptedExchange(kOkReply)});
+    auto exchange = ExchangeVia(origin);
+    ASSERT_EQ(Post(*exchange).failure, "") << Daemon().LogTail();
+    ASSERT_EQ(Post(*exchange).failure, "") << Daemon().LogTail();
+
+    const auto requests = origin.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_TRUE(ReceivedRequest::Parse(requests[0]).Values("Cookie").empty());
+    EXPECT_EQ(ReceivedRequest::Parse(requests[1]).Values("Cookie"),
+              std::vector<Text>{"sid=abc123"});
+}
+
+// The failure is the proxy's own status line as it sends it, nothing reaches
+// the origin and nothing is retried. Both answer before they have read the
+// body; with a body of some size tinyproxy's reset then breaks the write,
+// while squid stops reading and lets the write run into its time limit.
+TEST_P(ThroughProxyTest, RefusedCredentialsFailWithTheProxysStatusLine) {
+    struct Row {
+        const char* name;
+        ProxyAccount account;
+        std::size_t messageSize;
+    };
+    const Row rows[] = {
+        {"no credentials", {"", ""}, 5},
+        {"wrong password", {kAccount.userName, "not-the-fake-secret"}, 5},
+        {"unknown user", {"someone", kAccount.password}, 5},
+        {"wrong password, large body", {kAccount.userName, "not-the-fake-secret"}, 4 << 20},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoopbackServer origin;
+        const std::size_t loggedBefore = LoggedRequestsSettleAt(0);
+        PostInput input;
+        input.message = Text(row.messageSize, 'm');
+        const std::string expected =
+            ProxyStatusLineFor(origin, row.account, "CID=user&CPW=x&N=1&M=m");
+        ASSERT_EQ(expected.substr(0, 7), "HTTP/1.");
+        // Tinyproxy refuses a known user's wrong password with 401.
+        ASSERT_TRUE(expected.find(" 407 ") != std::string::npos ||
+                    expected.find(" 401 ") != std::string::npos)
+            << expected;
+
+        auto exchange = ExchangeVia(origin, row.account, milliseconds{1000});
+        const PostOutcome outcome = Post(*exchange, input);
+        EXPECT_EQ(outcome.failure, expected) << Daemon().LogTail();
+        EXPECT_EQ(outcome.replyText, "");
+        EXPECT_EQ(origin.ConnectionCount(), 0u);
+        exchange->DropConnection();
+        // The probe and the post: one request each, logged once they end.
+        EXPECT_EQ(LoggedRequestsSettleAt(loggedBefore + 2), loggedBefore + 2);
+    }
+    // Still serving: a post with the right credentials goes through.
+    LoopbackServer origin({ScriptedExchange(kOkReply)});
+    EXPECT_EQ(Post(*ExchangeVia(origin)).replyText, "0:sent");
+}
+
+} // namespace
+} // namespace httpsms

@@ -1,0 +1,390 @@
+// What the exchange makes of replies and peers that misbehave, end to end
+// over real loopback sockets: each row is the scripted reply, how the server
+// ends the connection, and the failure message and reply text expected.
+
+#include "sending/GatewayExchange.h"
+#include "sending/http/SocketErrors.h"
+#include "tests/sending/LoopbackServer.h"
+#include "tests/sending/PostOutcome.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <optional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace httpsms {
+namespace {
+
+using std::chrono::milliseconds;
+using namespace std::string_literals;
+
+const Text kClosed = "Connection Closed Gracefully.";
+const Text kTimedOut = "Read Timeout";
+const Text kLineTooLong = "Max line length exceeded.";
+const Text kReset = "Socket Error # 10054\r\nConnection reset by peer.";
+const Text kOk = "HTTP/1.1 200 OK\r\n";
+
+ExchangeSettings ShortLimits(Text sendAddress) {
+    ExchangeSettings settings;
+    settings.sendAddress = std::move(sendAddress);
+    settings.readTimeout = milliseconds{300};
+    settings.connectTimeout = milliseconds{300};
+    settings.failureBodyTimeout = milliseconds{100};
+    settings.idleSlice = milliseconds{10};
+    settings.connectSlice = milliseconds{10};
+    return settings;
+}
+
+Text Repeated(const Text& piece, std::size_t times) {
+    Text all;
+    all.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i) {
+        all += piece;
+    }
+    return all;
+}
+
+struct ReplyCase {
+    const char* name;
+    ScriptedExchange script;
+    Text failure; // empty: a success
+    Text replyText;
+    std::optional<bool> openAfter = std::nullopt;
+};
+
+const Text kChunked = kOk + "Transfer-Encoding: chunked\r\n\r\n";
+
+std::vector<ReplyCase> ReplyCases() {
+    using enum AfterSend;
+    const Text body = "abcdefgh";
+    return {
+        // Sizes past 64 bits saturate: a wrap would make this a chunk of 3.
+        {"chunk size of 17 hex digits does not wrap",
+         {kChunked + "10000000000000003\r\nabc\r\n0\r\n\r\n", Close},
+         kClosed,
+         "abc\r\n0\r\n\r\n"},
+        {"chunk announcing more than arrives",
+         {kChunked + "FFFFFFFFFFFFFFFF\r\nabc", Close},
+         kClosed,
+         "abc"},
+        {"content length with blanks counts",
+         {kOk + "Content-Length:  4 \r\n\r\n" + body, KeepOpen},
+         "",
+         "abcd",
+         true},
+        // Lengths that do not count: the body runs to the close, which here
+        // never comes.
+        {"content length +4 does not count",
+         {kOk + "Content-Length: +4\r\n\r\n" + body, KeepOpen},
+         kTimedOut,
+         body},
+        {"content length 4 4 does not count",
+         {kOk + "Content-Length: 4 4\r\n\r\n" + body, KeepOpen},
+         kTimedOut,
+         body},
+        {"content length 2^65 does not wrap",
+         {kOk + "Content-Length: 36893488147419103232\r\n\r\n" + body, KeepOpen},
+         kTimedOut,
+         body},
+        {"content length -6 reads to the close",
+         {kOk + "Content-Length: -6\r\n\r\n" + body, Close},
+         "",
+         body},
+        {"content length crap reads to the close",
+         {kOk + "Content-Length: crap\r\n\r\n" + body, Close},
+         "",
+         body},
+        {"header line of 16384 bytes with LF",
+         {"HTTP/1.1 200 OK\nX: " + Text(16381, 'v') + "\nContent-Length: 2\n\nok", KeepOpen},
+         "",
+         "ok"},
+        {"header line of 16385 bytes with CR LF",
+         {kOk + "X: " + Text(16382, 'v') + "\r\nContent-Length: 2\r\n\r\nok", KeepOpen},
+         kLineTooLong,
+         ""},
+        {"endless header lines",
+         {kOk + Repeated("X-Filler: " + Text(100, 'f') + "\r\n", 4000), KeepOpen},
+         FailureText(ExchangeFailure::ReplyHeadTooLarge),
+         ""},
+        {"endless 100 replies",
+         {Repeated("HTTP/1.1 100 Continue\r\n\r\n", 500), KeepOpen},
+         FailureText(ExchangeFailure::TooManyInterimReplies),
+         ""},
+        {"103 then 200",
+         {"HTTP/1.1 103 Early Hints\r\nLink: </x>\r\n\r\n" + kOk + "Content-Length: 2\r\n\r\nok",
+          KeepOpen},
+         "",
+         "ok"},
+        {"101 is final and no success",
+         {"HTTP/1.1 101 Switching Protocols\r\nContent-Length: 0\r\n\r\n", KeepOpen},
+         "HTTP/1.1 101 Switching Protocols",
+         ""},
+        {"fold right after the status line",
+         {kOk + " folded onto nothing\r\nContent-Length: 2\r\n\r\nok", KeepOpen},
+         "",
+         "ok"},
+        {"TAB-folded content length",
+         {kOk + "Content-Length:\r\n\t4\r\n\r\n" + body, KeepOpen},
+         "",
+         "abcd"},
+        {"folded Connection close",
+         {kOk + "Content-Length: 2\r\nConnection:\r\n close\r\n\r\nok", KeepOpen},
+         "",
+         "ok",
+         false},
+        {"Proxy-Connection close in capitals",
+         {kOk + "Content-Length: 2\r\nProxy-Connection:  CLOSE \r\n\r\nok", KeepOpen},
+         "",
+         "ok",
+         false},
+        {"keep-alive leaves the connection open",
+         {kOk + "Content-Length: 2\r\nConnection: keep-alive\r\n\r\nok", KeepOpen},
+         "",
+         "ok",
+         true},
+        {"folded Location makes a failure",
+         {kOk + "Location:\r\n http://127.0.0.1/x\r\nContent-Length: 2\r\n\r\nok", KeepOpen},
+         "HTTP/1.1 200 OK",
+         ""},
+        {"accept then close", {"", Close}, kClosed, ""},
+        {"accept then reset", {"", Reset}, kReset, ""},
+        {"reset inside a chunk", {kChunked + "10\r\nabc", Reset}, kReset, "abc"},
+        // A refusal whose body is cut off by a reset is still that refusal.
+        {"reset inside a failure body",
+         {"HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 100\r\n\r\nabc", Reset},
+         "HTTP/1.1 407 Proxy Authentication Required",
+         ""},
+        {"silence", {"", StaySilent}, kTimedOut, ""},
+        {"silence inside a success body",
+         {kOk + "Content-Length: 10\r\n\r\nabc", StaySilent},
+         kTimedOut,
+         "abc"},
+        {"silence inside a failure body",
+         {"HTTP/1.1 404 Not Found\r\nContent-Length: 10\r\n\r\nabc", StaySilent},
+         kTimedOut,
+         ""},
+    };
+}
+
+TEST(BadRepliesTest, EachReplyGetsItsOutcome) {
+    for (ReplyCase& row : ReplyCases()) {
+        SCOPED_TRACE(row.name);
+        LoopbackServer server({std::move(row.script)});
+        GatewayExchange exchange(ShortLimits(server.Url("/api/send")));
+        const PostOutcome outcome = Post(exchange);
+        EXPECT_EQ(outcome.failure, row.failure);
+        EXPECT_EQ(outcome.replyText, row.replyText);
+        if (row.openAfter) {
+            EXPECT_EQ(exchange.ConnectionOpen(), *row.openAfter);
+        }
+        exchange.DropConnection();
+        EXPECT_FALSE(exchange.ConnectionOpen());
+        EXPECT_EQ(server.ConnectionCount(), 1u) << "retried or never connected";
+    }
+}
+
+struct CookieCase {
+    const char* name;
+    Text firstReply;                  // its Set-Cookie lines travel over the wire as written
+    std::vector<Text> cookieSentNext; // the Cookie header of the next request
+};
+
+std::vector<CookieCase> CookieCases() {
+    const Text end = "Content-Length: 2\r\n\r\nok";
+    Text manyCookies = kOk;
+    for (int i = 0; i < 10000; ++i) {
+        manyCookies += "Set-Cookie: c" + std::to_string(i) + "=v\r\n";
+    }
+    Text firstFifty;
+    for (int i = 0; i < 50; ++i) {
+        firstFifty += (i == 0 ? "c" : "; c") + std::to_string(i) + "=v";
+    }
+    return {
+        {"plain cookie returns", kOk + "Set-Cookie: sid=1\r\n" + end, {"sid=1"}},
+        {"CR inside the line", kOk + "Set-Cookie: a=b\rc\r\nSet-Cookie: ok=1\r\n" + end, {"ok=1"}},
+        {"NUL in the value", kOk + "Set-Cookie: a=b\0c\r\nSet-Cookie: ok=1\r\n"s + end, {"ok=1"}},
+        {"other control bytes",
+         kOk + "Set-Cookie: a=\x01\r\nSet-Cookie: b\x1b=1\r\nSet-Cookie: c=\x7f\r\n" + end,
+         {}},
+        {"10,000 Set-Cookie lines", manyCookies + end, {firstFifty}},
+        {"Max-Age 0, -1 and huge",
+         kOk +
+             "Set-Cookie: zero=1; Max-Age=0\r\nSet-Cookie: minus=1; Max-Age=-1\r\n"
+             "Set-Cookie: huge=1; Max-Age=99999999999999999999999\r\n" +
+             end,
+         {"huge=1"}},
+        {"Expires in the past",
+         kOk + "Set-Cookie: old=1; Expires=Sun, 06 Nov 1994 08:49:37 GMT\r\n" + end,
+         {}},
+        {"Secure is never sent", kOk + "Set-Cookie: s=1; Secure\r\n" + end, {}},
+        {"paths that begin the request path, longest first",
+         kOk +
+             "Set-Cookie: root=1; Path=/\r\nSet-Cookie: api=2; Path=/api\r\n"
+             "Set-Cookie: other=3; Path=/other\r\nSet-Cookie: deeper=4; Path=/api/send/x\r\n"
+             "Set-Cookie: apix=5; Path=/apix\r\n" +
+             end,
+         {"api=2; root=1"}},
+        {"interim and failure replies set cookies too",
+         "HTTP/1.1 100 Continue\r\nSet-Cookie: early=1\r\n\r\n"
+         "HTTP/1.1 500 Oops\r\nSet-cookie2: late=2\r\n" +
+             end,
+         {"early=1; late=2"}},
+    };
+}
+
+TEST(BadCookiesTest, OnlySoundCookiesGoBack) {
+    for (const CookieCase& row : CookieCases()) {
+        SCOPED_TRACE(row.name);
+        LoopbackServer server({ScriptedExchange(row.firstReply),
+                               ScriptedExchange(kOk + "Content-Length: 0\r\n\r\n")});
+        GatewayExchange exchange(ShortLimits(server.Url("/api/send")));
+        Post(exchange);
+        EXPECT_EQ(Post(exchange).failure, "");
+        const auto requests = server.Requests();
+        ASSERT_EQ(requests.size(), 2u);
+        const ReceivedRequest second = ReceivedRequest::Parse(requests[1]);
+        EXPECT_EQ(second.Values("Cookie"), row.cookieSentNext);
+        for (const char c : requests[1]) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 && byte != '\r' && byte != '\n') {
+                ADD_FAILURE() << "control byte " << int{byte} << " in the request";
+                break;
+            }
+        }
+    }
+}
+
+// A peer that answers at once and resets without reading the body (as some
+// proxies do with a refusal) breaks the write of a large request: the
+// answer that came is still the outcome, and no signal ends the process.
+TEST(BadRepliesTest, AnswerBeforeTheBodyWasReadSurvivesTheBrokenWrite) {
+    ScriptedExchange refusal("HTTP/1.0 407 Proxy Authentication Required\r\n\r\n",
+                             AfterSend::Reset);
+    refusal.readRequestFirst = false;
+    LoopbackServer server({refusal});
+    GatewayExchange exchange(ShortLimits(server.Url("/api/send")));
+    PostInput input;
+    input.message = Text(8 << 20, 'm');
+    const PostOutcome outcome = Post(exchange, input);
+    EXPECT_EQ(outcome.failure, "HTTP/1.0 407 Proxy Authentication Required");
+    EXPECT_EQ(outcome.replyText, "");
+}
+
+// Listens with the smallest backlog and fills it, so that a further connect
+// waits for an answer that never comes, all on 127.0.0.1.
+class UnansweredListener {
+  public:
+    UnansweredListener() {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = Loopback(0);
+        socklen_t length = sizeof address;
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(m_listener, 0);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        while (m_fillers.size() < 16 && ConnectCompletes()) {
+        }
+    }
+    ~UnansweredListener() {
+        for (int fd : m_fillers) {
+            ::close(fd);
+        }
+        ::close(m_listener);
+    }
+    UnansweredListener(const UnansweredListener&) = delete;
+    UnansweredListener& operator=(const UnansweredListener&) = delete;
+
+    int Port() const { return m_port; }
+    // True when the queue took the last filler, false once it stays unanswered.
+    bool Full() const { return m_full; }
+
+  private:
+    static sockaddr_in Loopback(int port) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        return address;
+    }
+
+    bool ConnectCompletes() {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        m_fillers.push_back(fd);
+        const sockaddr_in address = Loopback(m_port);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            return true;
+        }
+        pollfd waiting{fd, POLLOUT, 0};
+        if (::poll(&waiting, 1, 50) == 0) {
+            m_full = true;
+            return false;
+        }
+        return true;
+    }
+
+    int m_listener = -1;
+    int m_port = 0;
+    bool m_full = false;
+    std::vector<int> m_fillers;
+};
+
+int RefusedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd); // bound, never listening: nothing accepts there now
+    return ntohs(address.sin_port);
+}
+
+TEST(BadPeersTest, ConnectThatNeverCompletesTimesOut) {
+    const UnansweredListener listener;
+    ASSERT_TRUE(listener.Full()) << "the accept queue would not fill";
+    GatewayExchange exchange(
+        ShortLimits("http://127.0.0.1:" + std::to_string(listener.Port()) + "/api/send"));
+    const PostOutcome outcome = Post(exchange);
+    EXPECT_EQ(outcome.failure, "Connect timed out.");
+    EXPECT_EQ(outcome.replyText, "");
+    EXPECT_FALSE(exchange.ConnectionOpen());
+}
+
+TEST(BadPeersTest, UnreachablePeersGiveTheirSocketErrors) {
+    const Text kBadPort = "Socket Error # 10049\r\nCannot assign requested address.";
+    struct Row {
+        const char* name;
+        Text sendAddress;
+        int proxyPort; // 0 and below, or above 65535, with proxy host set
+        bool viaProxy;
+        Text failure;
+    };
+    const Text refused = "http://127.0.0.1:" + std::to_string(RefusedPort()) + "/api/send";
+    const Row rows[] = {
+        {"refused port", refused, 0, false, "Socket Error # 10061\r\nConnection refused."},
+        {"unresolvable name", "http://no-such-gateway.invalid/api/send", 0, false,
+         "Socket Error # 11001\r\nHost not found."},
+        {"proxy port 0", refused, 0, true, kBadPort},
+        {"proxy port -1", refused, -1, true, kBadPort},
+        // 70000 would be port 4464 if truncated to 16 bits.
+        {"proxy port 70000", refused, 70000, true, kBadPort},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        GatewayExchange exchange(ShortLimits(row.sendAddress));
+        if (row.viaProxy) {
+            exchange.ApplyProxy("127.0.0.1", row.proxyPort, "", "");
+        }
+        const PostOutcome outcome = Post(exchange);
+        EXPECT_EQ(outcome.failure, row.failure);
+        EXPECT_EQ(outcome.replyText, "");
+        EXPECT_FALSE(exchange.ConnectionOpen());
+    }
+}
+
+} // namespace
+} // namespace httpsms
