@@ -130,7 +130,7 @@ TEST(SoakTest, ThousandsOfMixedExchangesLeaveNothingBehind) {
     EXPECT_EQ(end.descriptors, baseline.descriptors);
     EXPECT_EQ(end.threads, baseline.threads);
     EXPECT_LE(end.rssKiB - baseline.rssKiB, kRssToleranceKiB);
-    // Half the replies fail by design (the silent ones are among them).
+    // Half the replies are scripted to fail (the silent ones among them).
     EXPECT_EQ(failures, static_cast<std::size_t>(kBatches * kBatchSize / 2));
 }
 
