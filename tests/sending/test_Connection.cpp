@@ -164,6 +164,9 @@ TEST(ConnectionTest, APeerThatResetsGivesSocketErrorsNotASignal) {
     LoopbackServer server;
     ScriptedExchange reset("HTTP/1.1 407 Proxy Authentication Required\r\n\r\n", AfterSend::Reset);
     reset.readRequestFirst = false;
+    // Late enough that the client has seen its connect complete: a reset
+    // before that would make the connect itself fail.
+    reset.pieces[0].delayBefore = milliseconds(20);
     server.Add(reset);
     Connection connection(ShortTiming(), nullptr);
     connection.Open("127.0.0.1", server.Port());
@@ -173,6 +176,10 @@ TEST(ConnectionTest, APeerThatResetsGivesSocketErrorsNotASignal) {
         failure = FailureOf([&] { connection.Write(chunk); });
     }
     EXPECT_EQ(failure, SocketErrorMessage(10054));
+    // What the peer said before its reset can still be read.
+    Text received;
+    EXPECT_TRUE(connection.ReadSome(received, 4096, milliseconds(2000)));
+    EXPECT_EQ(received, "HTTP/1.1 407 Proxy Authentication Required\r\n\r\n");
 }
 
 } // namespace

@@ -81,6 +81,7 @@ std::vector<ReplyCase> ReplyCases() {
                                        "Content-Length: 100\r\n\r\npartial",
                                        AfterSend::Reset);
     resetAfterRefusal.readRequestFirst = false;
+    resetAfterRefusal.pieces[0].delayBefore = milliseconds(20);
     return {
         {"200 with length", Reply("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n0:OK!"), "", "0:OK!",
          true},
@@ -204,6 +205,28 @@ TEST(GatewayExchangeTest, ThroughAProxy) {
     EXPECT_TRUE(requests[2] == head + credentials + "\r\n" + kBody);
 }
 
+TEST(GatewayExchangeTest, ARefusalSentBeforeTheBodyWasReadIsReported) {
+    // The proxy answers at once and resets while a long body is still being
+    // written: the write fails, but the status line has arrived.
+    ScriptedExchange refusal("HTTP/1.1 407 Proxy Authentication Required\r\n"
+                             "Content-Length: 0\r\n\r\n",
+                             AfterSend::Reset);
+    refusal.readRequestFirst = false;
+    refusal.pieces[0].delayBefore = milliseconds(20);
+    LoopbackServer proxy({refusal});
+    GatewayExchange exchange(ShortLimits("http://sms.korvane.invalid/api/send"));
+    exchange.ApplyProxy("127.0.0.1", proxy.Port(), "proxy-user", "fake-proxy-pw");
+    Text replyText = "earlier";
+    try {
+        exchange.PostRequest(kUser, kPassword, kNumber, Text(8 * 1024 * 1024, 'a'), replyText);
+        ADD_FAILURE() << "a refused post must fail";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.Message(), "HTTP/1.1 407 Proxy Authentication Required");
+    }
+    EXPECT_EQ(replyText, "");
+    EXPECT_EQ(proxy.ConnectionCount(), 1u);
+}
+
 TEST(GatewayExchangeTest, EveryPostOpensANewConnection) {
     const Text ok = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n";
     LoopbackServer server(
@@ -294,6 +317,24 @@ TEST(GatewayExchangeTest, CancelFromTheIdleHookGivesUpOnlyThatPost) {
     exchange.DropConnection();
     exchange.SetIdleHook(nullptr);
     EXPECT_EQ(Post(exchange).replyText, "ok");
+}
+
+TEST(GatewayExchangeTest, APostFromTheIdleHookIsRefusedAndTheWaitGoesOn) {
+    ScriptedExchange late("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", AfterSend::KeepOpen);
+    late.pieces[0].delayBefore = milliseconds(60);
+    LoopbackServer server({late});
+    GatewayExchange exchange(ShortLimits(server.Url("/send")));
+    Text nestedFailure;
+    exchange.SetIdleHook([&] {
+        if (nestedFailure.empty()) {
+            nestedFailure = Post(exchange).failure;
+        }
+    });
+    const PostOutcome outer = Post(exchange);
+    EXPECT_EQ(nestedFailure, "Socket Error # 10037\r\nOperation already in progress.");
+    EXPECT_EQ(outer.failure, "");
+    EXPECT_EQ(outer.replyText, "ok");
+    EXPECT_EQ(server.ConnectionCount(), 1u);
 }
 
 TEST(GatewayExchangeTest, DropConnectionFromTheIdleHookGivesUpTheWait) {
