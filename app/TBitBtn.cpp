@@ -14,6 +14,10 @@ TBitBtn::TBitBtn(const QString& name, const QString& text, const QIcon& icon, QW
         // upper-case form of the same access key.
         auto* upperCase = new QShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | letter.unicode()), this);
         connect(upperCase, &QShortcut::activated, this, &TBitBtn::click);
+        // Where the platform offers Alt+letter for the same key press as
+        // well, the two shortcuts are ambiguous and each press goes to one
+        // of them; either way it is one click.
+        connect(upperCase, &QShortcut::activatedAmbiguously, this, &TBitBtn::click);
     }
 }
 

@@ -154,6 +154,7 @@ void KeyboardTest::KeysCloseTheWindowOnlyWhereTheyShould() {
     QTest::keyClick(control, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(fixture.form->isVisible(), !closes);
     QVERIFY(fixture.errors.isEmpty());
+    QVERIFY(!std::filesystem::exists(fixture.Directory() / "SMSLog.txt"));
 }
 
 void KeyboardTest::EnterInMultiLineEditsStartsANewLine() {
