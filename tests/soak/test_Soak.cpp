@@ -129,7 +129,10 @@ TEST(SoakTest, ThousandsOfMixedExchangesLeaveNothingBehind) {
               << ", VmRSS " << baseline.rssKiB << " -> " << end.rssKiB << " KiB\n";
     EXPECT_EQ(end.descriptors, baseline.descriptors);
     EXPECT_EQ(end.threads, baseline.threads);
+#ifndef __SANITIZE_ADDRESS__
+    // The address sanitizer holds freed memory back on purpose.
     EXPECT_LE(end.rssKiB - baseline.rssKiB, kRssToleranceKiB);
+#endif
     // Half the replies are scripted to fail (the silent ones among them).
     EXPECT_EQ(failures, static_cast<std::size_t>(kBatches * kBatchSize / 2));
 }
