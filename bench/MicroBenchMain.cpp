@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace httpsms::bench {
@@ -38,6 +39,10 @@ const Pair kPairs[] = {
 // repetitions are asked for, else the single run's.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    // A reporter of one's own does not see --benchmark_color; colour only
+    // for a terminal, so that logs and files stay plain.
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) != 0 ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred) {

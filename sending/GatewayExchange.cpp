@@ -14,6 +14,8 @@
 namespace httpsms {
 namespace {
 
+constexpr int kAlreadyInProgress = 10037;
+
 bool IsSuccess(const ReplyHead& head) {
     return head.statusCode && *head.statusCode >= 200 && *head.statusCode <= 299 &&
            head.Value("Location").empty();
@@ -161,6 +163,11 @@ void GatewayExchange::PostRequest(const Text& userName, const Text& password, co
                                   const Text& message, Text& replyText) {
     replyText.clear();
     Impl& impl = *m_impl;
+    // Entered again from the idle hook, a post would take the connection
+    // from under the one that waits; it is refused instead.
+    if (impl.busy) {
+        throw Failure(SocketErrorMessage(kAlreadyInProgress));
+    }
     const BusyScope busy(impl.busy);
     const Text body = BuildRequestBody(userName, password, number, message);
     impl.CloseConnection();

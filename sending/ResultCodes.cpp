@@ -18,8 +18,10 @@ constexpr const char* kFileName = "ErrCode.txt";
 
 class ReadOnlyFile {
   public:
+    // Without O_NONBLOCK a FIFO in the file's place would block the start-up
+    // until some other process opened it for writing.
     explicit ReadOnlyFile(const std::filesystem::path& path)
-        : m_descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+        : m_descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
     ~ReadOnlyFile() {
         if (m_descriptor >= 0) {
             ::close(m_descriptor);
@@ -40,11 +42,13 @@ class ReadOnlyFile {
 
 // The shared lock keeps out writers that take the exclusive one while the
 // table is read: others may read the file meanwhile, but not write it.
+// A directory, FIFO or socket in the file's place fails like a missing file.
 // Gives the file's size.
 std::size_t OpenForSharedReading(const ReadOnlyFile& file) {
     struct stat status {};
     if (file.Descriptor() < 0 || ::fstat(file.Descriptor(), &status) != 0 ||
-        S_ISDIR(status.st_mode) || ::flock(file.Descriptor(), LOCK_SH | LOCK_NB) != 0) {
+        S_ISDIR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) ||
+        ::flock(file.Descriptor(), LOCK_SH | LOCK_NB) != 0) {
         FailToOpen();
     }
     return static_cast<std::size_t>(status.st_size);

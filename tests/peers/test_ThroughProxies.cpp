@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <thread>
 
 namespace httpsms {
@@ -72,7 +73,7 @@ class ThroughProxyTest : public testing::TestWithParam<Proxy> {
 
     // The proxy's own first reply line to a post with these credentials, as
     // a bare client sees it.
-    std::string ProxyStatusLineFor(const LoopbackServer& origin, const ProxyAccount& account,
+    std::string ProxyStatusLineFor(int originPort, const ProxyAccount& account,
                                    const std::string& body);
 
   private:
@@ -108,12 +109,10 @@ std::string Base64(const std::string& bytes) {
     return out;
 }
 
-std::string ThroughProxyTest::ProxyStatusLineFor(const LoopbackServer& origin,
-                                                 const ProxyAccount& account,
+std::string ThroughProxyTest::ProxyStatusLineFor(int originPort, const ProxyAccount& account,
                                                  const std::string& body) {
-    const Text target = origin.Url("/api/send");
-    std::string request = "POST " + target +
-                          " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(origin.Port()) +
+    const std::string origin = "127.0.0.1:" + std::to_string(originPort);
+    std::string request = "POST http://" + origin + "/api/send HTTP/1.1\r\nHost: " + origin +
                           "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
                           "Content-Length: " +
                           std::to_string(body.size()) + "\r\n";
@@ -168,6 +167,45 @@ TEST_P(ThroughProxyTest, CookieSetByTheOriginReturnsOnTheNextRequest) {
               std::vector<Text>{"sid=abc123"});
 }
 
+// Proxies re-frame what they pass on (squid chunks a reply that ends with
+// the connection, for instance); the reply text is the same every way.
+TEST_P(ThroughProxyTest, ReplyTextComesBackWhateverTheFraming) {
+    const Text replies[] = {
+        "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n0:sent",
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\n0:\r\n4\r\nsent\r\n0\r\n\r\n",
+        "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n0:sent",
+        "HTTP/1.0 200 OK\r\n\r\n0:sent",
+    };
+    for (const Text& reply : replies) {
+        SCOPED_TRACE(reply);
+        LoopbackServer origin({ScriptedExchange(reply)});
+        auto exchange = ExchangeVia(origin);
+        const PostOutcome outcome = Post(*exchange);
+        EXPECT_EQ(outcome.failure, "") << Daemon().LogTail();
+        EXPECT_EQ(outcome.replyText, "0:sent");
+    }
+}
+
+// With the gateway down, the failure is the proxy's own report of it.
+TEST_P(ThroughProxyTest, UnreachableGatewayFailsWithTheProxysStatusLine) {
+    std::optional<LoopbackServer> gone(std::in_place);
+    const int port = gone->Port();
+    const Text sendAddress = gone->Url("/api/send");
+    gone.reset(); // nothing listens on its port any more
+    ExchangeSettings settings;
+    settings.sendAddress = sendAddress;
+    settings.readTimeout = milliseconds{10000};
+    settings.idleSlice = milliseconds{20};
+    GatewayExchange exchange(settings);
+    exchange.ApplyProxy("127.0.0.1", Daemon().Port(), kAccount.userName, kAccount.password);
+
+    const PostOutcome outcome = Post(exchange);
+    const std::string expected = ProxyStatusLineFor(port, kAccount, "CID=user&CPW=x&N=1&M=m");
+    ASSERT_EQ(expected.substr(0, 10), "HTTP/1.1 5") << expected;
+    EXPECT_EQ(outcome.failure, expected);
+    EXPECT_EQ(outcome.replyText, "");
+}
+
 // The failure is the proxy's own status line as it sends it, nothing reaches
 // the origin and nothing is retried. Both answer before they have read the
 // body; with a body of some size tinyproxy's reset then breaks the write,
@@ -191,7 +229,7 @@ TEST_P(ThroughProxyTest, RefusedCredentialsFailWithTheProxysStatusLine) {
         PostInput input;
         input.message = Text(row.messageSize, 'm');
         const std::string expected =
-            ProxyStatusLineFor(origin, row.account, "CID=user&CPW=x&N=1&M=m");
+            ProxyStatusLineFor(origin.Port(), row.account, "CID=user&CPW=x&N=1&M=m");
         ASSERT_EQ(expected.substr(0, 7), "HTTP/1.");
         // Tinyproxy refuses a known user's wrong password with 401.
         ASSERT_TRUE(expected.find(" 407 ") != std::string::npos ||

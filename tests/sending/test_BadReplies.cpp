@@ -47,6 +47,15 @@ Text Repeated(const Text& piece, std::size_t times) {
     return all;
 }
 
+// Sends `reply`, then resets the connection. The short pause lets the reply
+// reach the client first: on loopback a reset sent from another CPU can
+// overtake data still queued, and the client would then never see it.
+ScriptedExchange ThenReset(Text reply) {
+    ScriptedExchange exchange(std::move(reply), AfterSend::Reset);
+    exchange.pieces.push_back({"", milliseconds{20}});
+    return exchange;
+}
+
 struct ReplyCase {
     const char* name;
     ScriptedExchange script;
@@ -151,12 +160,11 @@ std::vector<ReplyCase> ReplyCases() {
          ""},
         {"accept then close", {"", Close}, kClosed, ""},
         {"accept then reset", {"", Reset}, kReset, ""},
-        {"reset inside a chunk", {kChunked + "10\r\nabc", Reset}, kReset, "abc"},
+        {"reset inside a chunk", ThenReset(kChunked + "10\r\nabc"), kReset, "abc"},
         // A refusal whose body is cut off by a reset is still that refusal.
         {"reset inside a failure body",
-         {"HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 100\r\n\r\nabc", Reset},
-         "HTTP/1.1 407 Proxy Authentication Required",
-         ""},
+         ThenReset("HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 100\r\n\r\nabc"),
+         "HTTP/1.1 407 Proxy Authentication Required", ""},
         {"silence", {"", StaySilent}, kTimedOut, ""},
         {"silence inside a success body",
          {kOk + "Content-Length: 10\r\n\r\nabc", StaySilent},
@@ -261,11 +269,12 @@ TEST(BadCookiesTest, OnlySoundCookiesGoBack) {
 // proxies do with a refusal) breaks the write of a large request: the
 // answer that came is still the outcome, and no signal ends the process.
 TEST(BadRepliesTest, AnswerBeforeTheBodyWasReadSurvivesTheBrokenWrite) {
-    ScriptedExchange refusal("HTTP/1.0 407 Proxy Authentication Required\r\n\r\n",
-                             AfterSend::Reset);
+    ScriptedExchange refusal = ThenReset("HTTP/1.0 407 Proxy Authentication Required\r\n\r\n");
     refusal.readRequestFirst = false;
     LoopbackServer server({refusal});
-    GatewayExchange exchange(ShortLimits(server.Url("/api/send")));
+    ExchangeSettings settings = ShortLimits(server.Url("/api/send"));
+    settings.readTimeout = milliseconds{2000}; // also the write's limit
+    GatewayExchange exchange(settings);
     PostInput input;
     input.message = Text(8 << 20, 'm');
     const PostOutcome outcome = Post(exchange, input);

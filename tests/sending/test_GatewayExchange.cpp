@@ -319,6 +319,24 @@ TEST(GatewayExchangeTest, CancelFromTheIdleHookGivesUpOnlyThatPost) {
     EXPECT_EQ(Post(exchange).replyText, "ok");
 }
 
+TEST(GatewayExchangeTest, APostFromTheIdleHookIsRefusedAndTheWaitGoesOn) {
+    ScriptedExchange late("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", AfterSend::KeepOpen);
+    late.pieces[0].delayBefore = milliseconds(60);
+    LoopbackServer server({late});
+    GatewayExchange exchange(ShortLimits(server.Url("/send")));
+    Text nestedFailure;
+    exchange.SetIdleHook([&] {
+        if (nestedFailure.empty()) {
+            nestedFailure = Post(exchange).failure;
+        }
+    });
+    const PostOutcome outer = Post(exchange);
+    EXPECT_EQ(nestedFailure, "Socket Error # 10037\r\nOperation already in progress.");
+    EXPECT_EQ(outer.failure, "");
+    EXPECT_EQ(outer.replyText, "ok");
+    EXPECT_EQ(server.ConnectionCount(), 1u);
+}
+
 TEST(GatewayExchangeTest, DropConnectionFromTheIdleHookGivesUpTheWait) {
     LoopbackServer server({Reply("")});
     ExchangeSettings settings = ShortLimits(server.Url("/send"));

@@ -1,0 +1,16 @@
+#pragma once
+// The application object: a failure that escapes while an event is being
+// dispatched is shown by the error display, and the program goes on.
+
+#include <QApplication>
+
+namespace httpsms {
+
+class TApplication : public QApplication {
+  public:
+    TApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+} // namespace httpsms

@@ -1,0 +1,117 @@
+#include "app/TSpinEdit.h"
+
+#include "app/SpinEditValue.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QToolButton>
+#include <cstdint>
+
+namespace httpsms {
+
+namespace {
+
+constexpr int kArrowWidth = 15;
+constexpr int kRepeatDelayMs = 400;
+constexpr int kRepeatIntervalMs = 100;
+
+bool IsControlText(const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TSpinEdit::TSpinEdit(QWidget* parent) : QLineEdit(parent) {
+    m_up = MakeArrow(Qt::UpArrow, QStringLiteral("Up"), 1);
+    m_down = MakeArrow(Qt::DownArrow, QStringLiteral("Down"), -1);
+    setTextMargins(0, 0, kArrowWidth, 0);
+}
+
+QToolButton* TSpinEdit::MakeArrow(Qt::ArrowType arrow, const QString& name, int step) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setArrowType(arrow);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::ArrowCursor);
+    button->setAutoRepeat(true);
+    button->setAutoRepeatDelay(kRepeatDelayMs);
+    button->setAutoRepeatInterval(kRepeatIntervalMs);
+    connect(button, &QToolButton::pressed, this, [this] { setFocus(Qt::MouseFocusReason); });
+    connect(button, &QToolButton::clicked, this, [this, step] { Step(step); });
+    return button;
+}
+
+int TSpinEdit::Value() const {
+    return SpinEditValue(text());
+}
+
+void TSpinEdit::SetValue(int value) {
+    setText(QString::number(value));
+}
+
+void TSpinEdit::Step(int step) {
+    const std::int64_t next = std::int64_t{Value()} + step;
+    SetValue(static_cast<int>(static_cast<std::uint32_t>(next)));
+}
+
+// Digits, signs and the decimal separator may be typed; control keys and
+// Ctrl combinations (copy, cut, paste, undo) pass, so pasting can still put
+// any text into the field. Enter has no meaning here and is refused.
+bool TSpinEdit::Accepts(const QKeyEvent& event) const {
+    if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) {
+        return false;
+    }
+    if (event.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) {
+        return true;
+    }
+    const QString text = event.text();
+    if (IsControlText(text)) {
+        return true;
+    }
+    const QString decimalPoint = QLocale::system().decimalPoint();
+    for (const QChar c : text) {
+        const bool allowed =
+            (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || decimalPoint.contains(c);
+        if (!allowed) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TSpinEdit::Refuse(QKeyEvent* event) {
+    event->accept();
+    QApplication::beep();
+    emit KeyRefused();
+}
+
+void TSpinEdit::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        Step(event->key() == Qt::Key_Up ? 1 : -1);
+        event->accept();
+        return;
+    }
+    if (!Accepts(*event)) {
+        Refuse(event);
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TSpinEdit::resizeEvent(QResizeEvent* event) {
+    QLineEdit::resizeEvent(event);
+    const int frame = 2;
+    const int inner = height() - 2 * frame;
+    const int upHeight = inner / 2;
+    const int left = width() - frame - kArrowWidth;
+    m_up->setGeometry(left, frame, kArrowWidth, upHeight);
+    m_down->setGeometry(left, frame + upHeight, kArrowWidth, inner - upHeight);
+}
+
+} // namespace httpsms

@@ -1,0 +1,95 @@
+#pragma once
+// One TForm1 over a scratch working directory, with the error display
+// captured instead of shown and the pause recorded instead of slept.
+
+#include "app/ErrorDisplay.h"
+#include "app/SMS.h"
+#include "sending/CodePage.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace httpsms {
+
+inline Text Cp950(const QString& text) {
+    return EncodeCodePage950(text.toStdU16String()).bytes;
+}
+
+inline void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+inline std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct FixtureOptions {
+    bool withResultCodes = true;
+    ExchangeSettings exchange;
+};
+
+class FormFixture {
+  public:
+    explicit FormFixture(FixtureOptions options = {}) {
+        ErrorDisplay::SetHook([this](const QString& caption, const QString& text) {
+            captions.append(caption);
+            errors.append(text);
+            visibleWhenShown.push_back(form != nullptr && form->isVisible());
+        });
+        if (options.withResultCodes) {
+            WriteFile(Directory() / "ErrCode.txt",
+                      Cp950(QStringLiteral("0=傳送成功\r\n-1=帳號錯誤\r\n")));
+        }
+        FormSeams seams;
+        seams.exchange = options.exchange;
+        seams.run.workingDirectory = Directory();
+        seams.run.localClock = [] {
+            std::tm fixed{};
+            fixed.tm_year = 126;
+            fixed.tm_mon = 11;
+            fixed.tm_mday = 22;
+            fixed.tm_hour = 14;
+            fixed.tm_min = 5;
+            fixed.tm_sec = 9;
+            return fixed;
+        };
+        seams.run.timeStampFormat = {"%Y/%m/%d", "%H:%M:%S", "AM", "PM"};
+        seams.run.pause = [this](std::chrono::milliseconds length) { pauses.push_back(length); };
+        form = std::make_unique<TForm1>(std::move(seams));
+    }
+    ~FormFixture() { ErrorDisplay::SetHook({}); }
+    FormFixture(const FormFixture&) = delete;
+    FormFixture& operator=(const FormFixture&) = delete;
+
+    std::filesystem::path Directory() const { return m_directory.path().toStdString(); }
+
+    // Shows the window and waits until it is the active one, as at start-up.
+    bool Show() {
+        form->show();
+        return QTest::qWaitForWindowActive(form.get());
+    }
+
+    template <class Widget> Widget* Find(const QString& name) const {
+        return form->findChild<Widget*>(name);
+    }
+
+    QStringList captions;
+    QStringList errors;
+    std::vector<bool> visibleWhenShown;
+    std::vector<std::chrono::milliseconds> pauses;
+    std::unique_ptr<TForm1> form;
+
+  private:
+    QTemporaryDir m_directory;
+};
+
+} // namespace httpsms

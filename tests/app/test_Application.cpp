@@ -1,0 +1,85 @@
+// The application object: a failure that escapes an event handler is shown
+// by the error display and the program goes on dispatching.
+
+#include "app/ErrorDisplay.h"
+#include "app/TApplication.h"
+#include "sending/Text.h"
+
+#include <QTest>
+#include <new>
+
+using namespace httpsms;
+
+namespace {
+
+// Fails in its event handler the way a handler of the window could.
+class FailingReceiver : public QObject {
+  public:
+    enum class Kind { Failure, BadAlloc, None };
+    explicit FailingReceiver(Kind kind) : m_kind(kind) {}
+    bool handled = false;
+
+  protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::User) {
+            return QObject::event(event);
+        }
+        handled = true;
+        if (m_kind == Kind::Failure) {
+            throw Failure("Socket Error # 10061\r\nConnection refused");
+        }
+        if (m_kind == Kind::BadAlloc) {
+            throw std::bad_alloc();
+        }
+        return true;
+    }
+
+  private:
+    Kind m_kind;
+};
+
+} // namespace
+
+class ApplicationTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void FailuresLeavingAHandlerAreShownAndDispatchGoesOn_data();
+    void FailuresLeavingAHandlerAreShownAndDispatchGoesOn();
+};
+
+// clang-format off
+void ApplicationTest::FailuresLeavingAHandlerAreShownAndDispatchGoesOn_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("failure") << int(FailingReceiver::Kind::Failure)
+                             << QStringList{"Socket Error # 10061\r\nConnection refused."};
+    QTest::newRow("other exception") << int(FailingReceiver::Kind::BadAlloc)
+                                     << QStringList{"std::bad_alloc."};
+    QTest::newRow("no failure") << int(FailingReceiver::Kind::None) << QStringList{};
+}
+// clang-format on
+
+void ApplicationTest::FailuresLeavingAHandlerAreShownAndDispatchGoesOn() {
+    QFETCH(int, kind);
+    QFETCH(QStringList, shown);
+    QStringList errors;
+    ErrorDisplay::SetHook([&errors](const QString&, const QString& text) { errors.append(text); });
+    FailingReceiver failing(static_cast<FailingReceiver::Kind>(kind));
+    FailingReceiver after(FailingReceiver::Kind::None);
+    QCoreApplication::postEvent(&failing, new QEvent(QEvent::User));
+    QCoreApplication::postEvent(&after, new QEvent(QEvent::User));
+    QCoreApplication::sendPostedEvents();
+    ErrorDisplay::SetHook({});
+    QVERIFY(failing.handled);
+    QVERIFY(after.handled);
+    QCOMPARE(errors, shown);
+}
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    ApplicationTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_Application.moc"

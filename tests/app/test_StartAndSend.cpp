@@ -1,0 +1,205 @@
+// Start-up and send runs through the real window against a loopback
+// gateway: the result-code table at creation, a whole send, the window at
+// work while a request waits, and fields that code page 950 cannot carry.
+
+#include "FormFixture.h"
+#include "app/TBitBtn.h"
+#include "tests/sending/LoopbackServer.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTimer>
+#include <functional>
+
+using namespace httpsms;
+
+namespace {
+
+QString Shown(const Text& bytes) {
+    return QString::fromStdU16String(DecodeCodePage950(bytes));
+}
+
+ExchangeSettings LoopbackSettings(const LoopbackServer& server) {
+    ExchangeSettings settings;
+    settings.sendAddress = server.Url("/api/send");
+    settings.idleSlice = std::chrono::milliseconds(1);
+    settings.connectSlice = std::chrono::milliseconds(1);
+    settings.readTimeout = std::chrono::milliseconds(20000);
+    settings.connectTimeout = std::chrono::milliseconds(20000);
+    return settings;
+}
+
+// Runs `action` at the first waiting point of the send run in progress at
+// which `ready` holds, re-arming itself until then; gives up once no run is
+// in progress, so that it never outlives the test.
+void WhenReady(const TForm1& form, std::function<bool()> ready, std::function<void()> action) {
+    QTimer::singleShot(0, [&form, ready, action] {
+        if (!form.SendRunInProgress()) {
+            return;
+        }
+        if (ready()) {
+            action();
+        } else {
+            WhenReady(form, ready, action);
+        }
+    });
+}
+
+bool RequestArrived(const LoopbackServer& server) {
+    const std::vector<Text> requests = server.Requests();
+    return !requests.empty() && requests.front().find("&M=") != Text::npos;
+}
+
+void Fill(FormFixture& fixture, const QString& recipients) {
+    QTest::keyClicks(fixture.Find<QLineEdit>(QStringLiteral("SMSUser")), QStringLiteral("user1"));
+    QTest::keyClicks(fixture.Find<QLineEdit>(QStringLiteral("SMSPwd")), QStringLiteral("fakepw"));
+    fixture.Find<QPlainTextEdit>(QStringLiteral("SendToNo"))->setPlainText(recipients);
+}
+
+QString StatusLine(const FormFixture& fixture) {
+    return fixture.Find<QStatusBar>(QStringLiteral("StatusBar1"))->currentMessage();
+}
+
+} // namespace
+
+class StartAndSendTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Httpsms")); }
+    void ResultCodesLoadAtCreation();
+    void MissingResultCodesAreShownBeforeTheWindowOpens();
+    void WholeSendThroughTheWindow();
+    void WindowWorksWhileARequestWaitsAndACloseCancelsTheRun();
+    void FieldsCodePage950CannotCarryRefuseTheSend_data();
+    void FieldsCodePage950CannotCarryRefuseTheSend();
+};
+
+void StartAndSendTest::ResultCodesLoadAtCreation() {
+    FormFixture fixture;
+    QVERIFY(fixture.errors.isEmpty());
+    QCOMPARE(fixture.form->Memo1.FindResultText("-1"), Cp950(QStringLiteral("帳號錯誤")));
+}
+
+void StartAndSendTest::MissingResultCodesAreShownBeforeTheWindowOpens() {
+    FormFixture fixture({.withResultCodes = false, .exchange = {}});
+    QCOMPARE(fixture.errors, QStringList{QStringLiteral("Cannot open file ErrCode.txt.")});
+    QCOMPARE(fixture.captions, QStringList{QStringLiteral("Httpsms")});
+    QCOMPARE(fixture.visibleWhenShown, std::vector<bool>{false});
+    QVERIFY(fixture.Show());
+    QCOMPARE(fixture.form->Memo1.Lines(), std::vector<Text>{"Memo1"});
+    QCOMPARE(fixture.Find<QPlainTextEdit>(QStringLiteral("SendMsg"))->toPlainText(),
+             QStringLiteral("測試藉由KorvaneHTTP\n發手機簡訊\n"));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("BitBtn1"));
+}
+
+void StartAndSendTest::WholeSendThroughTheWindow() {
+    LoopbackServer server({ScriptedExchange("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n0:OK")});
+    FormFixture fixture({.exchange = LoopbackSettings(server)});
+    QVERIFY(fixture.Show());
+    Fill(fixture, QStringLiteral("0912345678"));
+    QTest::mouseClick(fixture.Find<TBitBtn>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+
+    QVERIFY(fixture.errors.isEmpty());
+    QCOMPARE(StatusLine(fixture), QStringLiteral("傳送成功"));
+    QCOMPARE(fixture.pauses,
+             std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(3000)});
+    QCOMPARE(Shown(ReadFile(fixture.Directory() / "SMSLog.txt")),
+             QStringLiteral("2026/12/22 14:05:09; 傳送給 : 0912345678 ; 結果 : 傳送成功\r\n"));
+    const std::vector<Text> requests = server.Requests();
+    QCOMPARE(requests.size(), std::size_t{1});
+    // The body carries the fake password; compared without printing it.
+    const Text body = requests.front().substr(requests.front().find("\r\n\r\n") + 4);
+    const Text expected =
+        "CID=user1&CPW=fakepw&N=0912345678&M="
+        "%B4%FA%B8%D5%C2%C7%A5%D1KorvaneHTTP%0D%0A%B5o%A4%E2%BE%F7%C2%B2%B0T%0D%0A";
+    QVERIFY2(body == expected, "request body differs");
+}
+
+void StartAndSendTest::WindowWorksWhileARequestWaitsAndACloseCancelsTheRun() {
+    ScriptedExchange silent;
+    silent.after = AfterSend::StaySilent;
+    LoopbackServer server({silent});
+    FormFixture fixture({.exchange = LoopbackSettings(server)});
+    QVERIFY(fixture.Show());
+    Fill(fixture, QStringLiteral("0911\n0922"));
+    auto* sendButton = fixture.Find<TBitBtn>(QStringLiteral("BitBtn1"));
+    auto* proxyUser = fixture.Find<QLineEdit>(QStringLiteral("ProxyUser"));
+
+    bool acted = false;
+    bool runningThen = false;
+    QString statusThen;
+    WhenReady(
+        *fixture.form, [&] { return RequestArrived(server); },
+        [&] {
+            acted = true;
+            runningThen = fixture.form->SendRunInProgress();
+            statusThen = StatusLine(fixture);
+            QTest::keyClicks(proxyUser, QStringLiteral("typed"));
+            QTest::mouseClick(sendButton, Qt::LeftButton);
+            QTest::keyClick(proxyUser, Qt::Key_X, Qt::AltModifier);
+        });
+    QTest::keyClick(sendButton, Qt::Key_Space);
+
+    QVERIFY(acted);
+    QVERIFY(runningThen);
+    QCOMPARE(statusThen, QStringLiteral("傳送給 : 0911 中..."));
+    QCOMPARE(proxyUser->text(), QStringLiteral("typed"));
+    QCOMPARE(server.ConnectionCount(), std::size_t{1});
+    QVERIFY(fixture.errors.isEmpty());
+    QVERIFY(fixture.pauses.empty());
+    QCOMPARE(Shown(ReadFile(fixture.Directory() / "SMSLog.txt")),
+             QStringLiteral("2026/12/22 14:05:09; 錯誤發生 : Socket Error # 10004\r\n"
+                            "Interrupted system call.\r\n"
+                            "2026/12/22 14:05:09; 傳送給 : 0911 ; 結果 : \r\n"));
+    QVERIFY(!fixture.form->SendRunInProgress());
+    QVERIFY(!fixture.form->isVisible());
+}
+
+// clang-format off
+void StartAndSendTest::FieldsCodePage950CannotCarryRefuseTheSend_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("message") << "SendMsg" << "笑😀"
+                             << "「發送簡訊」含有碼頁 950 (Big5) 無法表示的字元 U+1F600.";
+    QTest::newRow("recipients") << "SendToNo" << "0912é"
+                                << "「發送到手機號碼」含有碼頁 950 (Big5) 無法表示的字元 U+00E9.";
+    QTest::newRow("user name") << "SMSUser" << "ü"
+                               << "「Korvane使用者名稱」含有碼頁 950 (Big5) 無法表示的字元 U+00FC.";
+    QTest::newRow("password") << "SMSPwd" << "pwé"
+                              << "「Korvane使用者密碼」含有碼頁 950 (Big5) 無法表示的字元.";
+    QTest::newRow("proxy host") << "ProxyHost" << "ĥost"
+                                << "「Proxy 主機」含有碼頁 950 (Big5) 無法表示的字元 U+0125.";
+    QTest::newRow("proxy password") << "ProxyPwd" << "é"
+                                    << "「Proxy Password」含有碼頁 950 (Big5) 無法表示的字元.";
+}
+// clang-format on
+
+void StartAndSendTest::FieldsCodePage950CannotCarryRefuseTheSend() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    LoopbackServer server;
+    FormFixture fixture({.exchange = LoopbackSettings(server)});
+    QVERIFY(fixture.Show());
+    Fill(fixture, QStringLiteral("0912345678"));
+    fixture.Find<QLineEdit>(QStringLiteral("ProxyHost"))->setText(QStringLiteral("127.0.0.1"));
+    fixture.Find<QLineEdit>(QStringLiteral("ProxyPort"))->setText(QString::number(server.Port()));
+    if (auto* memo = fixture.Find<QPlainTextEdit>(field)) {
+        memo->setPlainText(text);
+    } else {
+        fixture.Find<QLineEdit>(field)->setText(text);
+    }
+    QTest::keyClick(fixture.Find<TBitBtn>(QStringLiteral("BitBtn1")), Qt::Key_Return);
+
+    QCOMPARE(fixture.errors, QStringList{shown});
+    QCOMPARE(server.ConnectionCount(), std::size_t{0});
+    QVERIFY(!std::filesystem::exists(fixture.Directory() / "SMSLog.txt"));
+    QVERIFY(fixture.form->LogList.Entries().empty());
+    QCOMPARE(StatusLine(fixture), QString());
+}
+
+QTEST_MAIN(StartAndSendTest)
+#include "test_StartAndSend.moc"

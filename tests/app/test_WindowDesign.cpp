@@ -1,0 +1,242 @@
+// The window as it opens: every control where the design puts it, with its
+// texts and defaults, the fixed frame, the fonts and the sign-up link.
+
+#include "FormFixture.h"
+#include "app/TBitBtn.h"
+#include "app/TSpinEdit.h"
+
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStatusBar>
+#include <QUrl>
+
+using namespace httpsms;
+
+class WindowDesignTest : public QObject {
+    Q_OBJECT
+
+  public slots:
+    void OpenUrl(const QUrl& url) { m_opened.append(url); }
+
+  private slots:
+    void ControlsStandWhereTheDesignPutsThem_data();
+    void ControlsStandWhereTheDesignPutsThem();
+    void LabelsStandAtTheirPlacesSizedToTheirText_data();
+    void LabelsStandAtTheirPlacesSizedToTheirText();
+    void EveryTextAndDefault_data();
+    void EveryTextAndDefault();
+    void WindowIsFixedCentredAndCaptioned();
+    void PasswordsShowStars();
+    void HiddenPartsAreNeverSeen();
+    void LinkLooksLikeALinkAndOpensTheSignUpPage();
+
+  private:
+    QList<QUrl> m_opened;
+};
+
+// clang-format off
+void WindowDesignTest::ControlsStandWhereTheDesignPutsThem_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("SendToNo") << "SendToNo" << "Form1" << QRect(222, 24, 211, 43);
+    QTest::newRow("SendMsg") << "SendMsg" << "Form1" << QRect(222, 90, 211, 112);
+    QTest::newRow("SMSUser") << "SMSUser" << "Form1" << QRect(12, 21, 199, 21);
+    QTest::newRow("SMSPwd") << "SMSPwd" << "Form1" << QRect(12, 66, 199, 21);
+    QTest::newRow("GroupBox1") << "GroupBox1" << "Form1" << QRect(9, 96, 205, 106);
+    QTest::newRow("ProxyHost") << "ProxyHost" << "GroupBox1" << QRect(18, 33, 88, 21);
+    QTest::newRow("ProxyPort") << "ProxyPort" << "GroupBox1" << QRect(18, 72, 88, 22);
+    QTest::newRow("ProxyUser") << "ProxyUser" << "GroupBox1" << QRect(111, 33, 85, 21);
+    QTest::newRow("ProxyPwd") << "ProxyPwd" << "GroupBox1" << QRect(111, 72, 85, 21);
+    QTest::newRow("Panel1") << "Panel1" << "Form1" << QRect(0, 203, 440, 41);
+    QTest::newRow("BitBtn1") << "BitBtn1" << "Panel1" << QRect(270, 9, 75, 25);
+    QTest::newRow("BitBtn2") << "BitBtn2" << "Panel1" << QRect(351, 9, 75, 25);
+    QTest::newRow("StatusBar1") << "StatusBar1" << "Form1" << QRect(0, 244, 440, 19);
+}
+// clang-format on
+
+void WindowDesignTest::ControlsStandWhereTheDesignPutsThem() {
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    FormFixture fixture;
+    QVERIFY(fixture.Show());
+    auto* control = fixture.Find<QWidget>(name);
+    QVERIFY(control != nullptr);
+    QCOMPARE(control->parentWidget()->objectName(), parent);
+    QCOMPARE(control->geometry(), geometry);
+    QVERIFY(control->isVisible());
+}
+
+// clang-format off
+void WindowDesignTest::LabelsStandAtTheirPlacesSizedToTheirText_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QPoint>("position");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Label5") << "Label5" << "Form1" << QPoint(222, 6) << "發送到手機號碼 :";
+    QTest::newRow("Label6") << "Label6" << "Form1" << QPoint(222, 72) << "發送簡訊 :";
+    QTest::newRow("SMSUser's") << "SMSUserLabel" << "Form1" << QPoint(12, 5)
+                               << "Korvane使用者名稱 :";
+    QTest::newRow("SMSPwd's") << "SMSPwdLabel" << "Form1" << QPoint(12, 50)
+                              << "Korvane使用者密碼 :";
+    QTest::newRow("ProxyHost's") << "ProxyHostLabel" << "GroupBox1" << QPoint(18, 17) << "主機 :";
+    QTest::newRow("Label3") << "Label3" << "GroupBox1" << QPoint(18, 57) << "Port :";
+    QTest::newRow("ProxyUser's") << "ProxyUserLabel" << "GroupBox1" << QPoint(111, 17)
+                                 << "UserName";
+    QTest::newRow("ProxyPwd's") << "ProxyPwdLabel" << "GroupBox1" << QPoint(111, 56)
+                                << "Password";
+    QTest::newRow("Label1") << "Label1" << "Panel1" << QPoint(18, 15) << "申請使用Korvane :";
+}
+// clang-format on
+
+void WindowDesignTest::LabelsStandAtTheirPlacesSizedToTheirText() {
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QPoint, position);
+    QFETCH(QString, text);
+    FormFixture fixture;
+    QVERIFY(fixture.Show());
+    auto* label = fixture.Find<QLabel>(name);
+    QVERIFY(label != nullptr);
+    QCOMPARE(label->parentWidget()->objectName(), parent);
+    QCOMPARE(label->text(), text);
+    QCOMPARE(label->pos(), position);
+    QCOMPARE(label->height(), 13);
+    QCOMPARE(label->width(), label->fontMetrics().horizontalAdvance(text));
+    QVERIFY(label->isVisible());
+}
+
+// clang-format off
+void WindowDesignTest::EveryTextAndDefault_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("SMSUser") << "SMSUser" << "";
+    QTest::newRow("SMSPwd") << "SMSPwd" << "";
+    QTest::newRow("SendToNo") << "SendToNo" << "";
+    QTest::newRow("SendMsg") << "SendMsg" << "測試藉由KorvaneHTTP\n發手機簡訊\n";
+    QTest::newRow("ProxyHost") << "ProxyHost" << "";
+    QTest::newRow("ProxyPort") << "ProxyPort" << "8080";
+    QTest::newRow("ProxyUser") << "ProxyUser" << "";
+    QTest::newRow("ProxyPwd") << "ProxyPwd" << "";
+    QTest::newRow("GroupBox1") << "GroupBox1" << "Proxy 設定 :";
+    QTest::newRow("BitBtn1") << "BitBtn1" << "&S 送出";
+    QTest::newRow("BitBtn2") << "BitBtn2" << "&X 退離";
+    QTest::newRow("StatusBar1") << "StatusBar1" << "";
+}
+// clang-format on
+
+QString ShownText(QWidget* control) {
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        return edit->text();
+    }
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
+        return memo->toPlainText();
+    }
+    if (auto* box = qobject_cast<QGroupBox*>(control)) {
+        return box->title();
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        return button->text();
+    }
+    if (auto* bar = qobject_cast<QStatusBar*>(control)) {
+        return bar->currentMessage();
+    }
+    return QStringLiteral("<no text>");
+}
+
+void WindowDesignTest::EveryTextAndDefault() {
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    FormFixture fixture;
+    QVERIFY(fixture.Show());
+    auto* control = fixture.Find<QWidget>(name);
+    QVERIFY(control != nullptr);
+    QCOMPARE(ShownText(control), text);
+}
+
+void WindowDesignTest::WindowIsFixedCentredAndCaptioned() {
+    FormFixture fixture;
+    QVERIFY(fixture.Show());
+    TForm1& form = *fixture.form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("HTTP 手機簡訊"));
+    QCOMPARE(form.size(), QSize(440, 263));
+    QCOMPARE(form.minimumSize(), QSize(440, 263));
+    QCOMPARE(form.maximumSize(), QSize(440, 263));
+    const Qt::WindowFlags flags = form.windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowSystemMenuHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    const QRect screen = form.screen()->geometry();
+    const QRect frame = form.frameGeometry();
+    QCOMPARE(frame.left() - screen.left(), std::max(0, (screen.width() - frame.width()) / 2));
+    QCOMPARE(frame.top() - screen.top(), std::max(0, (screen.height() - frame.height()) / 2));
+    QCOMPARE(form.font().pixelSize(), 13);
+    QCOMPARE(form.font().families(),
+             QStringList({QStringLiteral("新細明體"), QStringLiteral("AR PL UMing TW")}));
+    QCOMPARE(fixture.Find<QLineEdit>(QStringLiteral("SMSUser"))->font().pixelSize(), 13);
+    QCOMPARE(form.backgroundRole(), QPalette::Button);
+    QVERIFY(!form.windowIcon().isNull());
+    QVERIFY(!fixture.Find<TBitBtn>(QStringLiteral("BitBtn1"))->icon().isNull());
+    QVERIFY(!fixture.Find<TBitBtn>(QStringLiteral("BitBtn2"))->icon().isNull());
+    QVERIFY(!fixture.Find<QStatusBar>(QStringLiteral("StatusBar1"))->isSizeGripEnabled());
+}
+
+void WindowDesignTest::PasswordsShowStars() {
+    FormFixture fixture;
+    QVERIFY(fixture.Show());
+    for (const QString& name : {QStringLiteral("SMSPwd"), QStringLiteral("ProxyPwd")}) {
+        auto* edit = fixture.Find<QLineEdit>(name);
+        QTest::keyClicks(edit, QStringLiteral("fake"));
+        QCOMPARE(edit->displayText(), QStringLiteral("****"));
+        QCOMPARE(edit->text(), QStringLiteral("fake"));
+    }
+}
+
+void WindowDesignTest::HiddenPartsAreNeverSeen() {
+    FormFixture fixture;
+    QVERIFY(fixture.Show());
+    auto* label4 = fixture.Find<QLabel>(QStringLiteral("Label4"));
+    QVERIFY(label4 != nullptr);
+    QCOMPARE(label4->text(), QStringLiteral("Event Log :"));
+    QVERIFY(!label4->isVisible());
+    QVERIFY(fixture.form->LogList.Entries().empty());
+}
+
+void WindowDesignTest::LinkLooksLikeALinkAndOpensTheSignUpPage() {
+    FormFixture fixture;
+    QVERIFY(fixture.Show());
+    auto* link = fixture.Find<QLabel>(QStringLiteral("Label2"));
+    QCOMPARE(link->text(), QStringLiteral(HTTPSMS_SIGNUP_URL));
+    QCOMPARE(link->pos(), QPoint(144, 15));
+    QCOMPARE(link->parentWidget()->objectName(), QStringLiteral("Panel1"));
+    QCOMPARE(link->font().families().value(0), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(link->font().pixelSize(), 11);
+    QVERIFY(link->font().underline());
+    const QImage drawn = link->grab().toImage();
+    int bluePixels = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            bluePixels += pixel.blue() > 150 && pixel.red() < 100 && pixel.green() < 100 ? 1 : 0;
+        }
+    }
+    QVERIFY2(bluePixels > 20, "the link is not drawn in blue");
+    QCOMPARE(link->cursor().shape(), Qt::ArrowCursor);
+
+    const QString scheme = QUrl(QStringLiteral(HTTPSMS_SIGNUP_URL)).scheme();
+    QDesktopServices::setUrlHandler(scheme, this, "OpenUrl");
+    QTest::mouseClick(link, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(scheme);
+    QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral(HTTPSMS_SIGNUP_URL))});
+    QVERIFY(fixture.errors.isEmpty());
+    QVERIFY(fixture.form->isVisible());
+}
+
+QTEST_MAIN(WindowDesignTest)
+#include "test_WindowDesign.moc"

@@ -1,0 +1,184 @@
+// Files that are not what they should be: an "ErrCode.txt" that could hang
+// or swamp the start-up, and an "SMSLog.txt" that cannot be written while a
+// run goes on.
+
+#include "sending/ActivityLog.h"
+#include "sending/GatewayExchange.h"
+#include "sending/ResultCodes.h"
+#include "sending/SendRun.h"
+#include "tests/sending/LoopbackServer.h"
+#include "tests/sending/TempDirectory.h"
+
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace httpsms {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+constexpr std::size_t kMiB = 1024 * 1024;
+
+struct LoadOutcome {
+    Text failure;
+    std::vector<Text> lines;
+};
+
+struct ErrCodeCase {
+    const char* name;
+    std::function<void(const fs::path& file)> make;
+    Text failure;
+    std::size_t lines;
+    Text code;   // looked up after the load
+    Text answer; // what FindResultText gives for `code`
+};
+
+std::vector<ErrCodeCase> ErrCodeCases() {
+    const Text longText(10 * kMiB, 't');
+    return {
+        // Opening a FIFO for reading waits for a writer that never comes.
+        {"FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         "Cannot open file ErrCode.txt", 1, "Memo1", ""},
+        // A device that never ends: the load takes the size the file has (0).
+        {"endless device", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }, "",
+         0, "", ""},
+        {"10 MiB in one line",
+         [longText](const fs::path& file) { WriteFileBytes(file, "7=" + longText); }, "", 1, "7",
+         longText},
+        {"10 MiB of NUL bytes",
+         [](const fs::path& file) { WriteFileBytes(file, Text(10 * kMiB, '\0')); }, "", 0, "", ""},
+        {"100,000 lines after a byte-order mark",
+         [](const fs::path& file) {
+             Text content = "\xEF\xBB\xBF"
+                            "0=first\r\n";
+             for (int i = 1; i < 100000; ++i) {
+                 content += std::to_string(i) + "=" + Text(90, 'x') + "\r\n";
+             }
+             WriteFileBytes(file, content + "last=found");
+         },
+         "", 100001, "last", "found"},
+    };
+}
+
+TEST(ErrCodeFileFaultsTest, LoadEndsPromptlyWithItsOutcome) {
+    for (const ErrCodeCase& row : ErrCodeCases()) {
+        SCOPED_TRACE(row.name);
+        const TempDirectory directory;
+        const fs::path file = directory.Path() / "ErrCode.txt";
+        row.make(file);
+        ResultCodes codes;
+        auto load = std::async(std::launch::async, [&] {
+            try {
+                codes.LoadResultCodes(directory.Path());
+            } catch (const Failure& failure) {
+                return failure.Message();
+            }
+            return Text();
+        });
+        if (load.wait_for(std::chrono::seconds{10}) != std::future_status::ready) {
+            // Release a load stuck on a FIFO, so the test can end.
+            const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);
+            ::close(writer);
+            ADD_FAILURE() << "the load did not end";
+        }
+        EXPECT_EQ(load.get(), row.failure);
+        EXPECT_EQ(codes.Lines().size(), row.lines);
+        EXPECT_TRUE(codes.FindResultText(row.code) == row.answer); // too long to print
+    }
+}
+
+class Recipients : public FieldSource {
+  public:
+    Text UserName() override { return "user"; }
+    Text Password() override { return "fake-password"; }
+    Text RecipientsText() override { return "0911\r\n0922\r\n0933"; }
+    Text MessageText() override { return "hi"; }
+    Text ProxyHost() override { return ""; }
+    int ProxyPort() override { return 0; }
+    Text ProxyUserName() override { return ""; }
+    Text ProxyPassword() override { return ""; }
+};
+
+struct LogFaultCase {
+    const char* name;
+    // Spoils the log's place; `recipient` counts the pauses so far.
+    std::function<void(const fs::path& dir, int recipient)> spoil;
+    std::function<void(const fs::path& dir)> mend;
+    Text failure;
+    std::size_t savedBeforeTheFault; // entries that reached the lost file
+};
+
+const Text kOkReply = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n0:ok";
+
+// Every recipient is still served, the clean-up reports the save's failure,
+// and once the place is mended the next save writes every entry that has
+// not reached the file yet, in order.
+TEST(LogFileFaultsTest, RunGoesOnAndTheNextSaveCatchesUp) {
+    const LogFaultCase rows[] = {
+        {"full disk",
+         [](const fs::path& dir, int recipient) {
+             if (recipient == 0) {
+                 fs::create_symlink("/dev/full", dir / "SMSLog.txt");
+             }
+         },
+         [](const fs::path& dir) { fs::remove(dir / "SMSLog.txt"); }, "Stream write error", 0},
+        {"directory gone after the first recipient",
+         [](const fs::path& dir, int recipient) {
+             if (recipient == 1) {
+                 fs::remove_all(dir);
+             }
+         },
+         [](const fs::path& dir) { fs::create_directory(dir); }, "Cannot create file SMSLog.txt",
+         1},
+    };
+    for (const LogFaultCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TempDirectory directory;
+        const fs::path dir = directory.Path() / "work";
+        fs::create_directory(dir);
+        LoopbackServer server({ScriptedExchange(kOkReply), ScriptedExchange(kOkReply),
+                               ScriptedExchange(kOkReply), ScriptedExchange(kOkReply)});
+        ExchangeSettings settings;
+        settings.sendAddress = server.Url("/api/send");
+        settings.readTimeout = milliseconds{2000};
+        GatewayExchange exchange(settings);
+        const ResultCodes codes;
+        ActivityLog log;
+        int pauses = 0;
+        SendRunSeams seams;
+        seams.pause = [&](milliseconds) { row.spoil(dir, ++pauses); };
+        seams.workingDirectory = dir;
+        row.spoil(dir, 0);
+
+        Recipients fields;
+        Text failure;
+        try {
+            SendRun(exchange, codes, log, seams).Perform(fields);
+        } catch (const Failure& caught) {
+            failure = caught.Message();
+        }
+        EXPECT_EQ(failure, row.failure);
+        EXPECT_EQ(server.ConnectionCount(), 3u);
+        ASSERT_EQ(log.Entries().size(), 3u);
+
+        row.mend(dir);
+        struct OneRecipient : Recipients {
+            Text RecipientsText() override { return "0944"; }
+        } next;
+        SendRun(exchange, codes, log, seams).Perform(next);
+        ASSERT_EQ(log.Entries().size(), 4u);
+        Text expected;
+        for (std::size_t i = row.savedBeforeTheFault; i < log.Entries().size(); ++i) {
+            expected += log.Entries()[i] + "\r\n";
+        }
+        EXPECT_EQ(ReadFileBytes(dir / "SMSLog.txt"), expected);
+    }
+}
+
+} // namespace
+} // namespace httpsms

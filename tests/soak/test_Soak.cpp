@@ -1,0 +1,141 @@
+#include "sending/GatewayExchange.h"
+#include "tests/sending/LoopbackServer.h"
+#include "tests/sending/PostOutcome.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace httpsms {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr int kBatches = 50;
+constexpr int kBatchSize = 100;
+// glibc keeps some freed memory; a leak of a few hundred bytes per exchange
+// over the 4,900 exchanges after the baseline would still show.
+constexpr long kRssToleranceKiB = 2048;
+
+std::size_t OpenDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+// A "Name:   value kB" line of /proc/self/status.
+long StatusValue(const std::string& name) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(name + ":", 0) == 0) {
+            return std::stol(line.substr(name.size() + 1));
+        }
+    }
+    return -1;
+}
+
+struct Usage {
+    std::size_t descriptors;
+    long threads;
+    long rssKiB;
+};
+
+Usage MeasureUsage() {
+    return {OpenDescriptors(), StatusValue("Threads"), StatusValue("VmRSS")};
+}
+
+// Every kind of ending an exchange can have, cycled through.
+ScriptedExchange MixedReply(int index) {
+    using enum AfterSend;
+    const Text ok = "HTTP/1.1 200 OK\r\n";
+    if (index % 1000 == 999) {
+        return {"", StaySilent};
+    }
+    switch (index % 10) {
+    case 0:
+        return {ok + "Content-Length: 4\r\n\r\n0:ok", Close};
+    case 1:
+        return {ok + "Transfer-Encoding: chunked\r\n\r\n2\r\n0:\r\n2\r\nok\r\n0\r\n\r\n", Close};
+    case 2:
+        return {"HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found", Close};
+    case 3:
+        return {"HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1/x\r\nContent-Length: 0\r\n\r\n",
+                Close};
+    case 4: // many different cookies: the store must stay bounded
+        return {ok + "Set-Cookie: c" + std::to_string(index) + "=" + Text(200, 'v') +
+                    "\r\nContent-Length: 2\r\n\r\nok",
+                KeepOpen};
+    case 5:
+        return {ok + "Connection: close\r\nContent-Length: 2\r\n\r\nok", KeepOpen};
+    case 6:
+        return {"", Reset};
+    case 7:
+        return {"", Close};
+    case 8:
+        return {"HTTP/1.1 100 Continue\r\n\r\n" + ok + "Content-Length: 2\r\n\r\nok", Close};
+    default:
+        return {ok + "Transfer-Encoding: chunked\r\n\r\n10\r\nabc", Reset};
+    }
+}
+
+// One exchange for the whole soak, as the window holds one for the life of
+// the process; each batch is served by a fresh loopback server posing as
+// the proxy, so that what the server records does not add up.
+TEST(SoakTest, ThousandsOfMixedExchangesLeaveNothingBehind) {
+    ExchangeSettings settings;
+    settings.sendAddress = "http://127.0.0.1:9/api/send";
+    settings.readTimeout = milliseconds{50};
+    settings.connectTimeout = milliseconds{2000};
+    settings.failureBodyTimeout = milliseconds{50};
+    settings.idleSlice = milliseconds{10};
+    settings.connectSlice = milliseconds{10};
+    GatewayExchange exchange(settings);
+
+    std::size_t failures = 0;
+    Usage baseline{};
+    const auto start = std::chrono::steady_clock::now();
+    for (int batch = 0; batch < kBatches; ++batch) {
+        {
+            std::vector<ScriptedExchange> script;
+            for (int i = 0; i < kBatchSize; ++i) {
+                script.push_back(MixedReply(batch * kBatchSize + i));
+            }
+            LoopbackServer server(std::move(script));
+            exchange.ApplyProxy("127.0.0.1", server.Port(), "soak", "fake-soak-secret");
+            for (int i = 0; i < kBatchSize; ++i) {
+                if (!Post(exchange).failure.empty()) {
+                    ++failures;
+                }
+                exchange.DropConnection();
+            }
+            ASSERT_EQ(server.ConnectionCount(), static_cast<std::size_t>(kBatchSize));
+        }
+        if (batch == 0) {
+            baseline = MeasureUsage();
+        }
+    }
+    const Usage end = MeasureUsage();
+    const auto elapsed =
+        std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+
+    std::cout << kBatches * kBatchSize << " exchanges (" << failures << " failed as scripted) in "
+              << elapsed.count() << " ms; descriptors " << baseline.descriptors << " -> "
+              << end.descriptors << ", threads " << baseline.threads << " -> " << end.threads
+              << ", VmRSS " << baseline.rssKiB << " -> " << end.rssKiB << " KiB\n";
+    EXPECT_EQ(end.descriptors, baseline.descriptors);
+    EXPECT_EQ(end.threads, baseline.threads);
+#ifndef __SANITIZE_ADDRESS__
+    // The address sanitizer holds freed memory back on purpose.
+    EXPECT_LE(end.rssKiB - baseline.rssKiB, kRssToleranceKiB);
+#endif
+    // Half the replies are scripted to fail (the silent ones among them).
+    EXPECT_EQ(failures, static_cast<std::size_t>(kBatches * kBatchSize / 2));
+}
+
+} // namespace
+} // namespace httpsms
