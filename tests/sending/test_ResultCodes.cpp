@@ -1,4 +1,5 @@
 #include "sending/ResultCodes.h"
+#include "tests/sending/TempDirectory.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,38 +13,13 @@
 namespace httpsms {
 namespace {
 
-class TempDirectory {
-  public:
-    TempDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "httpsms-codes-XXXXXX");
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        m_path = pattern;
-    }
-    ~TempDirectory() {
-        std::error_code ignored;
-        std::filesystem::permissions(m_path / "ErrCode.txt", std::filesystem::perms::owner_all,
-                                     ignored);
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
-
-    const std::filesystem::path& Path() const { return m_path; }
-
-    void Write(const std::string& content) const {
-        std::ofstream file(m_path / "ErrCode.txt", std::ios::binary | std::ios::trunc);
-        file.write(content.data(), static_cast<std::streamsize>(content.size()));
-    }
-
-  private:
-    std::filesystem::path m_path;
-};
+void WriteTable(const TempDirectory& directory, const std::string& content) {
+    WriteFileBytes(directory.Path() / "ErrCode.txt", content);
+}
 
 ResultCodes LoadedFrom(const std::string& content) {
     const TempDirectory directory;
-    directory.Write(content);
+    WriteTable(directory, content);
     ResultCodes codes;
     codes.LoadResultCodes(directory.Path());
     return codes;
@@ -166,10 +142,10 @@ TEST(ResultCodesTest, EmptyFileGivesNoEntriesAndNoFailure) {
 
 TEST(ResultCodesTest, LoadReadsTheFileOnlyOnce) {
     const TempDirectory directory;
-    directory.Write("1=a\r\n");
+    WriteTable(directory, "1=a\r\n");
     ResultCodes codes;
     codes.LoadResultCodes(directory.Path());
-    directory.Write("1=b\r\n");
+    WriteTable(directory, "1=b\r\n");
     EXPECT_EQ(codes.FindResultText("1"), "a");
 }
 
@@ -207,7 +183,7 @@ TEST(ResultCodesLoadFailureTest, DirectoryInPlaceOfFile) {
 
 TEST(ResultCodesLoadFailureTest, FileLockedByAWriter) {
     const TempDirectory directory;
-    directory.Write("1=a\r\n");
+    WriteTable(directory, "1=a\r\n");
     const int writer = ::open((directory.Path() / "ErrCode.txt").c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(writer, 0);
     ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
@@ -224,7 +200,7 @@ TEST(ResultCodesLoadFailureTest, FileWithoutReadPermission) {
         GTEST_SKIP() << "root reads every file";
     }
     const TempDirectory directory;
-    directory.Write("1=a\r\n");
+    WriteTable(directory, "1=a\r\n");
     std::filesystem::permissions(directory.Path() / "ErrCode.txt", std::filesystem::perms::none);
     ExpectCannotOpen(directory.Path());
 }
@@ -254,7 +230,7 @@ int LoadInLimitedMemory(const std::filesystem::path& directory) {
 // cannot hold its text and must say so instead of ending the program.
 TEST(ResultCodesLoadFailureTest, FileLargerThanMemoryLeavesNoEntry) {
     const TempDirectory directory;
-    directory.Write("");
+    WriteTable(directory, "");
     std::filesystem::resize_file(directory.Path() / "ErrCode.txt", std::uintmax_t{8} << 30);
     EXPECT_EXIT(std::_Exit(LoadInLimitedMemory(directory.Path())), testing::ExitedWithCode(0), "");
 }
@@ -262,7 +238,7 @@ TEST(ResultCodesLoadFailureTest, FileLargerThanMemoryLeavesNoEntry) {
 
 TEST(ResultCodesLoadFailureTest, FailureAfterLoadKeepsTheLoadedTable) {
     const TempDirectory loaded;
-    loaded.Write("1=a\r\n");
+    WriteTable(loaded, "1=a\r\n");
     ResultCodes codes;
     codes.LoadResultCodes(loaded.Path());
     const TempDirectory empty;
