@@ -79,8 +79,9 @@ std::optional<bool> CompareAsciiPrefix(std::string_view left, std::string_view r
     return std::nullopt;
 }
 
-// Every invalid byte sequence becomes U+FFFD. ICU's own substitution would
-// give U+001A for some single bytes, which would show as nothing at all.
+// Every invalid byte sequence becomes U+FFFD, whatever the table's own
+// substitution character (ICU may write U+001A for a single unassigned byte,
+// which would show as nothing at all).
 void ReplaceInvalidBytes(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
                          UConverterCallbackReason reason, UErrorCode* status) {
     if (reason > UCNV_IRREGULAR) {
