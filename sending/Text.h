@@ -17,8 +17,13 @@ using Text = std::string;
 // is what the user sees (status line, log entry, error display).
 class Failure : public std::runtime_error {
 public:
-    explicit Failure(const Text& message) : std::runtime_error(message) {}
-    Text Message() const { return what(); }
+    explicit Failure(const Text& message) : std::runtime_error(message), m_message(message) {}
+    // The whole message: what() ends at the first NUL byte, and a peer's
+    // status line, which becomes a message as received, may hold one.
+    Text Message() const { return m_message; }
+
+private:
+    Text m_message;
 };
 
 // True for the bytes that trimming removes: 0x00 to 0x20. Bytes from 0x21 up,

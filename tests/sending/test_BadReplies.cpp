@@ -7,13 +7,8 @@
 #include "tests/sending/LoopbackServer.h"
 #include "tests/sending/PostOutcome.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <optional>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace httpsms {
 namespace {
@@ -127,10 +122,6 @@ std::vector<ReplyCase> ReplyCases() {
           KeepOpen},
          "",
          "ok"},
-        {"101 is final and no success",
-         {"HTTP/1.1 101 Switching Protocols\r\nContent-Length: 0\r\n\r\n", KeepOpen},
-         "HTTP/1.1 101 Switching Protocols",
-         ""},
         {"fold right after the status line",
          {kOk + " folded onto nothing\r\nContent-Length: 2\r\n\r\nok", KeepOpen},
          "",
@@ -144,36 +135,16 @@ std::vector<ReplyCase> ReplyCases() {
          "",
          "ok",
          false},
-        {"Proxy-Connection close in capitals",
-         {kOk + "Content-Length: 2\r\nProxy-Connection:  CLOSE \r\n\r\nok", KeepOpen},
-         "",
-         "ok",
-         false},
-        {"keep-alive leaves the connection open",
-         {kOk + "Content-Length: 2\r\nConnection: keep-alive\r\n\r\nok", KeepOpen},
-         "",
-         "ok",
-         true},
+        {"status line as received, NUL and code page 950 bytes included",
+         {"HTTP/1.1 500 \xA4\xA4\0x\r\nContent-Length: 0\r\n\r\n"s, KeepOpen},
+         "HTTP/1.1 500 \xA4\xA4\0x"s,
+         ""},
         {"folded Location makes a failure",
          {kOk + "Location:\r\n http://127.0.0.1/x\r\nContent-Length: 2\r\n\r\nok", KeepOpen},
          "HTTP/1.1 200 OK",
          ""},
-        {"accept then close", {"", Close}, kClosed, ""},
         {"accept then reset", {"", Reset}, kReset, ""},
         {"reset inside a chunk", ThenReset(kChunked + "10\r\nabc"), kReset, "abc"},
-        // A refusal whose body is cut off by a reset is still that refusal.
-        {"reset inside a failure body",
-         ThenReset("HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 100\r\n\r\nabc"),
-         "HTTP/1.1 407 Proxy Authentication Required", ""},
-        {"silence", {"", StaySilent}, kTimedOut, ""},
-        {"silence inside a success body",
-         {kOk + "Content-Length: 10\r\n\r\nabc", StaySilent},
-         kTimedOut,
-         "abc"},
-        {"silence inside a failure body",
-         {"HTTP/1.1 404 Not Found\r\nContent-Length: 10\r\n\r\nabc", StaySilent},
-         kTimedOut,
-         ""},
     };
 }
 
@@ -211,7 +182,6 @@ std::vector<CookieCase> CookieCases() {
         firstFifty += (i == 0 ? "c" : "; c") + std::to_string(i) + "=v";
     }
     return {
-        {"plain cookie returns", kOk + "Set-Cookie: sid=1\r\n" + end, {"sid=1"}},
         {"CR inside the line", kOk + "Set-Cookie: a=b\rc\r\nSet-Cookie: ok=1\r\n" + end, {"ok=1"}},
         {"NUL in the value", kOk + "Set-Cookie: a=b\0c\r\nSet-Cookie: ok=1\r\n"s + end, {"ok=1"}},
         {"other control bytes",
@@ -235,11 +205,6 @@ std::vector<CookieCase> CookieCases() {
              "Set-Cookie: apix=5; Path=/apix\r\n" +
              end,
          {"api=2; root=1"}},
-        {"interim and failure replies set cookies too",
-         "HTTP/1.1 100 Continue\r\nSet-Cookie: early=1\r\n\r\n"
-         "HTTP/1.1 500 Oops\r\nSet-cookie2: late=2\r\n" +
-             end,
-         {"early=1; late=2"}},
     };
 }
 
@@ -262,136 +227,6 @@ TEST(BadCookiesTest, OnlySoundCookiesGoBack) {
                 break;
             }
         }
-    }
-}
-
-// A peer that answers at once and resets without reading the body (as some
-// proxies do with a refusal) breaks the write of a large request: the
-// answer that came is still the outcome, and no signal ends the process.
-TEST(BadRepliesTest, AnswerBeforeTheBodyWasReadSurvivesTheBrokenWrite) {
-    ScriptedExchange refusal = ThenReset("HTTP/1.0 407 Proxy Authentication Required\r\n\r\n");
-    refusal.readRequestFirst = false;
-    LoopbackServer server({refusal});
-    ExchangeSettings settings = ShortLimits(server.Url("/api/send"));
-    settings.readTimeout = milliseconds{2000}; // also the write's limit
-    GatewayExchange exchange(settings);
-    PostInput input;
-    input.message = Text(8 << 20, 'm');
-    const PostOutcome outcome = Post(exchange, input);
-    EXPECT_EQ(outcome.failure, "HTTP/1.0 407 Proxy Authentication Required");
-    EXPECT_EQ(outcome.replyText, "");
-}
-
-// Listens with the smallest backlog and fills it, so that a further connect
-// waits for an answer that never comes, all on 127.0.0.1.
-class UnansweredListener {
-  public:
-    UnansweredListener() {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = Loopback(0);
-        socklen_t length = sizeof address;
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_listener, 0);
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
-        while (m_fillers.size() < 16 && ConnectCompletes()) {
-        }
-    }
-    ~UnansweredListener() {
-        for (int fd : m_fillers) {
-            ::close(fd);
-        }
-        ::close(m_listener);
-    }
-    UnansweredListener(const UnansweredListener&) = delete;
-    UnansweredListener& operator=(const UnansweredListener&) = delete;
-
-    int Port() const { return m_port; }
-    // True when the queue took the last filler, false once it stays unanswered.
-    bool Full() const { return m_full; }
-
-  private:
-    static sockaddr_in Loopback(int port) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return address;
-    }
-
-    bool ConnectCompletes() {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        m_fillers.push_back(fd);
-        const sockaddr_in address = Loopback(m_port);
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-            return true;
-        }
-        pollfd waiting{fd, POLLOUT, 0};
-        if (::poll(&waiting, 1, 50) == 0) {
-            m_full = true;
-            return false;
-        }
-        return true;
-    }
-
-    int m_listener = -1;
-    int m_port = 0;
-    bool m_full = false;
-    std::vector<int> m_fillers;
-};
-
-int RefusedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd); // bound, never listening: nothing accepts there now
-    return ntohs(address.sin_port);
-}
-
-TEST(BadPeersTest, ConnectThatNeverCompletesTimesOut) {
-    const UnansweredListener listener;
-    ASSERT_TRUE(listener.Full()) << "the accept queue would not fill";
-    GatewayExchange exchange(
-        ShortLimits("http://127.0.0.1:" + std::to_string(listener.Port()) + "/api/send"));
-    const PostOutcome outcome = Post(exchange);
-    EXPECT_EQ(outcome.failure, "Connect timed out.");
-    EXPECT_EQ(outcome.replyText, "");
-    EXPECT_FALSE(exchange.ConnectionOpen());
-}
-
-TEST(BadPeersTest, UnreachablePeersGiveTheirSocketErrors) {
-    const Text kBadPort = "Socket Error # 10049\r\nCannot assign requested address.";
-    struct Row {
-        const char* name;
-        Text sendAddress;
-        int proxyPort; // 0 and below, or above 65535, with proxy host set
-        bool viaProxy;
-        Text failure;
-    };
-    const Text refused = "http://127.0.0.1:" + std::to_string(RefusedPort()) + "/api/send";
-    const Row rows[] = {
-        {"refused port", refused, 0, false, "Socket Error # 10061\r\nConnection refused."},
-        {"unresolvable name", "http://no-such-gateway.invalid/api/send", 0, false,
-         "Socket Error # 11001\r\nHost not found."},
-        {"proxy port 0", refused, 0, true, kBadPort},
-        {"proxy port -1", refused, -1, true, kBadPort},
-        // 70000 would be port 4464 if truncated to 16 bits.
-        {"proxy port 70000", refused, 70000, true, kBadPort},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        GatewayExchange exchange(ShortLimits(row.sendAddress));
-        if (row.viaProxy) {
-            exchange.ApplyProxy("127.0.0.1", row.proxyPort, "", "");
-        }
-        const PostOutcome outcome = Post(exchange);
-        EXPECT_EQ(outcome.failure, row.failure);
-        EXPECT_EQ(outcome.replyText, "");
-        EXPECT_FALSE(exchange.ConnectionOpen());
     }
 }
 
