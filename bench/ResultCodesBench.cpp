@@ -36,17 +36,23 @@ Text MakeTableFile(long least, long leastBytes, long& lines) {
     return file;
 }
 
-// A table loaded from its file, and a code in the other letter case that
-// only its last line answers, so that every lookup walks the whole table.
+// A table loaded from its file, its lines copied out once for the floor,
+// and a code in the other letter case that only its last line answers, so
+// that every lookup walks the whole table.
 struct LoadedTable {
     explicit LoadedTable(long size) {
-        long lines = 0;
-        directory.WriteFile("ErrCode.txt", MakeTableFile(size, 0, lines));
+        long count = 0;
+        directory.WriteFile("ErrCode.txt", MakeTableFile(size, 0, count));
         codes.LoadResultCodes(directory.Path());
-        code = "e" + std::to_string(lines - 1);
+        code = "e" + std::to_string(count - 1);
+        lines.reserve(codes.LineCount());
+        for (std::size_t i = 0; i < codes.LineCount(); ++i) {
+            lines.emplace_back(codes.Line(i));
+        }
     }
     TempDirectory directory;
     ResultCodes codes;
+    std::vector<Text> lines;
     Text code;
 };
 
@@ -104,7 +110,7 @@ void FindResultText(benchmark::State& state) {
 void AsciiCaseScan(benchmark::State& state) {
     const LoadedTable& table = TableOf(state.range(0));
     for (auto _ : state) {
-        Text text = ScanAsciiIgnoringCase(table.codes.Lines(), table.code);
+        Text text = ScanAsciiIgnoringCase(table.lines, table.code);
         benchmark::DoNotOptimize(text);
         if (text != kSentText) {
             FailRun(state, "the ASCII scan missed the last line");
@@ -137,9 +143,9 @@ void LoadResultCodes(benchmark::State& state) {
     for (auto _ : state) {
         codes.emplace();
         codes->LoadResultCodes(file.directory.Path());
-        benchmark::DoNotOptimize(codes->Lines().data());
+        benchmark::DoNotOptimize(codes->LineCount());
         state.PauseTiming();
-        const bool whole = codes->Lines().size() == static_cast<std::size_t>(file.lines);
+        const bool whole = codes->LineCount() == static_cast<std::size_t>(file.lines);
         codes.reset();
         state.ResumeTiming();
         if (!whole) {

@@ -77,38 +77,55 @@ Text ReadWholeFile(const ReadOnlyFile& file, std::size_t size) {
     return content;
 }
 
-std::vector<Text> ReadLines(const std::filesystem::path& path) {
+// The file's text up to its first NUL. A cut text gives back the room it
+// no longer needs, since the table keeps it for the life of the process.
+Text ReadKeptText(const std::filesystem::path& path) {
     const ReadOnlyFile file(path);
-    const Text content = ReadWholeFile(file, OpenForSharedReading(file));
+    Text content = ReadWholeFile(file, OpenForSharedReading(file));
     const void* nul = std::memchr(content.data(), '\0', content.size());
-    const std::size_t kept =
-        nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - content.data())
-            : content.size();
-    return SplitLines(std::string_view(content).substr(0, kept));
+    if (nul != nullptr) {
+        content.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - content.data()));
+        content.shrink_to_fit();
+    }
+    return content;
 }
 
 } // namespace
 
-ResultCodes::ResultCodes() : m_lines{"Memo1"} {}
+ResultCodes::ResultCodes() : m_text("Memo1"), m_lines(FindLines(m_text)) {}
 
 void ResultCodes::LoadResultCodes(const std::filesystem::path& workingDirectory) {
     try {
-        m_lines = ReadLines(workingDirectory / kFileName);
+        Text text = ReadKeptText(workingDirectory / kFileName);
+        std::vector<LineSpan> lines = FindLines(text);
+        m_text = std::move(text);
+        m_lines = std::move(lines);
     } catch (const std::bad_alloc&) {
-        m_lines.clear();
+        DropLines();
         throw Failure("Text exceeds memo capacity");
     } catch (const std::length_error&) {
-        m_lines.clear();
+        DropLines();
         throw Failure("Text exceeds memo capacity");
     }
 }
 
+void ResultCodes::DropLines() {
+    m_lines.clear();
+    m_text.clear();
+}
+
+std::string_view ResultCodes::Line(std::size_t index) const {
+    const LineSpan& span = m_lines.at(index);
+    return std::string_view(m_text.data() + span.offset, span.length);
+}
+
 Text ResultCodes::FindResultText(std::string_view replyCode) const {
-    for (const Text& line : m_lines) {
+    for (const LineSpan& span : m_lines) {
+        const std::string_view line(m_text.data() + span.offset, span.length);
         const std::size_t equals = line.find('=');
-        if (equals != Text::npos &&
-            EqualIgnoringCase(std::string_view(line).substr(0, equals), replyCode)) {
-            return line.substr(equals + 1);
+        if (equals != std::string_view::npos &&
+            EqualIgnoringCase(line.substr(0, equals), replyCode)) {
+            return Text(line.substr(equals + 1));
         }
     }
     return Text();

@@ -1,8 +1,10 @@
 #pragma once
 // The result-code table from "ErrCode.txt" and the lookup of a reply's code.
 
+#include "sending/LineSpans.h"
 #include "sending/Text.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,8 @@ public:
     // Replaces the lines with those of "ErrCode.txt" in `workingDirectory`
     // (read whole, cut at the first NUL, split at CR LF / CR / LF).
     // Fails with "Cannot open file ErrCode.txt"; the lines are then unchanged.
+    // Fails with "Text exceeds memo capacity" when memory runs out; the
+    // table then has no lines.
     void LoadResultCodes(const std::filesystem::path& workingDirectory);
 
     // The text after the first "=" of the first line whose part before it
@@ -24,10 +28,17 @@ public:
     // at every call.
     Text FindResultText(std::string_view replyCode) const;
 
-    const std::vector<Text>& Lines() const { return m_lines; }
+    std::size_t LineCount() const { return m_lines.size(); }
+    // Valid until the next load; fails with std::out_of_range past the end.
+    std::string_view Line(std::size_t index) const;
 
 private:
-    std::vector<Text> m_lines;
+    void DropLines();
+
+    // One text and spans into it rather than a string a line: a table of
+    // many short lines then loads in two allocations.
+    Text m_text;
+    std::vector<LineSpan> m_lines;
 };
 
 // The part before the first ":" trimmed of bytes 0x20 and below, or, without

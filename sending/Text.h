@@ -33,9 +33,9 @@ constexpr bool IsLowByte(char byte) { return static_cast<unsigned char>(byte) <=
 // Removes every byte of 0x20 or below from both ends.
 std::string_view TrimLowBytes(std::string_view text);
 
-// Splits at CR LF, at a CR not followed by LF and at an LF not preceded by CR.
-// A line break at the very end opens no further line; an empty text has no
-// lines. The line-break bytes belong to no line.
+// The lines of `text` as FindLines (sending/LineSpans.h) finds them: split at
+// CR LF, at a CR not followed by LF and at an LF not preceded by CR; a line
+// break at the very end opens no further line; an empty text has no lines.
 std::vector<Text> SplitLines(std::string_view text);
 
 } // namespace httpsms

@@ -88,7 +88,8 @@ void StartAndSendTest::MissingResultCodesAreShownBeforeTheWindowOpens() {
     QCOMPARE(fixture.captions, QStringList{QStringLiteral("Httpsms")});
     QCOMPARE(fixture.visibleWhenShown, std::vector<bool>{false});
     QVERIFY(fixture.Show());
-    QCOMPARE(fixture.form->Memo1.Lines(), std::vector<Text>{"Memo1"});
+    QCOMPARE(fixture.form->Memo1.LineCount(), std::size_t{1});
+    QCOMPARE(fixture.form->Memo1.Line(0), std::string_view("Memo1"));
     QCOMPARE(fixture.Find<QPlainTextEdit>(QStringLiteral("SendMsg"))->toPlainText(),
              QStringLiteral("測試藉由KorvaneHTTP\n發手機簡訊\n"));
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("BitBtn1"));

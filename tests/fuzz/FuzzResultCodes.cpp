@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace httpsms::fuzz {
 namespace {
@@ -44,13 +46,33 @@ ResultCodes LoadTable(std::string_view fileBytes) {
     return codes;
 }
 
-void CheckLines(const ResultCodes& codes, std::string_view fileBytes) {
-    const std::string_view beforeNul = fileBytes.substr(0, fileBytes.find('\0'));
-    for (const Text& line : codes.Lines()) {
-        FUZZ_CHECK(line.find_first_of(std::string_view("\r\n\0", 3)) == Text::npos);
-        FUZZ_CHECK(beforeNul.find(line) != std::string_view::npos);
+std::vector<std::string_view> LinesOf(const ResultCodes& codes) {
+    std::vector<std::string_view> lines;
+    for (std::size_t i = 0; i < codes.LineCount(); ++i) {
+        lines.push_back(codes.Line(i));
     }
-    FUZZ_CHECK(codes.Lines().size() <= beforeNul.size());
+    return lines;
+}
+
+// The lines, each followed by exactly one line break (the longest one that
+// stands there: CR LF before CR alone), give back the text before the first
+// NUL; the last line's break may be missing, and no line starts at the end.
+void CheckLines(const std::vector<std::string_view>& lines, std::string_view fileBytes) {
+    const std::string_view kept = fileBytes.substr(0, fileBytes.find('\0'));
+    std::size_t at = 0;
+    for (const std::string_view line : lines) {
+        FUZZ_CHECK(at < kept.size());
+        FUZZ_CHECK(line.find_first_of("\r\n") == std::string_view::npos);
+        FUZZ_CHECK(kept.substr(at, line.size()) == line);
+        at += line.size();
+        if (kept.substr(at, 2) == "\r\n") {
+            at += 2;
+        } else if (at < kept.size()) {
+            FUZZ_CHECK(kept[at] == '\r' || kept[at] == '\n');
+            ++at;
+        }
+    }
+    FUZZ_CHECK(at == kept.size());
 }
 
 void CheckReplyCode(std::string_view reply, const Text& code) {
@@ -64,21 +86,21 @@ void CheckReplyCode(std::string_view reply, const Text& code) {
 }
 
 // A found text is what follows the first "=" of a line whose code matches.
-void CheckResultText(const ResultCodes& codes, std::string_view code) {
+void CheckResultText(const ResultCodes& codes, const std::vector<std::string_view>& lines,
+                     std::string_view code) {
     const Text result = codes.FindResultText(code);
-    const bool fromSomeLine =
-        std::any_of(codes.Lines().begin(), codes.Lines().end(), [&](const Text& line) {
-            const std::size_t equals = line.find('=');
-            return equals != Text::npos && line.compare(equals + 1, Text::npos, result) == 0 &&
-                   EqualIgnoringCase(std::string_view(line).substr(0, equals), code);
-        });
+    const bool fromSomeLine = std::any_of(lines.begin(), lines.end(), [&](std::string_view line) {
+        const std::size_t equals = line.find('=');
+        return equals != std::string_view::npos && line.substr(equals + 1) == result &&
+               EqualIgnoringCase(line.substr(0, equals), code);
+    });
     FUZZ_CHECK(result.empty() || fromSomeLine);
 }
 
-void CheckComparison(const ResultCodes& codes, std::string_view code) {
+void CheckComparison(const std::vector<std::string_view>& lines, std::string_view code) {
     FUZZ_CHECK(EqualIgnoringCase(code, code));
-    for (const Text& line : codes.Lines()) {
-        const std::string_view lineCode = std::string_view(line).substr(0, line.find('='));
+    for (const std::string_view line : lines) {
+        const std::string_view lineCode = line.substr(0, line.find('='));
         FUZZ_CHECK(EqualIgnoringCase(lineCode, code) == EqualIgnoringCase(code, lineCode));
     }
 }
@@ -95,12 +117,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view fileBytes = input.Rest();
 
     const ResultCodes codes = LoadTable(fileBytes);
-    CheckLines(codes, fileBytes);
+    const std::vector<std::string_view> lines = LinesOf(codes);
+    CheckLines(lines, fileBytes);
     const Text code = ExtractReplyCode(reply);
     CheckReplyCode(reply, code);
-    CheckResultText(codes, code);
-    CheckResultText(codes, reply);
-    CheckComparison(codes, code);
+    CheckResultText(codes, lines, code);
+    CheckResultText(codes, lines, reply);
+    CheckComparison(lines, code);
     FUZZ_CHECK(DecodeCodePage950(fileBytes).size() <= fileBytes.size());
     return 0;
 }

@@ -87,7 +87,7 @@ TEST(ErrCodeFileFaultsTest, LoadEndsPromptlyWithItsOutcome) {
             ADD_FAILURE() << "the load did not end";
         }
         EXPECT_EQ(load.get(), row.failure);
-        EXPECT_EQ(codes.Lines().size(), row.lines);
+        EXPECT_EQ(codes.LineCount(), row.lines);
         EXPECT_TRUE(codes.FindResultText(row.code) == row.answer); // too long to print
     }
 }

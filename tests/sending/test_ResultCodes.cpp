@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -15,6 +16,14 @@ namespace {
 
 void WriteTable(const TempDirectory& directory, const std::string& content) {
     WriteFileBytes(directory.Path() / "ErrCode.txt", content);
+}
+
+std::vector<Text> LinesOf(const ResultCodes& codes) {
+    std::vector<Text> lines;
+    for (std::size_t i = 0; i < codes.LineCount(); ++i) {
+        lines.emplace_back(codes.Line(i));
+    }
+    return lines;
 }
 
 ResultCodes LoadedFrom(const std::string& content) {
@@ -124,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ResultCodesTest, StartsWithMemo1WhichIsNoEntry) {
     const ResultCodes codes;
-    EXPECT_EQ(codes.Lines(), std::vector<Text>{"Memo1"});
+    EXPECT_EQ(LinesOf(codes), std::vector<Text>{"Memo1"});
+    EXPECT_THROW(codes.Line(1), std::out_of_range);
     EXPECT_EQ(codes.FindResultText("Memo1"), "");
     EXPECT_EQ(codes.FindResultText(""), "");
 }
@@ -132,12 +142,30 @@ TEST(ResultCodesTest, StartsWithMemo1WhichIsNoEntry) {
 TEST(ResultCodesTest, LoadKeepsEveryLineAsWritten) {
     const std::string longText(5000, 'x');
     const ResultCodes codes = LoadedFrom("\r\nplain\r\n9=" + longText + "\r\n");
-    EXPECT_EQ(codes.Lines(), (std::vector<Text>{"", "plain", "9=" + longText}));
+    EXPECT_EQ(LinesOf(codes), (std::vector<Text>{"", "plain", "9=" + longText}));
     EXPECT_EQ(codes.FindResultText("9"), longText);
 }
 
+// A short table's text lives inside the object itself, so a copy or a move
+// that still pointed into its source would read bytes that are gone.
+TEST(ResultCodesTest, CopiesAndMovesAnswerOnTheirOwn) {
+    std::optional<ResultCodes> source = LoadedFrom("1=a\r\n2=b");
+    const ResultCodes copy = *source;
+    ResultCodes copyAssigned;
+    copyAssigned = *source;
+    const ResultCodes moved = std::move(*source);
+    source.reset();
+    ResultCodes moveAssigned;
+    moveAssigned = LoadedFrom("1=a\r\n2=b");
+    const ResultCodes* const tables[] = {&copy, &copyAssigned, &moved, &moveAssigned};
+    for (const ResultCodes* codes : tables) {
+        EXPECT_EQ(LinesOf(*codes), (std::vector<Text>{"1=a", "2=b"}));
+        EXPECT_EQ(codes->FindResultText("2"), "b");
+    }
+}
+
 TEST(ResultCodesTest, EmptyFileGivesNoEntriesAndNoFailure) {
-    EXPECT_TRUE(LoadedFrom("").Lines().empty());
+    EXPECT_EQ(LoadedFrom("").LineCount(), 0u);
 }
 
 TEST(ResultCodesTest, LoadReadsTheFileOnlyOnce) {
@@ -155,7 +183,7 @@ TEST(ResultCodesTest, LargeFileLoadsWhole) {
         content += std::to_string(i) + "=text of code " + std::to_string(i) + "\r\n";
     }
     const ResultCodes codes = LoadedFrom(content);
-    EXPECT_EQ(codes.Lines().size(), 200000u);
+    EXPECT_EQ(codes.LineCount(), 200000u);
     EXPECT_EQ(codes.FindResultText("199999"), "text of code 199999");
 }
 
@@ -167,7 +195,7 @@ void ExpectCannotOpen(const std::filesystem::path& directory) {
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.Message(), "Cannot open file ErrCode.txt");
     }
-    EXPECT_EQ(codes.Lines(), std::vector<Text>{"Memo1"});
+    EXPECT_EQ(LinesOf(codes), std::vector<Text>{"Memo1"});
 }
 
 TEST(ResultCodesLoadFailureTest, MissingFile) {
@@ -218,9 +246,10 @@ int LoadInLimitedMemory(const std::filesystem::path& directory) {
     try {
         codes.LoadResultCodes(directory);
     } catch (const Failure& failure) {
-        const bool noEntry =
-            std::none_of(codes.Lines().begin(), codes.Lines().end(),
-                         [](const Text& line) { return line.find('=') != Text::npos; });
+        const std::vector<Text> lines = LinesOf(codes);
+        const bool noEntry = std::none_of(lines.begin(), lines.end(), [](const Text& line) {
+            return line.find('=') != Text::npos;
+        });
         return failure.Message() == "Text exceeds memo capacity" && noEntry ? 0 : 1;
     }
     return 2;

@@ -1,0 +1,66 @@
+#include "sending/LineSpans.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace httpsms {
+
+void PrintTo(const LineSpan& span, std::ostream* out) {
+    *out << "{" << span.offset << ", " << span.length << "}";
+}
+
+namespace {
+
+struct BreakKind {
+    const char* name;
+    const char* bytes;
+    // The empty lines that stand between the line before the break and the
+    // line after it.
+    std::size_t emptyLinesInside;
+};
+
+// The bytes are classified in blocks, so every kind of break is put at every
+// place around the first two block edges: a CR LF pair split by an edge must
+// still be one break, and a lone CR or LF at an edge must still end a line.
+TEST(FindLinesTest, BreaksAtEveryPlaceAroundBlockEdges) {
+    const BreakKind kinds[] = {
+        {"CR LF", "\r\n", 0}, {"CR", "\r", 0}, {"LF", "\n", 0}, {"LF CR", "\n\r", 1},
+        {"CR CR LF", "\r\r\n", 1}};
+    constexpr std::size_t kLength = 48;
+    for (const BreakKind& kind : kinds) {
+        const std::string breakBytes = kind.bytes;
+        for (std::size_t before = 0; before + breakBytes.size() <= kLength; ++before) {
+            const std::size_t after = kLength - before - breakBytes.size();
+            const std::string text =
+                std::string(before, 'a') + breakBytes + std::string(after, 'b');
+            SCOPED_TRACE(testing::Message() << kind.name << " after " << before << " bytes");
+            std::vector<LineSpan> expected{{0, before}};
+            for (std::size_t i = 0; i < kind.emptyLinesInside; ++i) {
+                expected.push_back({before + 1 + i, 0});
+            }
+            if (after > 0) {
+                expected.push_back({before + breakBytes.size(), after});
+            }
+            EXPECT_EQ(FindLines(text), expected);
+        }
+    }
+}
+
+// Every block full of breaks, and pairs that follow one another across edges.
+TEST(FindLinesTest, RunsOfBreaks) {
+    std::vector<LineSpan> expected;
+    std::string text = "x";
+    expected.push_back({0, 1});
+    for (std::size_t i = 0; i < 40; ++i) {
+        text += "\r\n";
+        expected.push_back({text.size(), 0});
+    }
+    expected.pop_back(); // the last break opens no line
+    EXPECT_EQ(FindLines(text), expected);
+
+    EXPECT_EQ(FindLines(std::string(33, '\n')).size(), 33u);
+    EXPECT_EQ(FindLines(std::string(33, '\r')).size(), 33u);
+}
+
+} // namespace
+} // namespace httpsms
