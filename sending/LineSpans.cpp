@@ -11,69 +11,119 @@
 namespace httpsms {
 namespace {
 
-// The table of result codes can be megabytes of short lines, so the bytes
-// are classified a block at a time: one bit a byte for CR and one for LF.
-constexpr std::size_t kBlock = 16;
+// A table of result codes can be megabytes of short lines, so the bytes are
+// classified a block at a time, one bit a byte, and the line ends are then
+// taken from the bits: a block holds several lines, and a branch that went
+// wrong once a line would cost more than the whole scan of them.
+constexpr std::size_t kBlock = 64;
 
 struct BreakBits {
-    std::uint32_t cr;
-    std::uint32_t lf;
+    std::uint64_t cr;
+    std::uint64_t lf;
 };
 
 BreakBits BreakBitsOfPart(const char* at, std::size_t count) {
     BreakBits bits{0, 0};
     for (std::size_t i = 0; i < count; ++i) {
         const auto byte = static_cast<unsigned char>(at[i]);
-        bits.cr |= std::uint32_t{byte == '\r'} << i;
-        bits.lf |= std::uint32_t{byte == '\n'} << i;
+        bits.cr |= std::uint64_t{byte == '\r'} << i;
+        bits.lf |= std::uint64_t{byte == '\n'} << i;
     }
     return bits;
 }
 
-BreakBits BreakBitsOfBlock(const char* at) {
 #if defined(__SSE2__)
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    return {static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')))),
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))))};
-#else
-    return BreakBitsOfPart(at, kBlock);
-#endif
+inline std::uint64_t BitsOf(__m128i bytes, char byte) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte))));
 }
 
-// Calls `take(base, bits)` for every block of the text, where bit i of `bits`
-// is set when byte `base + i` ends a line: a CR, or an LF that no CR precedes.
-template <typename Take> void ForEachBlockOfLineEnds(std::string_view text, Take take) {
+inline BreakBits BreakBitsOfBlock(const char* at) {
+    const auto* blocks = reinterpret_cast<const __m128i*>(at);
+    const __m128i bytes0 = _mm_loadu_si128(blocks);
+    const __m128i bytes1 = _mm_loadu_si128(blocks + 1);
+    const __m128i bytes2 = _mm_loadu_si128(blocks + 2);
+    const __m128i bytes3 = _mm_loadu_si128(blocks + 3);
+    return {BitsOf(bytes0, '\r') | BitsOf(bytes1, '\r') << 16 | BitsOf(bytes2, '\r') << 32 |
+                BitsOf(bytes3, '\r') << 48,
+            BitsOf(bytes0, '\n') | BitsOf(bytes1, '\n') << 16 | BitsOf(bytes2, '\n') << 32 |
+                BitsOf(bytes3, '\n') << 48};
+}
+#else
+inline BreakBits BreakBitsOfBlock(const char* at) { return BreakBitsOfPart(at, kBlock); }
+#endif
+
+// Without a population-count instruction in the base instruction set,
+// std::popcount becomes a library call per block.
+std::size_t CountBits(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<std::size_t>((bits * 0x0101010101010101u) >> 56);
+}
+
+// The line breaks of one block, bit i standing for byte `base + i`.
+struct BlockBreaks {
+    std::size_t base;
+    // The bytes that end a line: every CR, and every LF that no CR precedes.
+    std::uint64_t ends;
+    // The CRs that an LF follows, so that the next line begins a byte later.
+    std::uint64_t pairs;
+};
+
+// Calls `take(BlockBreaks)` for every block of the text, in order.
+template <typename Take> void ForEachBlock(std::string_view text, Take take) {
     bool crBefore = false;
     for (std::size_t base = 0; base < text.size(); base += kBlock) {
         const std::size_t count = std::min(kBlock, text.size() - base);
         const BreakBits bits = count == kBlock ? BreakBitsOfBlock(text.data() + base)
                                                : BreakBitsOfPart(text.data() + base, count);
-        const std::uint32_t afterCr = (bits.cr << 1) | std::uint32_t{crBefore};
-        take(base, bits.cr | (bits.lf & ~afterCr));
+        const bool lfAfter = base + count < text.size() && text[base + count] == '\n';
+        const std::uint64_t afterCr = (bits.cr << 1) | std::uint64_t{crBefore};
+        const std::uint64_t beforeLf = (bits.lf >> 1) | (std::uint64_t{lfAfter} << (count - 1));
+        take(BlockBreaks{base, bits.cr | (bits.lf & ~afterCr), bits.cr & beforeLf});
         crBefore = ((bits.cr >> (count - 1)) & 1u) != 0;
     }
+}
+
+// The lines of a text up to kSample bytes are counted; a longer text is
+// reckoned from its first kSample bytes with an eighth to spare. A second
+// pass to count a long text would cost about as much as finding its lines,
+// and growing from nothing would copy the spans again and again; a text
+// whose lines grow thicker towards its end only makes the vector grow.
+std::size_t ExpectedLineCount(std::string_view text) {
+    constexpr std::size_t kSample = 64 * 1024;
+    const std::string_view sample = text.substr(0, kSample);
+    std::size_t ends = 0;
+    ForEachBlock(sample, [&ends](const BlockBreaks& block) { ends += CountBits(block.ends); });
+    if (sample.size() == text.size()) {
+        return ends + kBlock;
+    }
+    const std::size_t perSample = ends + ends / 8 + 1;
+    return perSample * (text.size() / kSample + 1);
 }
 
 } // namespace
 
 std::vector<LineSpan> FindLines(std::string_view text) {
-    std::size_t ends = 0;
-    ForEachBlockOfLineEnds(text, [&ends](std::size_t, std::uint32_t bits) {
-        ends += static_cast<std::size_t>(std::popcount(bits));
-    });
-    std::vector<LineSpan> lines;
-    lines.reserve(ends + 1);
+    std::vector<LineSpan> lines(ExpectedLineCount(text));
+    std::size_t count = 0;
     std::size_t start = 0;
-    ForEachBlockOfLineEnds(text, [&](std::size_t base, std::uint32_t bits) {
-        for (; bits != 0; bits &= bits - 1) {
-            const std::size_t end = base + static_cast<std::size_t>(std::countr_zero(bits));
-            lines.push_back({start, end - start});
-            const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
-            start = end + (crLf ? 2 : 1);
+    ForEachBlock(text, [&](const BlockBreaks& block) {
+        if (lines.size() - count < kBlock) {
+            lines.resize(lines.size() * 2 + kBlock);
         }
+        LineSpan* out = lines.data() + count;
+        for (std::uint64_t bits = block.ends; bits != 0; bits &= bits - 1) {
+            const auto bit = static_cast<unsigned>(std::countr_zero(bits));
+            const std::size_t end = block.base + bit;
+            *out++ = {start, end - start};
+            start = end + 1 + ((block.pairs >> bit) & 1u);
+        }
+        count = static_cast<std::size_t>(out - lines.data());
     });
+    lines.resize(count);
     if (start < text.size()) {
-        lines.push_back({start, text.size() - start});
+        lines.emplace_back(start, text.size() - start);
     }
     return lines;
 }

@@ -11,6 +11,11 @@ namespace httpsms {
 // One line as `length` bytes from `offset` of the text it was found in.
 // Offsets, unlike views, stay right when that text is copied or moved.
 struct LineSpan {
+    // Left unset, so that room for a million spans costs no writing.
+    LineSpan() noexcept {} // NOLINT: no member initialised on purpose
+    LineSpan(std::size_t offsetInText, std::size_t lengthInBytes) noexcept
+        : offset(offsetInText), length(lengthInBytes) {}
+
     std::size_t offset;
     std::size_t length;
 
