@@ -11,10 +11,10 @@
 namespace httpsms {
 namespace {
 
-// A table of result codes can be megabytes of short lines, so the bytes are
-// classified a block at a time, one bit a byte, and the line ends are then
-// taken from the bits: a block holds several lines, and a branch that went
-// wrong once a line would cost more than the whole scan of them.
+// A table of result codes can be megabytes of lines of some twenty bytes, so
+// a scan by memchr would pay a call for every line. The bytes are classified
+// instead a block at a time, one bit a byte, and the line ends are taken
+// from the bits.
 constexpr std::size_t kBlock = 64;
 
 struct BreakBits {
@@ -34,7 +34,8 @@ BreakBits BreakBitsOfPart(const char* at, std::size_t count) {
 
 #if defined(__SSE2__)
 inline std::uint64_t BitsOf(__m128i bytes, char byte) {
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte))));
+    return static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte))));
 }
 
 inline BreakBits BreakBitsOfBlock(const char* at) {
@@ -49,17 +50,10 @@ inline BreakBits BreakBitsOfBlock(const char* at) {
                 BitsOf(bytes3, '\n') << 48};
 }
 #else
-inline BreakBits BreakBitsOfBlock(const char* at) { return BreakBitsOfPart(at, kBlock); }
-#endif
-
-// Without a population-count instruction in the base instruction set,
-// std::popcount becomes a library call per block.
-std::size_t CountBits(std::uint64_t bits) {
-    bits -= (bits >> 1) & 0x5555555555555555u;
-    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
-    bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fu;
-    return static_cast<std::size_t>((bits * 0x0101010101010101u) >> 56);
+inline BreakBits BreakBitsOfBlock(const char* at) {
+    return BreakBitsOfPart(at, kBlock);
 }
+#endif
 
 // The line breaks of one block, bit i standing for byte `base + i`.
 struct BlockBreaks {
@@ -70,31 +64,45 @@ struct BlockBreaks {
     std::uint64_t pairs;
 };
 
+// Gives the line breaks of the `count` bytes from `base` (a whole block but
+// for the last). `crBefore` tells whether the byte before them is a CR, and
+// is then set for the next block.
+inline BlockBreaks BreaksOfBlock(std::string_view text, std::size_t base, std::size_t count,
+                                 bool& crBefore) {
+    const BreakBits bits = count == kBlock ? BreakBitsOfBlock(text.data() + base)
+                                           : BreakBitsOfPart(text.data() + base, count);
+    const bool lfAfter = base + count < text.size() && text[base + count] == '\n';
+    const std::uint64_t afterCr = (bits.cr << 1) | std::uint64_t{crBefore};
+    const std::uint64_t beforeLf = (bits.lf >> 1) | (std::uint64_t{lfAfter} << (count - 1));
+    crBefore = ((bits.cr >> (count - 1)) & 1u) != 0;
+    return {base, bits.cr | (bits.lf & ~afterCr), bits.cr & beforeLf};
+}
+
 // Calls `take(BlockBreaks)` for every block of the text, in order.
 template <typename Take> void ForEachBlock(std::string_view text, Take take) {
     bool crBefore = false;
-    for (std::size_t base = 0; base < text.size(); base += kBlock) {
-        const std::size_t count = std::min(kBlock, text.size() - base);
-        const BreakBits bits = count == kBlock ? BreakBitsOfBlock(text.data() + base)
-                                               : BreakBitsOfPart(text.data() + base, count);
-        const bool lfAfter = base + count < text.size() && text[base + count] == '\n';
-        const std::uint64_t afterCr = (bits.cr << 1) | std::uint64_t{crBefore};
-        const std::uint64_t beforeLf = (bits.lf >> 1) | (std::uint64_t{lfAfter} << (count - 1));
-        take(BlockBreaks{base, bits.cr | (bits.lf & ~afterCr), bits.cr & beforeLf});
-        crBefore = ((bits.cr >> (count - 1)) & 1u) != 0;
+    std::size_t base = 0;
+    for (; text.size() - base > kBlock; base += kBlock) {
+        take(BreaksOfBlock(text, base, kBlock, crBefore));
+    }
+    if (base < text.size()) {
+        take(BreaksOfBlock(text, base, text.size() - base, crBefore));
     }
 }
 
-// The lines of a text up to kSample bytes are counted; a longer text is
-// reckoned from its first kSample bytes with an eighth to spare. A second
-// pass to count a long text would cost about as much as finding its lines,
-// and growing from nothing would copy the spans again and again; a text
-// whose lines grow thicker towards its end only makes the vector grow.
+// Room for the spans, with the kBlock spans that one more block may add to
+// spare. The lines of a text up to kSample bytes are counted; a longer text
+// is reckoned from its first kSample bytes with an eighth to spare: counting
+// it all would cost about as much as finding its lines, and growing from
+// nothing would copy the spans again and again. Where lines come thicker
+// further on, the room grows as it runs out.
 std::size_t ExpectedLineCount(std::string_view text) {
     constexpr std::size_t kSample = 64 * 1024;
     const std::string_view sample = text.substr(0, kSample);
     std::size_t ends = 0;
-    ForEachBlock(sample, [&ends](const BlockBreaks& block) { ends += CountBits(block.ends); });
+    ForEachBlock(sample, [&ends](const BlockBreaks& block) {
+        ends += static_cast<std::size_t>(std::popcount(block.ends));
+    });
     if (sample.size() == text.size()) {
         return ends + kBlock;
     }

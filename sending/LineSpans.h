@@ -11,8 +11,8 @@ namespace httpsms {
 // One line as `length` bytes from `offset` of the text it was found in.
 // Offsets, unlike views, stay right when that text is copied or moved.
 struct LineSpan {
-    // Left unset, so that room for a million spans costs no writing.
-    LineSpan() noexcept {} // NOLINT: no member initialised on purpose
+    // Left unset, so that making room for a million spans writes nothing.
+    LineSpan() noexcept {}
     LineSpan(std::size_t offsetInText, std::size_t lengthInBytes) noexcept
         : offset(offsetInText), length(lengthInBytes) {}
 

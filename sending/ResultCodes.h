@@ -12,7 +12,7 @@
 namespace httpsms {
 
 class ResultCodes {
-public:
+  public:
     // Holds the single line "Memo1", which is no entry, until loaded.
     ResultCodes();
 
@@ -32,7 +32,7 @@ public:
     // Valid until the next load; fails with std::out_of_range past the end.
     std::string_view Line(std::size_t index) const;
 
-private:
+  private:
     void DropLines();
 
     // One text and spans into it rather than a string a line: a table of
