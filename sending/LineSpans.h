@@ -24,8 +24,9 @@ struct LineSpan {
 
 // Splits at CR LF, at a CR not followed by LF and at an LF not preceded by CR.
 // A line break at the very end opens no further line; an empty text has no
-// lines. The line-break bytes belong to no line. Allocates once, for the
-// spans only.
+// lines. The line-break bytes belong to no line. Copies no text, and
+// allocates the spans once unless the lines come much thicker after the
+// first 64 KiB than in them.
 std::vector<LineSpan> FindLines(std::string_view text);
 
 } // namespace httpsms

@@ -109,9 +109,10 @@ void ResultCodes::LoadResultCodes(const std::filesystem::path& workingDirectory)
     }
 }
 
+// Gives the memory back too: it has just run out.
 void ResultCodes::DropLines() {
-    m_lines.clear();
-    m_text.clear();
+    m_lines = std::vector<LineSpan>();
+    m_text = Text();
 }
 
 std::string_view ResultCodes::Line(std::size_t index) const {
