@@ -1,6 +1,7 @@
 #include "tests/peers/PeerDaemons.h"
 
 #include "tests/peers/RawClient.h"
+#include "tests/sending/LoopbackServer.h"
 
 #include <cerrno>
 #include <csignal>
@@ -104,7 +105,7 @@ void StartWithRetries(PeerDaemon& daemon,
                       const std::function<std::vector<std::string>(int port)>& prepare) {
     std::string reasons;
     for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
-        const int port = FreeLoopbackPort();
+        const int port = UnusedLoopbackPort();
         try {
             daemon.Start(prepare(port), port);
             return;
