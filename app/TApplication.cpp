@@ -1,13 +1,18 @@
 #include "app/TApplication.h"
 
+#include "app/ApplicationTitle.h"
 #include "app/ErrorDisplay.h"
 #include "sending/Text.h"
 
+#include <QIcon>
 #include <exception>
 
 namespace httpsms {
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(ApplicationTitle(applicationFilePath()));
+    setWindowIcon(QIcon(QStringLiteral(":/httpsms/program.png")));
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -1,6 +1,8 @@
 #pragma once
-// The application object: a failure that escapes while an event is being
-// dispatched is shown by the error display, and the program goes on.
+// The application object: its title comes from the program file's name (the
+// error display's caption), it carries the program's icon, and a failure
+// that escapes while an event is being dispatched is shown by the error
+// display, and the program goes on.
 
 #include <QApplication>
 

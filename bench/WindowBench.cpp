@@ -1,16 +1,14 @@
 // window-bench: the program's start-up as app/main.cpp does it (the
-// application object, its title and icon, the real TForm1, whose
+// application object with its title and icon, the real TForm1, whose
 // constructor runs FormCreate and loads "ErrCode.txt" from the working
 // directory, then show and the message loop), ended right after the
 // window's first paint. Exit code 2 when no paint came within 10 s.
 // Keep it in step with app/main.cpp.
 
-#include "app/ApplicationTitle.h"
 #include "app/SMS.h"
 #include "app/TApplication.h"
 
 #include <QEvent>
-#include <QIcon>
 #include <QTimer>
 #include <cstdio>
 
@@ -39,9 +37,6 @@ class FirstPaintQuit : public QObject {
 
 int main(int argc, char** argv) {
     httpsms::TApplication application(argc, argv);
-    application.setApplicationName(
-        httpsms::ApplicationTitle(QCoreApplication::applicationFilePath()));
-    application.setWindowIcon(QIcon(QStringLiteral(":/httpsms/program.png")));
     httpsms::TForm1 form1;
     FirstPaintQuit firstPaint;
     form1.installEventFilter(&firstPaint);

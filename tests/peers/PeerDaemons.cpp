@@ -1,6 +1,7 @@
 #include "tests/peers/PeerDaemons.h"
 
 #include "tests/peers/RawClient.h"
+#include "tests/sending/LoopbackServer.h"
 
 #include <cerrno>
 #include <csignal>
@@ -104,7 +105,7 @@ void StartWithRetries(PeerDaemon& daemon,
                       const std::function<std::vector<std::string>(int port)>& prepare) {
     std::string reasons;
     for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
-        const int port = FreeLoopbackPort();
+        const int port = UnusedLoopbackPort();
         try {
             daemon.Start(prepare(port), port);
             return;
@@ -149,7 +150,7 @@ std::string PeerDaemon::LogTail() const {
     for (const auto& entry : fs::directory_iterator(Directory(), error)) {
         const fs::path& file = entry.path();
         if (file.filename() == "output.txt" || file.extension() == ".log") {
-            tails += "--- " + file.filename().string() + ":\n" + Tail(ReadFile(file)) + "\n";
+            tails += "--- " + file.filename().string() + ":\n" + Tail(ReadFileBytes(file)) + "\n";
         }
     }
     return tails;
@@ -161,7 +162,7 @@ void PeerDaemon::CountRequestsIn(std::string logFile, std::string marker) {
 }
 
 std::size_t PeerDaemon::LoggedRequests() const {
-    const std::string log = ReadFile(Directory() / m_requestLog);
+    const std::string log = ReadFileBytes(Directory() / m_requestLog);
     std::size_t count = 0;
     std::size_t start = 0;
     while (start < log.size()) {
@@ -253,7 +254,7 @@ std::unique_ptr<PeerDaemon> StartTinyproxy(const ProxyAccount& account) {
         "tinyproxy", std::make_unique<TempDirectory>("httpsms-tinyproxy"));
     const fs::path dir = daemon->Directory();
     StartWithRetries(*daemon, [&](int port) {
-        WriteFile(dir / "tinyproxy.conf", TinyproxyConfig(dir, port, account));
+        WriteFileBytes(dir / "tinyproxy.conf", TinyproxyConfig(dir, port, account));
         return std::vector<std::string>{program, "-d", "-c", dir / "tinyproxy.conf"};
     });
     daemon->CountRequestsIn("tinyproxy.log", "Request (file descriptor");
@@ -280,7 +281,7 @@ std::unique_ptr<PeerDaemon> StartSquid(const ProxyAccount& account) {
     // keeps parallel or left-over runs apart.
     const std::string service = "httpsmstest" + std::to_string(::getpid());
     StartWithRetries(*daemon, [&](int port) {
-        WriteFile(dir / "squid.conf", SquidConfig(dir, port, user));
+        WriteFileBytes(dir / "squid.conf", SquidConfig(dir, port, user));
         return std::vector<std::string>{program, "-N", "-n", service, "-f", dir / "squid.conf"};
     });
     // Connections without a request (the start-up probe) are logged too.
@@ -308,7 +309,7 @@ std::unique_ptr<PeerDaemon> StartNginx() {
         std::make_unique<PeerDaemon>("nginx", std::make_unique<TempDirectory>("httpsms-nginx"));
     const fs::path dir = daemon->Directory();
     StartWithRetries(*daemon, [&](int port) {
-        WriteFile(dir / "nginx.conf", NginxConfig(dir, port));
+        WriteFileBytes(dir / "nginx.conf", NginxConfig(dir, port));
         return std::vector<std::string>{program,           "-p", dir.string() + "/", "-e",
                                         dir / "error.log", "-c", dir / "nginx.conf"};
     });

@@ -4,7 +4,7 @@
 // its own, and stopped by pid when the object goes.
 
 #include "tests/peers/PeerProcess.h"
-#include "tests/peers/TempDirectory.h"
+#include "tests/sending/TempDirectory.h"
 
 #include <filesystem>
 #include <memory>

@@ -124,23 +124,6 @@ std::string PeerProcess::EndDescription() const {
     return "killed by signal " + std::to_string(WTERMSIG(m_waitStatus));
 }
 
-int FreeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
-    }
-    sockaddr_in address = LoopbackAddress(0);
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw std::runtime_error(std::string("bind 127.0.0.1:0: ") + std::strerror(error));
-    }
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 void WaitUntilAccepting(int port, PeerProcess& process, std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;
     while (!Accepts(port)) {

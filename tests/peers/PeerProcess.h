@@ -37,9 +37,6 @@ class PeerProcess {
     bool m_reaped = false;
 };
 
-// A port on 127.0.0.1 that nothing listens on at the moment of the call.
-int FreeLoopbackPort();
-
 // Waits until 127.0.0.1:`port` accepts a TCP connection. Throws
 // std::runtime_error when `process` ends first or `limit` passes.
 void WaitUntilAccepting(int port, PeerProcess& process, std::chrono::milliseconds limit);

@@ -1,6 +1,7 @@
 #include "tests/sending/LoopbackServer.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstring>
 #include <linux/sockios.h>
 #include <netinet/in.h>
@@ -245,6 +246,25 @@ void LoopbackServer::Pause(std::chrono::milliseconds delay) const {
     while (!m_stop && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+int UnusedLoopbackPort() {
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) {
+        throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        const int error = errno;
+        ::close(probe);
+        throw std::runtime_error(std::string("bind 127.0.0.1:0: ") + std::strerror(error));
+    }
+    ::close(probe);
+    return ntohs(address.sin_port);
 }
 
 } // namespace httpsms

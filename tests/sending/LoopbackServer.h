@@ -80,4 +80,8 @@ class LoopbackServer {
     std::thread m_thread;
 };
 
+// A port on 127.0.0.1 where nothing listens at the moment of the call: for
+// refused connections, and for peers that tests start themselves.
+int UnusedLoopbackPort();
+
 } // namespace httpsms

@@ -14,8 +14,11 @@ namespace httpsms {
 
 class TempDirectory {
   public:
-    TempDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "httpsms-XXXXXX").string();
+    // The prefix names the directory after its user, which helps when a
+    // test leaves one behind after a crash.
+    explicit TempDirectory(const std::string& prefix = "httpsms") {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("mkdtemp failed");
         }
@@ -46,9 +49,14 @@ inline std::string ReadFileBytes(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Replaces the file's content; throws std::runtime_error when it cannot.
 inline void WriteFileBytes(const std::filesystem::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << bytes;
+    out.close();
+    if (!out) {
+        throw std::runtime_error("cannot write " + file.string());
+    }
 }
 
 } // namespace httpsms

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <sys/resource.h>
 
@@ -68,6 +69,9 @@ struct OpenFailureCase {
     std::function<fs::path(const fs::path& dir)> prepare; // gives the directory to save in
     std::function<void(const fs::path& dir)> mend;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const OpenFailureCase& c, std::ostream* out) { *out << c.name; }
 
 class ActivityLogOpenFailure : public ActivityLogTest,
                                public testing::WithParamInterface<OpenFailureCase> {};

@@ -31,19 +31,6 @@ Text FailureOf(const std::function<void()>& action) {
     return "";
 }
 
-// A port on 127.0.0.1 where nothing listens.
-int ClosedPort() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
-
 // A listener that never accepts and whose queue is full, so that a further
 // connection attempt gets no answer and hangs until its limit.
 class FullListener {
@@ -98,7 +85,7 @@ TEST(ConnectionTest, ResolvesNamesAndReportsWhatFails) {
     named.Open("localhost", server.Port());
     EXPECT_TRUE(named.IsOpen());
 
-    const int closedPort = ClosedPort();
+    const int closedPort = UnusedLoopbackPort();
     const std::pair<Text, int> failing[] = {
         {"no-such-gateway.invalid", 80},
         {"127.0.0.1", closedPort},

@@ -51,18 +51,6 @@ ScriptedExchange Reply(Text bytes, AfterSend after = AfterSend::KeepOpen) {
     return ScriptedExchange(std::move(bytes), after);
 }
 
-int ClosedPort() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
-
 struct ReplyCase {
     const char* name;
     ScriptedExchange script;
@@ -271,7 +259,7 @@ TEST(GatewayExchangeTest, CookiesOfEveryReplyGoBackToTheGateway) {
 
 TEST(GatewayExchangeTest, PeersThatCannotBeReached) {
     LoopbackServer server;
-    const int closedPort = ClosedPort();
+    const int closedPort = UnusedLoopbackPort();
     struct PeerCase {
         Text sendAddress;
         Text proxyHost;

@@ -70,19 +70,6 @@ class TestFields : public FieldSource {
     }
 };
 
-// A port on 127.0.0.1 where nothing listens.
-int DeadPort() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
-
 ExchangeSettings ShortLimits(Text sendAddress) {
     ExchangeSettings settings;
     settings.sendAddress = std::move(sendAddress);
@@ -261,7 +248,7 @@ TEST_F(SendRunTest, ThreeFailingRecipientsGiveSixEntriesInOrder) {
 
 TEST_F(SendRunTest, FailureMessageWithLineBreakSpansTwoLinesOfTheFile) {
     TestFields fields;
-    EXPECT_EQ(Run(Exchange("http://127.0.0.1:" + std::to_string(DeadPort()) + "/send"), fields),
+    EXPECT_EQ(Run(Exchange("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/send"), fields),
               "");
     EXPECT_EQ(LogFile(), "2026/03/05 09:30:00" + kError +
                              "Socket Error # 10061\r\nConnection refused.\r\n"

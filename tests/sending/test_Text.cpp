@@ -1,6 +1,7 @@
 #include "sending/Text.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace httpsms {
 namespace {
@@ -10,6 +11,9 @@ struct SplitCase {
     std::string text;
     std::vector<Text> lines;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const SplitCase& c, std::ostream* out) { *out << c.name; }
 
 class SplitLinesTest : public testing::TestWithParam<SplitCase> {};
 

@@ -1,10 +1,14 @@
 #include "sending/TimeStamp.h"
+#include "tests/sending/TempDirectory.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <locale.h>
 #include <optional>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace httpsms {
 namespace {
@@ -33,6 +37,9 @@ struct StampCase {
     std::tm time;
     Text expected;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const StampCase& c, std::ostream* out) { *out << c.name; }
 
 class FormatTimeStampTest : public testing::TestWithParam<StampCase> {};
 
@@ -71,6 +78,9 @@ struct PatternCase {
     const char* pattern;
     Text expected;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const PatternCase& c, std::ostream* out) { *out << c.pattern; }
 
 class ExpandPatternTest : public testing::TestWithParam<PatternCase> {};
 
@@ -136,14 +146,40 @@ TEST(TimeStampFormatFromProcessLocale, NeutralLocalesGiveTheYearFirstDefaults) {
               "2026/03/05 09:07:03");
 }
 
-// Runs where a Traditional Chinese UTF-8 locale is installed (or LOCPATH
-// points at one): its UTF-8 texts must arrive as code page 950.
-TEST(TimeStampFormatFromProcessLocale, ConvertsRegionalTextsToCodePage950) {
-    const ScopedEnv locale("LC_ALL", "zh_TW.UTF-8");
+bool LocaleAvailable() {
     if (locale_t probe = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr))) {
         freelocale(probe);
-    } else {
-        GTEST_SKIP() << "no zh_TW.UTF-8 locale here";
+        return true;
+    }
+    return false;
+}
+
+// Compiles the zh_TW.UTF-8 locale from the system's locale sources (Debian's
+// "locales" package) into `directory`, for machines that have not generated
+// it. No shell: the arguments go to localedef as they are.
+bool CompileTraditionalChineseLocale(const std::filesystem::path& directory) {
+    const std::string output = (directory / "zh_TW.UTF-8").string();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execlp("localedef", "localedef", "-i", "zh_TW", "-f", "UTF-8", output.c_str(),
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) <= 1; // 1: compiled, with warnings
+}
+
+// A Traditional Chinese UTF-8 locale's texts must arrive as code page 950.
+TEST(TimeStampFormatFromProcessLocale, ConvertsRegionalTextsToCodePage950) {
+    const ScopedEnv locale("LC_ALL", "zh_TW.UTF-8");
+    const TempDirectory compiled("httpsms-locale");
+    std::optional<ScopedEnv> localePath;
+    if (!LocaleAvailable()) {
+        ASSERT_TRUE(CompileTraditionalChineseLocale(compiled.Path()))
+            << "localedef could not compile zh_TW.UTF-8 (is the locales package installed?)";
+        localePath.emplace("LOCPATH", compiled.Path().c_str());
+        ASSERT_TRUE(LocaleAvailable()) << "the compiled zh_TW.UTF-8 locale does not load";
     }
     const TimeStampFormat format = TimeStampFormat::FromProcessLocale();
     EXPECT_EQ(format.shortDate, "%Y\xA6\x7E%m\xA4\xEB%d\xA4\xE9"); // %Y年%m月%d日
