@@ -24,11 +24,6 @@ using std::chrono::milliseconds;
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
-struct LoadOutcome {
-    Text failure;
-    std::vector<Text> lines;
-};
-
 struct ErrCodeCase {
     const char* name;
     std::function<void(const fs::path& file)> make;
