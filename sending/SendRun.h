@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace httpsms {
 
@@ -32,15 +33,29 @@ class FieldSource {
     virtual Text ProxyPassword() = 0;
 };
 
+// What became of one recipient line that was sent to, once its entries are
+// in the log: for front ends that report every recipient on their own.
+struct RecipientOutcome {
+    std::size_t index = 0;       // of the line among all recipient lines
+    Text line;                   // as read for the result line, untrimmed
+    std::optional<Text> failure; // the message of a failed exchange
+    Text resultText;
+};
+
 // What a run needs besides its fields; every member has a working default.
 struct SendRunSeams {
     std::function<void(const Text&)> showStatus = [](const Text&) {};
+    std::function<void(const RecipientOutcome&)> recipientDone = [](const RecipientOutcome&) {};
     std::function<std::tm()> localClock; // default: local time now
     TimeStampFormat timeStampFormat = TimeStampFormat::FromProcessLocale();
     std::function<void(std::chrono::milliseconds)> pause; // default: plain sleep
     std::chrono::milliseconds pauseLength{3000};
     std::filesystem::path workingDirectory = std::filesystem::current_path();
 };
+
+// Throws Failure "資料輸入不完整 !" when the user name, the password, the
+// recipients or the message is empty; reads those four and nothing else.
+void CheckCompleteness(FieldSource& fields);
 
 class SendRun {
   public:
@@ -58,7 +73,6 @@ class SendRun {
     void Cancel();
 
   private:
-    void CheckCompleteness(FieldSource& fields);
     void ApplyProxyFields(FieldSource& fields);
     void VisitRecipients(FieldSource& fields);
     void SendTo(FieldSource& fields, std::size_t index);
