@@ -36,9 +36,11 @@ QFont WindowFont() {
     return font;
 }
 
+// A condensed sans stands in for "MS Sans Serif" where that face is missing:
+// the wider faces push the address under the send button.
 QFont LinkFont() {
     QFont font(QStringLiteral("MS Sans Serif"));
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     font.setUnderline(true);
