@@ -224,8 +224,11 @@ void TForm1::Label2Click() {
     QDesktopServices::openUrl(QUrl(QStringLiteral(HTTPSMS_SIGNUP_URL)));
 }
 
+// Painted at once, not at the next event processing: the pause after a
+// result processes no events, so the result would go unseen.
 void TForm1::ShowStatus(const Text& status) {
     StatusBar1->showMessage(QString::fromStdU16String(DecodeCodePage950(status)));
+    StatusBar1->repaint();
 }
 
 void TForm1::IdAntiFreeze1() {
