@@ -66,7 +66,9 @@ class FormFixture {
         seams.run.timeStampFormat = {"%Y/%m/%d", "%H:%M:%S", "AM", "PM"};
         seams.run.pause = [this](std::chrono::milliseconds length) {
             pauses.push_back(length);
-            duringPause();
+            if (duringPause) {
+                duringPause();
+            }
         };
         form = std::make_unique<TForm1>(std::move(seams));
     }
@@ -90,8 +92,8 @@ class FormFixture {
     QStringList errors;
     std::vector<bool> visibleWhenShown;
     std::vector<std::chrono::milliseconds> pauses;
-    // Runs in every pause, where the window processes nothing.
-    std::function<void()> duringPause = [] {};
+    // Runs inside each pause, where the real program would sleep.
+    std::function<void()> duringPause;
     std::unique_ptr<TForm1> form;
 
   private:
