@@ -61,6 +61,22 @@ QString StatusLine(const FormFixture& fixture) {
     return fixture.Find<QStatusBar>(QStringLiteral("StatusBar1"))->currentMessage();
 }
 
+// The status bar's text at each of its paints.
+class PaintRecorder : public QObject {
+  public:
+    explicit PaintRecorder(QStatusBar* bar) : m_bar(bar) { bar->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_bar && event->type() == QEvent::Paint) {
+            painted.append(m_bar->currentMessage());
+        }
+        return false;
+    }
+    QStringList painted;
+
+  private:
+    QStatusBar* m_bar;
+};
+
 } // namespace
 
 class StartAndSendTest : public QObject {
@@ -71,7 +87,9 @@ class StartAndSendTest : public QObject {
     void ResultCodesLoadAtCreation();
     void MissingResultCodesAreShownBeforeTheWindowOpens();
     void WholeSendThroughTheWindow();
+    void EveryResultIsPaintedBeforeItsPause();
     void WindowWorksWhileARequestWaitsAndACloseCancelsTheRun();
+    void CloseDuringThePauseSendsNothingMore();
     void FieldsCodePage950CannotCarryRefuseTheSend_data();
     void FieldsCodePage950CannotCarryRefuseTheSend();
 };
@@ -118,6 +136,26 @@ void StartAndSendTest::WholeSendThroughTheWindow() {
     QVERIFY2(body == expected, "request body differs");
 }
 
+// The pause is a plain wait: a result the status bar has not painted by then
+// stays unseen until the next recipient's notice replaces it.
+void StartAndSendTest::EveryResultIsPaintedBeforeItsPause() {
+    LoopbackServer server({ScriptedExchange("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n0:OK"),
+                           ScriptedExchange("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n-1:No")});
+    FormFixture fixture({.exchange = LoopbackSettings(server)});
+    QVERIFY(fixture.Show());
+    Fill(fixture, QStringLiteral("0911\n0922"));
+    PaintRecorder recorder(fixture.Find<QStatusBar>(QStringLiteral("StatusBar1")));
+    QStringList lastPaintedAtPause;
+    fixture.duringPause = [&] {
+        lastPaintedAtPause.append(recorder.painted.isEmpty() ? QString() : recorder.painted.last());
+    };
+    QTest::mouseClick(fixture.Find<TBitBtn>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+
+    QVERIFY(fixture.errors.isEmpty());
+    QCOMPARE(lastPaintedAtPause,
+             (QStringList{QStringLiteral("傳送成功"), QStringLiteral("帳號錯誤")}));
+}
+
 void StartAndSendTest::WindowWorksWhileARequestWaitsAndACloseCancelsTheRun() {
     ScriptedExchange silent;
     silent.after = AfterSend::StaySilent;
@@ -154,6 +192,31 @@ void StartAndSendTest::WindowWorksWhileARequestWaitsAndACloseCancelsTheRun() {
              QStringLiteral("2026/12/22 14:05:09; 錯誤發生 : Socket Error # 10004\r\n"
                             "Interrupted system call.\r\n"
                             "2026/12/22 14:05:09; 傳送給 : 0911 ; 結果 : \r\n"));
+    QVERIFY(!fixture.form->SendRunInProgress());
+    QVERIFY(!fixture.form->isVisible());
+}
+
+// The close arrives while the window processes nothing; it is seen before the
+// next request, so the gateway gets no further message and the log tells no
+// failure that did not happen.
+void StartAndSendTest::CloseDuringThePauseSendsNothingMore() {
+    ScriptedExchange silent;
+    silent.after = AfterSend::StaySilent;
+    LoopbackServer server(
+        {ScriptedExchange("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n0:OK"), silent});
+    FormFixture fixture({.exchange = LoopbackSettings(server)});
+    QVERIFY(fixture.Show());
+    Fill(fixture, QStringLiteral("0911\n0922"));
+    fixture.duringPause = [&fixture] {
+        QMetaObject::invokeMethod(fixture.form.get(), &QWidget::close, Qt::QueuedConnection);
+    };
+    QTest::keyClick(fixture.Find<TBitBtn>(QStringLiteral("BitBtn1")), Qt::Key_Space);
+
+    QCOMPARE(server.ConnectionCount(), std::size_t{1});
+    QCOMPARE(fixture.pauses.size(), std::size_t{1});
+    QCOMPARE(Shown(ReadFile(fixture.Directory() / "SMSLog.txt")),
+             QStringLiteral("2026/12/22 14:05:09; 傳送給 : 0911 ; 結果 : 傳送成功\r\n"));
+    QVERIFY(fixture.errors.isEmpty());
     QVERIFY(!fixture.form->SendRunInProgress());
     QVERIFY(!fixture.form->isVisible());
 }

@@ -1,6 +1,7 @@
 #include "sending/GatewayExchange.h"
 #include "sending/http/SocketErrors.h"
 #include "tests/sending/LoopbackServer.h"
+#include "tests/sending/StepClock.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -95,6 +96,18 @@ std::vector<ReplyCase> ReplyCases() {
         {"100 then 200",
          Reply("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nsent"), "",
          "sent", true},
+        {"stray line break before the final status line",
+         Reply("HTTP/1.1 100 Continue\r\n\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n0:ok"),
+         "", "0:ok", true},
+        {"chunked not last: until close",
+         Reply("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, deflate\r\n\r\n2\r\nok\r\n0\r\n\r\n",
+               AfterSend::Close),
+         "", "2\r\nok\r\n0\r\n\r\n", false},
+        {"identity after chunked: until close",
+         Reply("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: identity\r\n"
+               "\r\n2\r\nok\r\n0\r\n\r\n",
+               AfterSend::Close),
+         "", "2\r\nok\r\n0\r\n\r\n", false},
         {"404 with body", Reply("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot here!"),
          "HTTP/1.1 404 Not Found", "", true},
         {"other failure codes", Reply("HTTP/1.1 101 Switching Protocols\r\n\r\n", AfterSend::Close),
@@ -305,6 +318,44 @@ TEST(GatewayExchangeTest, CancelFromTheIdleHookGivesUpOnlyThatPost) {
     exchange.DropConnection();
     exchange.SetIdleHook(nullptr);
     EXPECT_EQ(Post(exchange).replyText, "ok");
+}
+
+TEST(GatewayExchangeTest, AnEndlessChunkNeitherStopsTheHookNorOutlastsThePost) {
+    // A chunk of 2^64 - 1 bytes whose data never stops coming.
+    const Text endless = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                         "FFFFFFFFFFFFFFFF\r\n" +
+                         Text(16 * 1024 * 1024, 'x');
+    struct HookCase {
+        const char* name;
+        int cancelAtCall; // 0: never
+        Text failure;
+    };
+    const HookCase cases[] = {
+        {"the post limit ends it", 0, "Read Timeout"},
+        {"a cancel from the hook ends it", 3, SocketErrorMessage(10004)},
+    };
+    for (const HookCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server({Reply(endless, AfterSend::Close)});
+        StepClock clock(milliseconds(1));
+        ExchangeSettings settings = ShortLimits(server.Url("/send"));
+        settings.clock = clock.Function();
+        settings.readTimeout = milliseconds(30000);
+        settings.postTimeout = milliseconds(2000);
+        GatewayExchange exchange(settings);
+        int calls = 0;
+        exchange.SetIdleHook([&] {
+            if (++calls == c.cancelAtCall) {
+                exchange.Cancel();
+            }
+        });
+        const PostOutcome outcome = Post(exchange);
+        EXPECT_EQ(outcome.failure, c.failure);
+        // Once every idle slice of 20 ms, give or take the readings of one read.
+        EXPECT_GE(calls, c.cancelAtCall == 0 ? 2000 / 25 : c.cancelAtCall);
+        EXPECT_FALSE(outcome.replyText.empty());
+        EXPECT_EQ(outcome.replyText.find_first_not_of('x'), Text::npos);
+    }
 }
 
 TEST(GatewayExchangeTest, APostFromTheIdleHookIsRefusedAndTheWaitGoesOn) {
