@@ -36,9 +36,11 @@ QFont WindowFont() {
     return font;
 }
 
+// A condensed sans stands in for "MS Sans Serif" where that face is missing:
+// the wider faces push the address under the send button.
 QFont LinkFont() {
     QFont font(QStringLiteral("MS Sans Serif"));
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     font.setUnderline(true);
@@ -222,8 +224,11 @@ void TForm1::Label2Click() {
     QDesktopServices::openUrl(QUrl(QStringLiteral(HTTPSMS_SIGNUP_URL)));
 }
 
+// Painted at once, not at the next event processing: the pause after a
+// result processes no events, so the result would go unseen.
 void TForm1::ShowStatus(const Text& status) {
     StatusBar1->showMessage(QString::fromStdU16String(DecodeCodePage950(status)));
+    StatusBar1->repaint();
 }
 
 void TForm1::IdAntiFreeze1() {

@@ -3,6 +3,7 @@
 #include "app/SpinEditValue.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QToolButton>
@@ -71,9 +72,10 @@ bool TSpinEdit::Accepts(const QKeyEvent& event) const {
         return true;
     }
     const QString text = event.text();
-    if (IsControlText(text)) {
-        return true;
-    }
+    return IsControlText(text) || MayBeTyped(text);
+}
+
+bool TSpinEdit::MayBeTyped(const QString& text) const {
     const QString decimalPoint = QLocale::system().decimalPoint();
     for (const QChar c : text) {
         const bool allowed =
@@ -85,7 +87,7 @@ bool TSpinEdit::Accepts(const QKeyEvent& event) const {
     return true;
 }
 
-void TSpinEdit::Refuse(QKeyEvent* event) {
+void TSpinEdit::Refuse(QEvent* event) {
     event->accept();
     QApplication::beep();
     emit KeyRefused();
@@ -102,6 +104,19 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+// An input method's commit is typing too, so it meets the keys' filter, as a
+// whole like a key's text. A refused commit still ends the composition, or
+// its text would linger on screen.
+void TSpinEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (event->commitString().isEmpty() || MayBeTyped(event->commitString())) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent withoutCommit(event->preeditString(), event->attributes());
+    QLineEdit::inputMethodEvent(&withoutCommit);
+    Refuse(event);
 }
 
 void TSpinEdit::resizeEvent(QResizeEvent* event) {

@@ -28,17 +28,20 @@ class TSpinEdit : public QLineEdit {
     QToolButton* DownButton() const { return m_down; }
 
   signals:
-    // A typed key was refused; the field has beeped and left its text alone.
+    // A typed key or a text committed by an input method was refused; the
+    // field has beeped and left its text alone.
     void KeyRefused();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     QToolButton* MakeArrow(Qt::ArrowType arrow, const QString& name, int step);
     bool Accepts(const QKeyEvent& event) const;
-    void Refuse(QKeyEvent* event);
+    bool MayBeTyped(const QString& text) const;
+    void Refuse(QEvent* event);
 
     QToolButton* m_up = nullptr;
     QToolButton* m_down = nullptr;

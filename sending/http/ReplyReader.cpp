@@ -58,20 +58,23 @@ std::optional<std::size_t> ParseUnsigned(std::string_view digits, unsigned base)
     return value;
 }
 
-bool ContainsChunked(std::string_view value) {
-    constexpr std::string_view kChunked = "chunked";
-    for (std::size_t start = 0; start + kChunked.size() <= value.size(); ++start) {
-        if (EqualsIgnoringAsciiCase(value.substr(start, kChunked.size()), kChunked)) {
-            return true;
+// The last coding of every Transfer-Encoding value taken together, as one
+// list; empty list elements do not count. Empty when there is no coding.
+Text FinalCoding(const ReplyHead& head) {
+    const std::vector<Text> values = head.Values("Transfer-Encoding");
+    for (auto value = values.rbegin(); value != values.rend(); ++value) {
+        std::string_view rest = *value;
+        while (!rest.empty()) {
+            const std::size_t comma = rest.rfind(',');
+            const std::size_t start = comma == std::string_view::npos ? 0 : comma + 1;
+            const std::string_view coding = TrimBlanks(rest.substr(start));
+            if (!coding.empty()) {
+                return Text(coding);
+            }
+            rest = rest.substr(0, comma == std::string_view::npos ? 0 : comma);
         }
     }
-    return false;
-}
-
-bool IsChunked(const ReplyHead& head) {
-    const std::vector<Text> codings = head.Values("Transfer-Encoding");
-    return std::any_of(codings.begin(), codings.end(),
-                       [](const Text& coding) { return ContainsChunked(coding); });
+    return {};
 }
 
 [[noreturn]] void Fail(ExchangeFailure failure) {
@@ -127,13 +130,22 @@ ReplyHead ReplyReader::ReadFinalHead(std::chrono::milliseconds timeout,
 
 ReplyHead ReplyReader::ReadHead(std::chrono::milliseconds timeout) {
     ReplyHead head;
-    const bool statusComplete = ReadLine(head.statusLine, timeout);
-    if (!statusComplete && head.statusLine.empty()) {
-        Fail(ExchangeFailure::ConnectionClosedGracefully);
-    }
+    // A stray line break after an interim reply (or before the first one)
+    // is no status line; the lines skipped count toward the head's bound.
+    std::size_t headBytes = 0;
+    bool statusComplete = true;
+    do {
+        statusComplete = ReadLine(head.statusLine, timeout);
+        if (!statusComplete && head.statusLine.empty()) {
+            Fail(ExchangeFailure::ConnectionClosedGracefully);
+        }
+        headBytes += head.statusLine.size() + 2;
+        if (headBytes > m_limits.maxHeadBytes) {
+            Fail(ExchangeFailure::ReplyHeadTooLarge);
+        }
+    } while (head.statusLine.empty());
     head.statusCode = StatusCode(head.statusLine);
     head.closedInHead = !statusComplete;
-    std::size_t headBytes = head.statusLine.size() + 2;
     Text line;
     while (!head.closedInHead) {
         head.closedInHead = !ReadLine(line, timeout);
@@ -169,13 +181,16 @@ void ReplyReader::AddHeaderLine(ReplyHead& head, std::string_view line) const {
         {Text(TrimBlanks(line.substr(0, colon))), Text(TrimBlanks(line.substr(colon + 1)))});
 }
 
+// Chunked framing only when chunked is the final coding; any other coding
+// leaves the close to end the body, and either wins over a Content-Length.
 void ReplyReader::ReadBody(const ReplyHead& head, std::chrono::milliseconds timeout,
                            std::string* kept) {
-    if (IsChunked(head)) {
+    const Text finalCoding = FinalCoding(head);
+    if (EqualsIgnoringAsciiCase(finalCoding, "chunked")) {
         ReadChunked(timeout, kept);
         return;
     }
-    if (head.Has("Content-Length")) {
+    if (finalCoding.empty() && head.Has("Content-Length")) {
         if (const auto length = CountedLength(head.Value("Content-Length"))) {
             ReadCounted(*length, timeout, kept);
             return;

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,7 +64,12 @@ class FormFixture {
             return fixed;
         };
         seams.run.timeStampFormat = {"%Y/%m/%d", "%H:%M:%S", "AM", "PM"};
-        seams.run.pause = [this](std::chrono::milliseconds length) { pauses.push_back(length); };
+        seams.run.pause = [this](std::chrono::milliseconds length) {
+            pauses.push_back(length);
+            if (duringPause) {
+                duringPause();
+            }
+        };
         form = std::make_unique<TForm1>(std::move(seams));
     }
     ~FormFixture() { ErrorDisplay::SetHook({}); }
@@ -86,6 +92,8 @@ class FormFixture {
     QStringList errors;
     std::vector<bool> visibleWhenShown;
     std::vector<std::chrono::milliseconds> pauses;
+    // Runs inside each pause, where the real program would sleep.
+    std::function<void()> duringPause;
     std::unique_ptr<TForm1> form;
 
   private:

@@ -5,6 +5,7 @@
 #include "app/TSpinEdit.h"
 
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -44,6 +45,8 @@ class ProxyPortTest : public QObject {
   private slots:
     void TypingAndStepping_data();
     void TypingAndStepping();
+    void InputMethodCommitsMeetTheTypingFilter_data();
+    void InputMethodCommitsMeetTheTypingFilter();
     void PasteAndCutTakeAnyText();
     void ArrowButtonsStepRepeatAndTakeTheFocus();
     void LeavingTheFieldNeverRewritesIt();
@@ -92,6 +95,42 @@ void ProxyPortTest::TypingAndStepping() {
     QCOMPARE(port->Value(), value);
     QCOMPARE(beeps.count(), refused);
     QVERIFY(fixture.errors.isEmpty());
+}
+
+// Traditional Chinese users type through an input method, whose commits
+// arrive as input method events, not as keys.
+// clang-format off
+void ProxyPortTest::InputMethodCommitsMeetTheTypingFilter_data() {
+    QTest::addColumn<QString>("commit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("refused");
+    QTest::newRow("digits get in") << "12" << "808012" << 0;
+    QTest::newRow("signs and separator get in") << "-+." << "8080-+." << 0;
+    QTest::newRow("letters and han keep all out") << "80ab中" << "8080" << 1;
+    QTest::newRow("a lone han") << "中" << "8080" << 1;
+    QTest::newRow("full-width digits") << "８０" << "8080" << 1;
+    QTest::newRow("a blank") << " " << "8080" << 1;
+}
+// clang-format on
+
+void ProxyPortTest::InputMethodCommitsMeetTheTypingFilter() {
+    QFETCH(QString, commit);
+    QFETCH(QString, text);
+    QFETCH(int, refused);
+    FormFixture fixture;
+    QVERIFY(fixture.Show());
+    auto* port = fixture.Find<TSpinEdit>(QStringLiteral("ProxyPort"));
+    port->setFocus();
+    port->end(false);
+    QVERIFY(port->testAttribute(Qt::WA_InputMethodEnabled));
+    QSignalSpy beeps(port, &TSpinEdit::KeyRefused);
+    QInputMethodEvent composing(QStringLiteral("ㄓㄨㄥ"), {});
+    QCoreApplication::sendEvent(port, &composing);
+    QInputMethodEvent committed;
+    committed.setCommitString(commit);
+    QCoreApplication::sendEvent(port, &committed);
+    QCOMPARE(port->text(), text);
+    QCOMPARE(beeps.count(), refused);
 }
 
 void ProxyPortTest::PasteAndCutTakeAnyText() {

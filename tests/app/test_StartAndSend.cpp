@@ -61,6 +61,22 @@ QString StatusLine(const FormFixture& fixture) {
     return fixture.Find<QStatusBar>(QStringLiteral("StatusBar1"))->currentMessage();
 }
 
+// The status bar's text at each of its paints.
+class PaintRecorder : public QObject {
+  public:
+    explicit PaintRecorder(QStatusBar* bar) : m_bar(bar) { bar->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_bar && event->type() == QEvent::Paint) {
+            painted.append(m_bar->currentMessage());
+        }
+        return false;
+    }
+    QStringList painted;
+
+  private:
+    QStatusBar* m_bar;
+};
+
 } // namespace
 
 class StartAndSendTest : public QObject {
@@ -71,6 +87,7 @@ class StartAndSendTest : public QObject {
     void ResultCodesLoadAtCreation();
     void MissingResultCodesAreShownBeforeTheWindowOpens();
     void WholeSendThroughTheWindow();
+    void EveryResultIsPaintedBeforeItsPause();
     void WindowWorksWhileARequestWaitsAndACloseCancelsTheRun();
     void FieldsCodePage950CannotCarryRefuseTheSend_data();
     void FieldsCodePage950CannotCarryRefuseTheSend();
@@ -116,6 +133,26 @@ void StartAndSendTest::WholeSendThroughTheWindow() {
         "CID=user1&CPW=fakepw&N=0912345678&M="
         "%B4%FA%B8%D5%C2%C7%A5%D1KorvaneHTTP%0D%0A%B5o%A4%E2%BE%F7%C2%B2%B0T%0D%0A";
     QVERIFY2(body == expected, "request body differs");
+}
+
+// The pause is a plain wait: a result the status bar has not painted by then
+// stays unseen until the next recipient's notice replaces it.
+void StartAndSendTest::EveryResultIsPaintedBeforeItsPause() {
+    LoopbackServer server({ScriptedExchange("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n0:OK"),
+                           ScriptedExchange("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n-1:No")});
+    FormFixture fixture({.exchange = LoopbackSettings(server)});
+    QVERIFY(fixture.Show());
+    Fill(fixture, QStringLiteral("0911\n0922"));
+    PaintRecorder recorder(fixture.Find<QStatusBar>(QStringLiteral("StatusBar1")));
+    QStringList lastPaintedAtPause;
+    fixture.duringPause = [&] {
+        lastPaintedAtPause.append(recorder.painted.isEmpty() ? QString() : recorder.painted.last());
+    };
+    QTest::mouseClick(fixture.Find<TBitBtn>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+
+    QVERIFY(fixture.errors.isEmpty());
+    QCOMPARE(lastPaintedAtPause,
+             (QStringList{QStringLiteral("傳送成功"), QStringLiteral("帳號錯誤")}));
 }
 
 void StartAndSendTest::WindowWorksWhileARequestWaitsAndACloseCancelsTheRun() {

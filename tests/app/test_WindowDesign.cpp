@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -33,6 +34,7 @@ class WindowDesignTest : public QObject {
     void PasswordsShowStars();
     void HiddenPartsAreNeverSeen();
     void LinkLooksLikeALinkAndOpensTheSignUpPage();
+    void LinkTextEndsBeforeTheSendButton();
 
   private:
     QList<QUrl> m_opened;
@@ -236,6 +238,34 @@ void WindowDesignTest::LinkLooksLikeALinkAndOpensTheSignUpPage() {
     QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral(HTTPSMS_SIGNUP_URL))});
     QVERIFY(fixture.errors.isEmpty());
     QVERIFY(fixture.form->isVisible());
+}
+
+// A click on any part of the address must open the page, never send: the
+// text has 126 px from the link's left edge to the send button.
+void WindowDesignTest::LinkTextEndsBeforeTheSendButton() {
+    FormFixture fixture;
+    QVERIFY(fixture.Show());
+    auto* link = fixture.Find<QLabel>(QStringLiteral("Label2"));
+    auto* send = fixture.Find<TBitBtn>(QStringLiteral("BitBtn1"));
+    const QString face = QFontInfo(link->font()).family();
+    if (face != QStringLiteral("MS Sans Serif")) {
+        QCOMPARE(face, QStringLiteral("DejaVu Sans Condensed"));
+    }
+    const int textWidth = link->fontMetrics().horizontalAdvance(link->text());
+    QVERIFY2(link->x() + textWidth <= send->x(),
+             qPrintable(QStringLiteral("the address is %1 px wide").arg(textWidth)));
+    QVERIFY(link->geometry().right() < send->x());
+
+    const QString scheme = QUrl(link->text()).scheme();
+    m_opened.clear();
+    QDesktopServices::setUrlHandler(scheme, this, "OpenUrl");
+    QSignalSpy sends(send, &TBitBtn::clicked);
+    const QPoint lastColumn(link->x() + textWidth - 1, link->y() + link->height() / 2);
+    QCOMPARE(link->parentWidget()->childAt(lastColumn), link);
+    QTest::mouseClick(link, Qt::LeftButton, {}, link->mapFrom(link->parentWidget(), lastColumn));
+    QDesktopServices::unsetUrlHandler(scheme);
+    QCOMPARE(m_opened.size(), 1);
+    QCOMPARE(sends.count(), 0);
 }
 
 QTEST_MAIN(WindowDesignTest)

@@ -89,6 +89,20 @@ const ReplyCase kFramingCases[] = {
      "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nTransfer-Encoding: gzip, Chunked\r\n\r\n"
      "4\r\nwxyz\r\n0\r\n\r\n",
      AtEnd::Timeout, 200, "wxyz", ""},
+    {"a coding other than chunked wins over content length",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nContent-Length: 2\r\n\r\nabcdef", AtEnd::Close,
+     200, "abcdef", ""},
+    {"chunked before a final coding reads until close",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, deflate\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+     AtEnd::Close, 200, "5\r\nhello\r\n0\r\n\r\n", ""},
+    {"a later header's coding comes last",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: identity\r\n\r\n"
+     "2\r\nab\r\n0\r\n\r\n",
+     AtEnd::Close, 200, "2\r\nab\r\n0\r\n\r\n", ""},
+    {"the final coding is found across headers, blanks and empty elements",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: gzip \t,\tCHUNKED , ,\r\n"
+     "\r\n2\r\nab\r\n0\r\n\r\n",
+     AtEnd::Timeout, 200, "ab", ""},
     {"a size that is no hex number ends the body",
      "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nab\r\nzz\r\n\r\nlater",
      AtEnd::Timeout, 200, "ab", ""},
@@ -106,6 +120,12 @@ const ReplyCase kFramingCases[] = {
      "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 102 Processing\r\nX: y\r\n\r\n"
      "HTTP/1.1 103 Early Hints\r\n\r\nHTTP/1.1 201 Created\r\nContent-Length: 1\r\n\r\n!",
      AtEnd::Timeout, 201, "!", ""},
+    {"empty lines before a status line are skipped",
+     "HTTP/1.1 100 Continue\r\n\r\n\r\n\nHTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n0:ok",
+     AtEnd::Timeout, 200, "0:ok", ""},
+    {"a reply may begin with a line break", "\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+     AtEnd::Timeout, 200, "ok", ""},
+    {"close after line breaks only", "\r\n\n\r\n", AtEnd::Close, std::nullopt, "", kClosed},
     {"101 is a final reply", "HTTP/1.1 101 Switching Protocols\r\nContent-Length: 0\r\n\r\n",
      AtEnd::Timeout, 101, "", ""},
     {"close before any status line", "", AtEnd::Close, std::nullopt, "", kClosed},
@@ -219,6 +239,17 @@ TEST(ReplyReaderTest, HeaderBlockAndInterimRepliesAreBounded) {
     EXPECT_EQ(ReadReply(small + "\r\nok", 4096).failure, "");
     EXPECT_EQ(ReadReply(large + "\r\nok", 4096).failure,
               FailureText(ExchangeFailure::ReplyHeadTooLarge));
+    // Line breaks before the status line count toward the same bound.
+    const Text ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    EXPECT_EQ(ReadReply(Text(1000, '\n') + ok, 4096).body, "ok");
+    Text crLfFlood;
+    for (int i = 0; i < 160 * 1024; ++i) {
+        crLfFlood += "\r\n";
+    }
+    for (const Text& flood : {crLfFlood, Text(310 * 1024, '\n')}) {
+        EXPECT_EQ(ReadReply(flood + ok, 4096, AtEnd::Timeout).failure,
+                  FailureText(ExchangeFailure::ReplyHeadTooLarge));
+    }
 
     Text interim;
     for (int i = 0; i < 100; ++i) {
