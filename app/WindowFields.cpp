@@ -5,6 +5,8 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace httpsms {
 
@@ -18,6 +20,14 @@ QString CodePointName(char32_t character) {
 QString WithCrLf(const QPlainTextEdit* edit) {
     return edit->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
 }
+
+// A block's text as the whole text gives it: a no-break space reads as a
+// blank there.
+QString AsPlainText(QString text) {
+    return text.replace(QChar::Nbsp, u' ');
+}
+
+const QString kRecipientsName = QStringLiteral("發送到手機號碼");
 
 } // namespace
 
@@ -33,7 +43,15 @@ Text EncodeField(const QString& text, const QString& fieldName, bool secret) {
     throw Failure(EncodeCodePage950(message.toStdU16String()).bytes);
 }
 
-WindowFields::WindowFields(FieldControls controls) : m_controls(controls) {}
+WindowFields::WindowFields(FieldControls controls) : m_controls(controls) {
+    m_recipientsChanged =
+        QObject::connect(m_controls.recipients->document(), &QTextDocument::contentsChanged,
+                         [this] { m_linePlacesValid = false; });
+}
+
+WindowFields::~WindowFields() {
+    QObject::disconnect(m_recipientsChanged);
+}
 
 Text WindowFields::UserName() {
     return EncodeField(m_controls.userName->text(), QStringLiteral("Korvane使用者名稱"), false);
@@ -44,7 +62,50 @@ Text WindowFields::Password() {
 }
 
 Text WindowFields::RecipientsText() {
-    return EncodeField(WithCrLf(m_controls.recipients), QStringLiteral("發送到手機號碼"), false);
+    return EncodeField(WithCrLf(m_controls.recipients), kRecipientsName, false);
+}
+
+std::size_t WindowFields::RecipientLineCount() {
+    return RecipientLinePlaces().size();
+}
+
+Text WindowFields::RecipientLine(std::size_t index) {
+    const std::vector<LinePlace>& places = RecipientLinePlaces();
+    if (index >= places.size()) {
+        return Text();
+    }
+    const LinePlace& place = places[index];
+    const QTextBlock block = m_controls.recipients->document()->findBlockByNumber(place.block);
+    return EncodeField(AsPlainText(block.text().mid(place.offset, place.length)), kRecipientsName,
+                       false);
+}
+
+// The whole text ends each block with a line break but the last; a break at
+// the very end opens no further line, so an empty last piece is no line.
+const std::vector<WindowFields::LinePlace>& WindowFields::RecipientLinePlaces() {
+    if (m_linePlacesValid) {
+        return m_linePlaces;
+    }
+    m_linePlaces.clear();
+    const QTextDocument* document = m_controls.recipients->document();
+    bool lastPieceEmpty = true;
+    int number = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next(), ++number) {
+        const QString text = block.text();
+        qsizetype start = 0;
+        for (qsizetype at = text.indexOf(QChar::LineSeparator); at >= 0;
+             at = text.indexOf(QChar::LineSeparator, start)) {
+            m_linePlaces.push_back({number, static_cast<int>(start), static_cast<int>(at - start)});
+            start = at + 1;
+        }
+        m_linePlaces.push_back({number, static_cast<int>(start), -1});
+        lastPieceEmpty = start == text.size();
+    }
+    if (lastPieceEmpty) {
+        m_linePlaces.pop_back();
+    }
+    m_linePlacesValid = true;
+    return m_linePlaces;
 }
 
 Text WindowFields::MessageText() {

@@ -6,7 +6,10 @@
 
 #include "sending/SendRun.h"
 
+#include <QMetaObject>
 #include <QString>
+#include <cstddef>
+#include <vector>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -33,10 +36,17 @@ Text EncodeField(const QString& text, const QString& fieldName, bool secret);
 class WindowFields : public FieldSource {
   public:
     explicit WindowFields(FieldControls controls);
+    ~WindowFields() override;
+    WindowFields(const WindowFields&) = delete;
+    WindowFields& operator=(const WindowFields&) = delete;
 
     Text UserName() override;
     Text Password() override;
     Text RecipientsText() override;
+    // One block of the edit is read and only that line converted, so a run
+    // over many blank lines stays linear.
+    std::size_t RecipientLineCount() override;
+    Text RecipientLine(std::size_t index) override;
     Text MessageText() override;
     Text ProxyHost() override;
     int ProxyPort() override;
@@ -44,7 +54,23 @@ class WindowFields : public FieldSource {
     Text ProxyPassword() override;
 
   private:
+    // Where a recipient line lies: a block of the edit, or a part of one
+    // when Shift+Enter put line separators in it, which the whole text shows
+    // as line breaks too.
+    struct LinePlace {
+        int block;
+        int offset;
+        int length; // -1: to the end of the block
+    };
+
+    const std::vector<LinePlace>& RecipientLinePlaces();
+
     FieldControls m_controls;
+    // Found again after every change to the recipients' edit, so each read
+    // sees the edit as it is at that moment.
+    std::vector<LinePlace> m_linePlaces;
+    bool m_linePlacesValid = false;
+    QMetaObject::Connection m_recipientsChanged;
 };
 
 } // namespace httpsms
