@@ -1,5 +1,6 @@
-# The README's two commands: `make run` and `make test`.
-.PHONY: run test build deps
+# The README's two commands, `make run` and `make test`, and `make package`
+# for the Debian package build/httpsms_VERSION_ARCH.deb.
+.PHONY: run test build deps package
 
 deps:
 	@scripts/install-deps
@@ -13,3 +14,6 @@ test: build
 
 run: build
 	@scripts/run-window
+
+package: build
+	@cmake --build --preset default --target package

@@ -79,6 +79,8 @@ void MaskAsPassword(QLineEdit* edit) {
 TForm1::TForm1(FormSeams seams, QWidget* parent)
     : QWidget(parent), IdHTTP1(seams.exchange), m_runSeams(std::move(seams.run)) {
     m_runSeams.showStatus = [this](const Text& status) { ShowStatus(status); };
+    // A close made during the pause is seen before the next request is sent.
+    m_runSeams.processEvents = [this] { IdAntiFreeze1(); };
     IdHTTP1.SetIdleHook([this] { IdAntiFreeze1(); });
     CreateWindowFrame();
     CreateCommandPanel();

@@ -87,7 +87,8 @@ class TForm1 : public QWidget {
     void SetTabOrder();
     void ShowStatus(const Text& status);
     void CentreOnScreen();
-    // Processes the window's pending events while a request waits.
+    // Processes the window's pending events while a request waits and
+    // before each request.
     void IdAntiFreeze1();
 
     SendRunSeams m_runSeams;

@@ -12,6 +12,7 @@ namespace httpsms {
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(ApplicationTitle(applicationFilePath()));
     setWindowIcon(QIcon(QStringLiteral(":/httpsms/program.png")));
+    setDesktopFileName(QStringLiteral(HTTPSMS_APP_ID));
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

@@ -5,6 +5,8 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace httpsms {
 
@@ -18,6 +20,14 @@ QString CodePointName(char32_t character) {
 QString WithCrLf(const QPlainTextEdit* edit) {
     return edit->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
 }
+
+// A block's text as the whole text gives it: a no-break space reads as a
+// blank there.
+QString AsPlainText(QString text) {
+    return text.replace(QChar::Nbsp, u' ');
+}
+
+const QString kRecipientsName = QStringLiteral("發送到手機號碼");
 
 } // namespace
 
@@ -33,7 +43,15 @@ Text EncodeField(const QString& text, const QString& fieldName, bool secret) {
     throw Failure(EncodeCodePage950(message.toStdU16String()).bytes);
 }
 
-WindowFields::WindowFields(FieldControls controls) : m_controls(controls) {}
+WindowFields::WindowFields(FieldControls controls) : m_controls(controls) {
+    m_recipientsChanged =
+        QObject::connect(m_controls.recipients->document(), &QTextDocument::contentsChanged,
+                         [this] { m_linesValid = false; });
+}
+
+WindowFields::~WindowFields() {
+    QObject::disconnect(m_recipientsChanged);
+}
 
 Text WindowFields::UserName() {
     return EncodeField(m_controls.userName->text(), QStringLiteral("Korvane使用者名稱"), false);
@@ -44,7 +62,50 @@ Text WindowFields::Password() {
 }
 
 Text WindowFields::RecipientsText() {
-    return EncodeField(WithCrLf(m_controls.recipients), QStringLiteral("發送到手機號碼"), false);
+    return EncodeField(WithCrLf(m_controls.recipients), kRecipientsName, false);
+}
+
+std::size_t WindowFields::RecipientLineCount() {
+    return RecipientLines().size();
+}
+
+Text WindowFields::RecipientLine(std::size_t index) {
+    const std::vector<QString>& lines = RecipientLines();
+    return index < lines.size() ? EncodeField(lines[index], kRecipientsName, false) : Text();
+}
+
+// The whole text ends each block with a line break but the last; a break at
+// the very end opens no further line, so an empty last piece is no line.
+// Finding a block's text costs a search of the document, so the text of an
+// empty block (a blank line, the common case) is not asked for.
+const std::vector<QString>& WindowFields::RecipientLines() {
+    if (m_linesValid) {
+        return m_lines;
+    }
+    m_lines.clear();
+    bool lastPieceEmpty = true;
+    const QTextDocument* document = m_controls.recipients->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block.length() <= 1) {
+            m_lines.emplace_back();
+            lastPieceEmpty = true;
+            continue;
+        }
+        const QString text = AsPlainText(block.text());
+        qsizetype start = 0;
+        for (qsizetype at = text.indexOf(QChar::LineSeparator); at >= 0;
+             at = text.indexOf(QChar::LineSeparator, start)) {
+            m_lines.push_back(text.mid(start, at - start));
+            start = at + 1;
+        }
+        m_lines.push_back(text.mid(start));
+        lastPieceEmpty = start == text.size();
+    }
+    if (lastPieceEmpty && !m_lines.empty()) {
+        m_lines.pop_back();
+    }
+    m_linesValid = true;
+    return m_lines;
 }
 
 Text WindowFields::MessageText() {

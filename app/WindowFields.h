@@ -6,7 +6,10 @@
 
 #include "sending/SendRun.h"
 
+#include <QMetaObject>
 #include <QString>
+#include <cstddef>
+#include <vector>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -33,10 +36,18 @@ Text EncodeField(const QString& text, const QString& fieldName, bool secret);
 class WindowFields : public FieldSource {
   public:
     explicit WindowFields(FieldControls controls);
+    ~WindowFields() override;
+    WindowFields(const WindowFields&) = delete;
+    WindowFields& operator=(const WindowFields&) = delete;
 
     Text UserName() override;
     Text Password() override;
     Text RecipientsText() override;
+    // The edit's blocks are walked once after each change to it, and a read
+    // converts only its own line, so a run over many blank lines stays
+    // linear.
+    std::size_t RecipientLineCount() override;
+    Text RecipientLine(std::size_t index) override;
     Text MessageText() override;
     Text ProxyHost() override;
     int ProxyPort() override;
@@ -44,7 +55,15 @@ class WindowFields : public FieldSource {
     Text ProxyPassword() override;
 
   private:
+    const std::vector<QString>& RecipientLines();
+
     FieldControls m_controls;
+    // The recipient lines as the whole text gives them, not yet converted;
+    // found again after every change to the recipients' edit, so each read
+    // sees the edit as it is at that moment.
+    std::vector<QString> m_lines;
+    bool m_linesValid = false;
+    QMetaObject::Connection m_recipientsChanged;
 };
 
 } // namespace httpsms

@@ -1,5 +1,6 @@
 #include "sending/GatewayExchange.h"
 
+#include "sending/Bytes.h"
 #include "sending/http/AsciiCase.h"
 #include "sending/http/Connection.h"
 #include "sending/http/CookieStore.h"
@@ -80,6 +81,8 @@ ConnectionTiming GatewayExchange::Impl::Timing() const {
     timing.connectSlice = settings.connectSlice;
     timing.idleSlice = settings.idleSlice;
     timing.writeTimeout = settings.readTimeout;
+    timing.totalTimeout = settings.postTimeout;
+    timing.clock = settings.clock;
     return timing;
 }
 
@@ -135,7 +138,9 @@ void GatewayExchange::Impl::ReadReply(ReplyReader& reader, const ReplyHead& head
         if (!head.closedInHead) {
             DiscardBody(reader, head, settings.failureBodyTimeout);
         }
-        throw Failure(head.statusLine);
+        // The status line becomes the logged and shown message, so its bare
+        // CRs and other control bytes must not reach either.
+        throw Failure(MaskControlBytes(head.statusLine));
     }
     if (head.closedInHead) {
         throw Failure(FailureText(ExchangeFailure::UndefinedSituation));

@@ -27,12 +27,6 @@ std::tm LocalTimeNow() {
     return local;
 }
 
-// The line at `index` of the text as it is now; empty past its end.
-Text RecipientLine(FieldSource& fields, std::size_t index) {
-    std::vector<Text> lines = SplitLines(fields.RecipientsText());
-    return index < lines.size() ? std::move(lines[index]) : Text();
-}
-
 // Set for as long as the object lives, whichever way the run ends.
 class RunningFlag {
   public:
@@ -52,6 +46,9 @@ SendRun::SendRun(GatewayExchange& exchange, const ResultCodes& codes, ActivityLo
     : m_exchange(exchange), m_codes(codes), m_log(log), m_seams(std::move(seams)) {
     if (!m_seams.localClock) {
         m_seams.localClock = LocalTimeNow;
+    }
+    if (!m_seams.processEvents) {
+        m_seams.processEvents = [] {};
     }
     if (!m_seams.pause) {
         m_seams.pause = [](std::chrono::milliseconds length) {
@@ -113,20 +110,24 @@ void SendRun::ApplyProxyFields(FieldSource& fields) {
 }
 
 void SendRun::VisitRecipients(FieldSource& fields) {
-    const std::size_t count = SplitLines(fields.RecipientsText()).size();
+    const std::size_t count = fields.RecipientLineCount();
     for (std::size_t index = 0; index < count && !m_cancelled; ++index) {
-        if (TrimLowBytes(RecipientLine(fields, index)).empty()) {
+        if (TrimLowBytes(fields.RecipientLine(index)).empty()) {
             continue;
+        }
+        m_seams.processEvents();
+        if (m_cancelled) {
+            return;
         }
         SendTo(fields, index);
     }
 }
 
 void SendRun::SendTo(FieldSource& fields, std::size_t index) {
-    m_seams.showStatus(kSendingTo + RecipientLine(fields, index) + kInProgress);
+    m_seams.showStatus(kSendingTo + fields.RecipientLine(index) + kInProgress);
     const Text userName = fields.UserName();
     const Text password = fields.Password();
-    const Text number = RecipientLine(fields, index);
+    const Text number = fields.RecipientLine(index);
     const Text message = fields.MessageText();
     Text replyText;
     try {
@@ -138,7 +139,7 @@ void SendRun::SendTo(FieldSource& fields, std::size_t index) {
     const Text result = m_codes.FindResultText(ExtractReplyCode(replyText));
     m_seams.showStatus(result);
     const Text stamp = TimeStampNow();
-    m_log.Append(stamp + kSentTo + RecipientLine(fields, index) + kResult + result);
+    m_log.Append(stamp + kSentTo + fields.RecipientLine(index) + kResult + result);
     SaveKeepingEntries();
     if (!m_cancelled) {
         m_seams.pause(m_seams.pauseLength);

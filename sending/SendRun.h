@@ -9,6 +9,7 @@
 #include "sending/Text.h"
 #include "sending/TimeStamp.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <ctime>
@@ -17,15 +18,22 @@
 
 namespace httpsms {
 
-// The eight reads of a run. Each call gives the field's content at that
-// moment; the run reads every field afresh where it needs it.
+// The reads of a run over the eight fields. Each call gives the field's
+// content at that moment; the run reads every field afresh where it needs it.
 class FieldSource {
   public:
     virtual ~FieldSource() = default;
     virtual Text UserName() = 0;
     virtual Text Password() = 0;
-    virtual Text RecipientsText() = 0; // lines separated by CR LF
-    virtual Text MessageText() = 0;    // line breaks as CR LF
+    // The whole text, lines separated by CR LF; read for the completeness
+    // check only.
+    virtual Text RecipientsText() = 0;
+    // The recipients text's lines as FindLines (sending/LineSpans.h) divides
+    // them; a line at or past the end is empty. A run reads every line up to
+    // four times, so one read must cost what its line costs, not the text.
+    virtual std::size_t RecipientLineCount() = 0;
+    virtual Text RecipientLine(std::size_t index) = 0;
+    virtual Text MessageText() = 0; // line breaks as CR LF
     virtual Text ProxyHost() = 0;
     virtual int ProxyPort() = 0;
     virtual Text ProxyUserName() = 0;
@@ -35,6 +43,12 @@ class FieldSource {
 // What a run needs besides its fields; every member has a working default.
 struct SendRunSeams {
     std::function<void(const Text&)> showStatus = [](const Text&) {};
+    // Called once before each recipient's request, after its line was found
+    // not blank and before its sending notice: the front end handles what is
+    // pending (the window its events, so a close made during the pause is
+    // seen) and may call SendRun::Cancel, in which case nothing more is
+    // posted. The pause itself stays a plain wait.
+    std::function<void()> processEvents = [] {};
     std::function<std::tm()> localClock; // default: local time now
     TimeStampFormat timeStampFormat = TimeStampFormat::FromProcessLocale();
     std::function<void(std::chrono::milliseconds)> pause; // default: plain sleep
@@ -54,7 +68,10 @@ class SendRun {
     void Perform(FieldSource& fields);
 
     // Gives up the exchange in progress; it is logged like any failed
-    // exchange, no further recipient is visited and no pause follows.
+    // exchange, no further recipient is visited and no pause follows. It
+    // only sets flags, and is meant to be called from the exchange's idle
+    // hook or from processEvents; a signal handler should set a flag of its
+    // own that one of those two turns into this call.
     void Cancel();
 
   private:
@@ -70,7 +87,7 @@ class SendRun {
     const ResultCodes& m_codes;
     ActivityLog& m_log;
     SendRunSeams m_seams;
-    bool m_cancelled = false;
+    std::atomic<bool> m_cancelled = false;
     bool m_running = false;
 };
 

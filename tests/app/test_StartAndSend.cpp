@@ -89,6 +89,7 @@ class StartAndSendTest : public QObject {
     void WholeSendThroughTheWindow();
     void EveryResultIsPaintedBeforeItsPause();
     void WindowWorksWhileARequestWaitsAndACloseCancelsTheRun();
+    void CloseDuringThePauseSendsNothingMore();
     void FieldsCodePage950CannotCarryRefuseTheSend_data();
     void FieldsCodePage950CannotCarryRefuseTheSend();
 };
@@ -191,6 +192,31 @@ void StartAndSendTest::WindowWorksWhileARequestWaitsAndACloseCancelsTheRun() {
              QStringLiteral("2026/12/22 14:05:09; 錯誤發生 : Socket Error # 10004\r\n"
                             "Interrupted system call.\r\n"
                             "2026/12/22 14:05:09; 傳送給 : 0911 ; 結果 : \r\n"));
+    QVERIFY(!fixture.form->SendRunInProgress());
+    QVERIFY(!fixture.form->isVisible());
+}
+
+// The close arrives while the window processes nothing; it is seen before the
+// next request, so the gateway gets no further message and the log tells no
+// failure that did not happen.
+void StartAndSendTest::CloseDuringThePauseSendsNothingMore() {
+    ScriptedExchange silent;
+    silent.after = AfterSend::StaySilent;
+    LoopbackServer server(
+        {ScriptedExchange("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n0:OK"), silent});
+    FormFixture fixture({.exchange = LoopbackSettings(server)});
+    QVERIFY(fixture.Show());
+    Fill(fixture, QStringLiteral("0911\n0922"));
+    fixture.duringPause = [&fixture] {
+        QMetaObject::invokeMethod(fixture.form.get(), &QWidget::close, Qt::QueuedConnection);
+    };
+    QTest::keyClick(fixture.Find<TBitBtn>(QStringLiteral("BitBtn1")), Qt::Key_Space);
+
+    QCOMPARE(server.ConnectionCount(), std::size_t{1});
+    QCOMPARE(fixture.pauses.size(), std::size_t{1});
+    QCOMPARE(Shown(ReadFile(fixture.Directory() / "SMSLog.txt")),
+             QStringLiteral("2026/12/22 14:05:09; 傳送給 : 0911 ; 結果 : 傳送成功\r\n"));
+    QVERIFY(fixture.errors.isEmpty());
     QVERIFY(!fixture.form->SendRunInProgress());
     QVERIFY(!fixture.form->isVisible());
 }

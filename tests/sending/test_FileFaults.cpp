@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace httpsms {
 namespace {
@@ -89,14 +91,22 @@ TEST(ErrCodeFileFaultsTest, LoadEndsPromptlyWithItsOutcome) {
 
 class Recipients : public FieldSource {
   public:
+    explicit Recipients(std::vector<Text> lines) : m_lines(std::move(lines)) {}
     Text UserName() override { return "user"; }
     Text Password() override { return "fake-password"; }
-    Text RecipientsText() override { return "0911\r\n0922\r\n0933"; }
+    Text RecipientsText() override { return m_lines.empty() ? Text() : "lines"; }
+    std::size_t RecipientLineCount() override { return m_lines.size(); }
+    Text RecipientLine(std::size_t index) override {
+        return index < m_lines.size() ? m_lines[index] : Text();
+    }
     Text MessageText() override { return "hi"; }
     Text ProxyHost() override { return ""; }
     int ProxyPort() override { return 0; }
     Text ProxyUserName() override { return ""; }
     Text ProxyPassword() override { return ""; }
+
+  private:
+    std::vector<Text> m_lines;
 };
 
 struct LogFaultCase {
@@ -150,7 +160,7 @@ TEST(LogFileFaultsTest, RunGoesOnAndTheNextSaveCatchesUp) {
         seams.workingDirectory = dir;
         row.spoil(dir, 0);
 
-        Recipients fields;
+        Recipients fields({"0911", "0922", "0933"});
         Text failure;
         try {
             SendRun(exchange, codes, log, seams).Perform(fields);
@@ -162,9 +172,7 @@ TEST(LogFileFaultsTest, RunGoesOnAndTheNextSaveCatchesUp) {
         ASSERT_EQ(log.Entries().size(), 3u);
 
         row.mend(dir);
-        struct OneRecipient : Recipients {
-            Text RecipientsText() override { return "0944"; }
-        } next;
+        Recipients next({"0944"});
         SendRun(exchange, codes, log, seams).Perform(next);
         ASSERT_EQ(log.Entries().size(), 4u);
         Text expected;

@@ -1,3 +1,4 @@
+#include "sending/LineSpans.h"
 #include "sending/SendRun.h"
 #include "tests/sending/LoopbackServer.h"
 #include "tests/sending/TempDirectory.h"
@@ -56,6 +57,15 @@ class TestFields : public FieldSource {
     Text UserName() override { return Read("UserName", userName); }
     Text Password() override { return Read("Password", password); }
     Text RecipientsText() override { return Read("RecipientsText", recipients); }
+    std::size_t RecipientLineCount() override {
+        return (Read("RecipientLineCount", ""), FindLines(recipients).size());
+    }
+    Text RecipientLine(std::size_t index) override {
+        Read("RecipientLine", "");
+        const std::vector<LineSpan> lines = FindLines(recipients);
+        return index < lines.size() ? recipients.substr(lines[index].offset, lines[index].length)
+                                    : Text();
+    }
     Text MessageText() override { return Read("MessageText", message); }
     Text ProxyHost() override { return Read("ProxyHost", proxyHost); }
     int ProxyPort() override { return (Read("ProxyPort", ""), proxyPort); }
@@ -185,8 +195,8 @@ TEST_F(SendRunTest, BlankOnlyRecipientsPassTheCheckAndLeaveNoTrace) {
     EXPECT_EQ(fields.reads,
               (std::vector<std::string>{"UserName", "Password", "RecipientsText", "MessageText",
                                         "ProxyHost", "ProxyHost", "ProxyPort", "ProxyUserName",
-                                        "ProxyPassword", "RecipientsText", "RecipientsText",
-                                        "RecipientsText"}));
+                                        "ProxyPassword", "RecipientLineCount", "RecipientLine",
+                                        "RecipientLine"}));
     EXPECT_TRUE(m_statuses.empty());
     EXPECT_TRUE(m_pauses.empty());
     EXPECT_TRUE(m_log.Entries().empty());
@@ -248,8 +258,9 @@ TEST_F(SendRunTest, ThreeFailingRecipientsGiveSixEntriesInOrder) {
 
 TEST_F(SendRunTest, FailureMessageWithLineBreakSpansTwoLinesOfTheFile) {
     TestFields fields;
-    EXPECT_EQ(Run(Exchange("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/send"), fields),
-              "");
+    EXPECT_EQ(
+        Run(Exchange("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/send"), fields),
+        "");
     EXPECT_EQ(LogFile(), "2026/03/05 09:30:00" + kError +
                              "Socket Error # 10061\r\nConnection refused.\r\n"
                              "2026/03/05 09:30:01" +
@@ -441,6 +452,43 @@ TEST_F(SendRunTest, CancelGivesUpTheExchangeAndEndsTheRun) {
     EXPECT_EQ(server.ConnectionCount(), 1u);
     EXPECT_EQ(LogFile(), Joined());
     EXPECT_FALSE(exchange.ConnectionOpen());
+}
+
+// A close made during the pause waits in the front end's queue; the run lets
+// the front end see it before the next request, so nothing more is posted.
+TEST_F(SendRunTest, CloseDuringThePauseSendsNothingMore) {
+    LoopbackServer server({kOkReply, kOkReply});
+    GatewayExchange& exchange = Exchange(server.Url("/send"));
+    TestFields fields;
+    fields.recipients = "0911\r\n\r\n0922\r\n0933";
+    bool closePending = false;
+    SendRunSeams seams = Seams();
+    seams.pause = [&](milliseconds length) {
+        m_pauses.push_back(length);
+        closePending = true;
+    };
+    std::optional<SendRun> run;
+    seams.processEvents = [&] {
+        fields.reads.emplace_back("(events)");
+        if (closePending) {
+            run->Cancel();
+        }
+    };
+    run.emplace(exchange, m_codes, m_log, seams);
+    EXPECT_NO_THROW(run->Perform(fields));
+
+    EXPECT_EQ(fields.reads,
+              (std::vector<std::string>{"UserName", "Password", "RecipientsText", "MessageText",
+                                        "ProxyHost", "RecipientLineCount", "RecipientLine",
+                                        "(events)", "RecipientLine", "UserName", "Password",
+                                        "RecipientLine", "MessageText", "RecipientLine",
+                                        "RecipientLine", "RecipientLine", "(events)"}));
+    EXPECT_EQ(server.ConnectionCount(), 1u);
+    EXPECT_EQ(m_statuses, (std::vector<Text>{Notice("0911"), kSent}));
+    EXPECT_EQ(m_log.Entries(),
+              std::vector<Text>{"2026/03/05 09:30:00" + kSentTo + "0911" + kResult + kSent});
+    EXPECT_EQ(m_pauses.size(), 1u);
+    EXPECT_EQ(LogFile(), Joined());
 }
 
 } // namespace
