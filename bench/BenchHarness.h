@@ -1,8 +1,7 @@
 #pragma once
-// The command line, the timed loop and the output of the exchange bench.
-// Adapted from the shared baseline harness (bench_common.hpp, the one that
-// raw-bench and curl-bench use), so that run-baselines can run this bench
-// in the same rounds and compare the figures line by line.
+// The command line, the timed loop and the output that exchange-bench and
+// its peers (raw-bench, curl-bench) share, so that bench/compare can run
+// them in the same rounds and compare their figures line by line.
 
 #include <chrono>
 #include <string>
@@ -17,11 +16,14 @@ struct HarnessOptions {
     long count = 2000;
     long warmup = 20;
     double maxSeconds = 120.0;
-    std::string label = "exchange";
+    std::string label;
+    std::string trustFile; // --trust: CA certificates an https gateway is checked against
 };
 
-// Exits with 2 after a usage line on stderr for anything it does not know.
-HarnessOptions ParseHarnessOptions(int argc, char** argv);
+// Exits with 2 after a usage line on stderr for anything it does not know;
+// --trust FILE is known only to the benches that pass `takesTrust`.
+HarnessOptions ParseHarnessOptions(int argc, char** argv, const char* defaultLabel,
+                                   bool takesTrust = false);
 
 struct LoopResult {
     std::vector<double> latenciesUs; // successful exchanges only

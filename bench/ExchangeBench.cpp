@@ -14,7 +14,7 @@ namespace {
 
 using httpsms::Text;
 
-// Inputs that make the 83-byte body the baseline peers post by hand.
+// Inputs that make the 83-byte body raw-bench and curl-bench post as given.
 const Text kUserName = "benchuser";
 const Text kPassword = "benchpass";
 const Text kNumber = "0912345678";
@@ -65,7 +65,7 @@ class TimedExchange {
 
 int main(int argc, char** argv) {
     using namespace httpsms::bench;
-    const HarnessOptions options = ParseHarnessOptions(argc, argv);
+    const HarnessOptions options = ParseHarnessOptions(argc, argv, "exchange");
     httpsms::ExchangeSettings settings;
     settings.sendAddress = options.url;
     httpsms::GatewayExchange exchange(settings);

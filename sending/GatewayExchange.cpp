@@ -80,6 +80,8 @@ ConnectionTiming GatewayExchange::Impl::Timing() const {
     timing.connectSlice = settings.connectSlice;
     timing.idleSlice = settings.idleSlice;
     timing.writeTimeout = settings.readTimeout;
+    timing.totalTimeout = settings.postTimeout;
+    timing.clock = settings.clock;
     return timing;
 }
 

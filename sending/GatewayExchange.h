@@ -13,8 +13,9 @@
 namespace httpsms {
 
 // Called at every waiting point of an exchange: after every connect slice
-// and after every idle slice in which no data arrived. The window processes
-// its pending events here; the core knows nothing of the window.
+// and idle slice in which nothing happened, and at least once an idle slice
+// while data keeps coming. The window processes its pending events here; the
+// core knows nothing of the window.
 using IdleHook = std::function<void()>;
 
 struct ExchangeSettings {
@@ -25,10 +26,17 @@ struct ExchangeSettings {
     std::chrono::milliseconds idleSlice{250};
     std::chrono::milliseconds connectSlice{125};
     std::size_t maxLineLength = 16384;
+    // However the peer trickles its data, one PostRequest ends by then with
+    // "Read Timeout".
+    std::chrono::milliseconds postTimeout{300000};
+    // Where every wait reads the time; tests move it on themselves.
+    std::function<std::chrono::steady_clock::time_point()> clock = [] {
+        return std::chrono::steady_clock::now();
+    };
 };
 
 class GatewayExchange {
-public:
+  public:
     explicit GatewayExchange(ExchangeSettings settings = {});
     ~GatewayExchange();
     GatewayExchange(const GatewayExchange&) = delete;
@@ -59,7 +67,7 @@ public:
     // Applies to the PostRequest in progress only; the next one starts afresh.
     void Cancel();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -32,6 +32,8 @@ Connection::~Connection() {
 void Connection::Open(const Text& host, int port) {
     m_cancelled = false;
     m_peerClosed = false;
+    m_lastHook = m_timing.clock();
+    m_totalDeadline = m_lastHook + m_timing.totalTimeout;
     if (port < 1 || port > 65535) {
         ThrowSocketError(kCannotAssignAddress);
     }
@@ -46,7 +48,14 @@ void Connection::Open(const Text& host, int port) {
         error = result;
         done = true;
     });
-    if (!WaitFor(done, m_timing.connectTimeout, m_timing.connectSlice)) {
+    bool connected = false;
+    try {
+        connected = WaitFor(done, m_timing.connectTimeout, m_timing.connectSlice);
+    } catch (...) {
+        Close();
+        throw;
+    }
+    if (!connected) {
         AbandonPending(done);
         Close();
         throw Failure(FailureText(ExchangeFailure::ConnectTimedOut));
@@ -135,28 +144,42 @@ bool Connection::ReadSome(std::string& into, std::size_t limit, std::chrono::mil
 
 bool Connection::WaitFor(const bool& done, std::chrono::milliseconds limit,
                          std::chrono::milliseconds slice) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const auto deadline = std::min(m_timing.clock() + limit, m_totalDeadline);
     for (;;) {
         if (m_cancelled) {
             ThrowCancelled(done);
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        // Rounded up: a slice cut to 0 ms would return at once and call the
+        // hook over and over until the limit.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - m_timing.clock());
         m_io.restart();
         m_io.run_for(std::clamp(left, std::chrono::milliseconds(0), slice));
+        const auto now = m_timing.clock();
         if (done) {
+            if (now - m_lastHook >= m_timing.idleSlice) {
+                CallHook(done, now);
+            }
             return true;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        if (now >= deadline) {
+            if (deadline == m_totalDeadline) {
+                AbandonPending(done);
+                throw Failure(FailureText(ExchangeFailure::ReadTimeout));
+            }
             return false;
         }
-        if (m_idleHook) {
-            try {
-                m_idleHook();
-            } catch (...) {
-                AbandonPending(done);
-                throw;
-            }
+        CallHook(done, now);
+    }
+}
+
+void Connection::CallHook(const bool& done, std::chrono::steady_clock::time_point now) {
+    m_lastHook = now;
+    if (m_idleHook) {
+        try {
+            m_idleHook();
+        } catch (...) {
+            AbandonPending(done);
+            throw;
         }
     }
 }

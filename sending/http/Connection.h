@@ -14,11 +14,19 @@
 
 namespace httpsms {
 
+using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+
 struct ConnectionTiming {
     std::chrono::milliseconds connectTimeout{30000};
     std::chrono::milliseconds connectSlice{125};
+    // Also the longest the hook waits while data keeps coming.
     std::chrono::milliseconds idleSlice{250};
     std::chrono::milliseconds writeTimeout{30000};
+    // Every wait after an Open began ends by then, however much data comes,
+    // with "Read Timeout".
+    std::chrono::milliseconds totalTimeout{300000};
+    // Where the waits read the time; tests move it on themselves.
+    SteadyClock clock = [] { return std::chrono::steady_clock::now(); };
 };
 
 class Connection : public ByteSource {
@@ -33,7 +41,8 @@ class Connection : public ByteSource {
     // taken. A port outside 1 to 65535 is refused before anything is tried,
     // never truncated to some other port. Throws Failure. May be called
     // again after Close: each opening starts afresh, neither cancelled nor
-    // closed by the peer.
+    // closed by the peer, and starts the total limit. Nothing is left open
+    // after a failure.
     void Open(const Text& host, int port);
 
     // Throws Failure with the socket error; a peer that reset the connection
@@ -52,10 +61,14 @@ class Connection : public ByteSource {
 
   private:
     asio::ip::address_v4 Resolve(const Text& host);
-    // Runs the io_context until `done`, calling the hook after every slice.
-    // False when `limit` passed first; the operation is then still pending.
+    // Runs the io_context until `done`, calling the hook after every slice
+    // that ends without it, and after one that ends with it when the hook
+    // last ran an idle slice ago or more. False when `limit` passed first;
+    // the operation is then still pending. Throws "Read Timeout" once the
+    // total limit has passed.
     bool WaitFor(const bool& done, std::chrono::milliseconds limit,
                  std::chrono::milliseconds slice);
+    void CallHook(const bool& done, std::chrono::steady_clock::time_point now);
     void AbandonPending(const bool& done);
     [[noreturn]] void ThrowCancelled(const bool& done);
 
@@ -65,6 +78,8 @@ class Connection : public ByteSource {
     asio::ip::tcp::socket m_socket;
     std::atomic<bool> m_cancelled{false};
     bool m_peerClosed = false;
+    std::chrono::steady_clock::time_point m_totalDeadline;
+    std::chrono::steady_clock::time_point m_lastHook;
 };
 
 } // namespace httpsms

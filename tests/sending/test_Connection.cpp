@@ -1,6 +1,7 @@
 #include "sending/http/Connection.h"
 #include "sending/http/SocketErrors.h"
 #include "tests/sending/LoopbackServer.h"
+#include "tests/sending/StepClock.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -125,6 +126,88 @@ TEST(ConnectionTest, WaitsCallTheHookEverySliceAndEndAtTheirLimit) {
     EXPECT_EQ(received, "kept");
     EXPECT_GE(readSlices, 5);
     EXPECT_TRUE(reading.IsOpen()) << "a timeout leaves the connection to the caller";
+}
+
+// The largest stretch of the clock's time between two hook calls, counted
+// from the connection's opening to the end of the reads.
+class HookGaps {
+  public:
+    explicit HookGaps(StepClock& clock) : m_clock(clock), m_last(clock.Peek()) {}
+    void Called() {
+        m_largest = std::max(m_largest, m_clock.Peek() - m_last);
+        m_last = m_clock.Peek();
+        ++m_calls;
+    }
+    std::chrono::steady_clock::duration Largest() const {
+        return std::max(m_largest, m_clock.Peek() - m_last);
+    }
+    int Calls() const { return m_calls; }
+
+  private:
+    StepClock& m_clock;
+    StepClock::TimePoint m_last;
+    std::chrono::steady_clock::duration m_largest{};
+    int m_calls = 0;
+};
+
+TEST(ConnectionTest, TheHookKeepsRunningWhileDataKeepsComing) {
+    // Every read finds data, so no slice ever ends idle.
+    LoopbackServer server({ScriptedExchange(Text(2 * 1024 * 1024, 'x'), AfterSend::Close)});
+    StepClock clock(milliseconds(1));
+    ConnectionTiming timing = ShortTiming();
+    timing.clock = clock.Function();
+    HookGaps gaps(clock);
+    Connection connection(timing, [&] { gaps.Called(); });
+    connection.Open("127.0.0.1", server.Port());
+    connection.Write("GET / HTTP/1.1\r\n\r\n");
+    Text received;
+    while (connection.ReadSome(received, 4096, milliseconds(30000))) {
+    }
+    EXPECT_EQ(received.size(), 2u * 1024 * 1024);
+    EXPECT_GE(gaps.Calls(), 10);
+    // One slice, and the few readings a read makes past its end.
+    EXPECT_LE(gaps.Largest(), timing.idleSlice + milliseconds(4));
+}
+
+TEST(ConnectionTest, NoStreamOfDataOutlastsTheTotalLimit) {
+    ScriptedExchange endless;
+    endless.pieces = {{Text(16 * 1024 * 1024, 'x'), {}}};
+    endless.readRequestFirst = false;
+    LoopbackServer server({endless});
+    StepClock clock(milliseconds(1));
+    ConnectionTiming timing = ShortTiming();
+    timing.clock = clock.Function();
+    timing.totalTimeout = milliseconds(500);
+    Connection connection(timing, nullptr);
+    const StepClock::TimePoint opened = clock.Peek();
+    connection.Open("127.0.0.1", server.Port());
+    Text received;
+    const Text failure = FailureOf([&] {
+        while (connection.ReadSome(received, 4096, milliseconds(30000))) {
+        }
+    });
+    EXPECT_EQ(failure, "Read Timeout");
+    EXPECT_GT(received.size(), 0u);
+    EXPECT_LT(received.size(), 16u * 1024 * 1024);
+    EXPECT_GE(clock.Peek() - opened, timing.totalTimeout);
+    EXPECT_LE(clock.Peek() - opened, timing.totalTimeout + milliseconds(4));
+}
+
+TEST(ConnectionTest, ALastSliceUnderAMillisecondDoesNotSpin) {
+    // The whole wait is one slice on the real clock; cut to 0 ms at its end
+    // it would return at once and call the hook until the limit passed.
+    LoopbackServer server({ScriptedExchange("", AfterSend::StaySilent)});
+    ConnectionTiming timing = ShortTiming();
+    timing.idleSlice = milliseconds(1000);
+    int calls = 0;
+    Connection connection(timing, [&] { ++calls; });
+    connection.Open("127.0.0.1", server.Port());
+    Text received;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(FailureOf([&] { connection.ReadSome(received, 4096, milliseconds(5)); }),
+                  "Read Timeout");
+    }
+    EXPECT_LE(calls, 3);
 }
 
 TEST(ConnectionTest, CancelFromTheHookInterruptsTheWait) {

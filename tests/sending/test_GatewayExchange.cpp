@@ -1,6 +1,7 @@
 #include "sending/GatewayExchange.h"
 #include "sending/http/SocketErrors.h"
 #include "tests/sending/LoopbackServer.h"
+#include "tests/sending/StepClock.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -317,6 +318,44 @@ TEST(GatewayExchangeTest, CancelFromTheIdleHookGivesUpOnlyThatPost) {
     exchange.DropConnection();
     exchange.SetIdleHook(nullptr);
     EXPECT_EQ(Post(exchange).replyText, "ok");
+}
+
+TEST(GatewayExchangeTest, AnEndlessChunkNeitherStopsTheHookNorOutlastsThePost) {
+    // A chunk of 2^64 - 1 bytes whose data never stops coming.
+    const Text endless = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                         "FFFFFFFFFFFFFFFF\r\n" +
+                         Text(16 * 1024 * 1024, 'x');
+    struct HookCase {
+        const char* name;
+        int cancelAtCall; // 0: never
+        Text failure;
+    };
+    const HookCase cases[] = {
+        {"the post limit ends it", 0, "Read Timeout"},
+        {"a cancel from the hook ends it", 3, SocketErrorMessage(10004)},
+    };
+    for (const HookCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server({Reply(endless, AfterSend::Close)});
+        StepClock clock(milliseconds(1));
+        ExchangeSettings settings = ShortLimits(server.Url("/send"));
+        settings.clock = clock.Function();
+        settings.readTimeout = milliseconds(30000);
+        settings.postTimeout = milliseconds(2000);
+        GatewayExchange exchange(settings);
+        int calls = 0;
+        exchange.SetIdleHook([&] {
+            if (++calls == c.cancelAtCall) {
+                exchange.Cancel();
+            }
+        });
+        const PostOutcome outcome = Post(exchange);
+        EXPECT_EQ(outcome.failure, c.failure);
+        // Once every idle slice of 20 ms, give or take the readings of one read.
+        EXPECT_GE(calls, c.cancelAtCall == 0 ? 2000 / 25 : c.cancelAtCall);
+        EXPECT_FALSE(outcome.replyText.empty());
+        EXPECT_EQ(outcome.replyText.find_first_not_of('x'), Text::npos);
+    }
 }
 
 TEST(GatewayExchangeTest, APostFromTheIdleHookIsRefusedAndTheWaitGoesOn) {
