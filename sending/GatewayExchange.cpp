@@ -4,10 +4,10 @@
 #include "sending/http/AsciiCase.h"
 #include "sending/http/Connection.h"
 #include "sending/http/CookieStore.h"
+#include "sending/http/ExchangeFailures.h"
 #include "sending/http/FormEncoding.h"
 #include "sending/http/ReplyReader.h"
 #include "sending/http/RequestHead.h"
-#include "sending/http/SocketErrors.h"
 #include "sending/http/Url.h"
 
 #include <optional>

@@ -4,8 +4,8 @@
 // sends. The same bytes read all in one piece must give the same outcome.
 
 #include "sending/Bytes.h"
+#include "sending/http/ExchangeFailures.h"
 #include "sending/http/ReplyReader.h"
-#include "sending/http/SocketErrors.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 #include <algorithm>

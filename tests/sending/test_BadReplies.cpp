@@ -3,7 +3,7 @@
 // ends the connection, and the failure message and reply text expected.
 
 #include "sending/GatewayExchange.h"
-#include "sending/http/SocketErrors.h"
+#include "sending/http/ExchangeFailures.h"
 #include "tests/sending/LoopbackServer.h"
 #include "tests/sending/PostOutcome.h"
 

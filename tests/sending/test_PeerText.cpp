@@ -4,7 +4,7 @@
 
 #include "sending/Bytes.h"
 #include "sending/SendRun.h"
-#include "sending/http/SocketErrors.h"
+#include "sending/http/ExchangeFailures.h"
 #include "tests/sending/LoopbackServer.h"
 #include "tests/sending/TempDirectory.h"
 
