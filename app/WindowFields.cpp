@@ -46,7 +46,7 @@ Text EncodeField(const QString& text, const QString& fieldName, bool secret) {
 WindowFields::WindowFields(FieldControls controls) : m_controls(controls) {
     m_recipientsChanged =
         QObject::connect(m_controls.recipients->document(), &QTextDocument::contentsChanged,
-                         [this] { m_linePlacesValid = false; });
+                         [this] { m_linesValid = false; });
 }
 
 WindowFields::~WindowFields() {
@@ -66,46 +66,46 @@ Text WindowFields::RecipientsText() {
 }
 
 std::size_t WindowFields::RecipientLineCount() {
-    return RecipientLinePlaces().size();
+    return RecipientLines().size();
 }
 
 Text WindowFields::RecipientLine(std::size_t index) {
-    const std::vector<LinePlace>& places = RecipientLinePlaces();
-    if (index >= places.size()) {
-        return Text();
-    }
-    const LinePlace& place = places[index];
-    const QTextBlock block = m_controls.recipients->document()->findBlockByNumber(place.block);
-    return EncodeField(AsPlainText(block.text().mid(place.offset, place.length)), kRecipientsName,
-                       false);
+    const std::vector<QString>& lines = RecipientLines();
+    return index < lines.size() ? EncodeField(lines[index], kRecipientsName, false) : Text();
 }
 
 // The whole text ends each block with a line break but the last; a break at
 // the very end opens no further line, so an empty last piece is no line.
-const std::vector<WindowFields::LinePlace>& WindowFields::RecipientLinePlaces() {
-    if (m_linePlacesValid) {
-        return m_linePlaces;
+// Finding a block's text costs a search of the document, so the text of an
+// empty block (a blank line, the common case) is not asked for.
+const std::vector<QString>& WindowFields::RecipientLines() {
+    if (m_linesValid) {
+        return m_lines;
     }
-    m_linePlaces.clear();
-    const QTextDocument* document = m_controls.recipients->document();
+    m_lines.clear();
     bool lastPieceEmpty = true;
-    int number = 0;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next(), ++number) {
-        const QString text = block.text();
+    const QTextDocument* document = m_controls.recipients->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block.length() <= 1) {
+            m_lines.emplace_back();
+            lastPieceEmpty = true;
+            continue;
+        }
+        const QString text = AsPlainText(block.text());
         qsizetype start = 0;
         for (qsizetype at = text.indexOf(QChar::LineSeparator); at >= 0;
              at = text.indexOf(QChar::LineSeparator, start)) {
-            m_linePlaces.push_back({number, static_cast<int>(start), static_cast<int>(at - start)});
+            m_lines.push_back(text.mid(start, at - start));
             start = at + 1;
         }
-        m_linePlaces.push_back({number, static_cast<int>(start), -1});
+        m_lines.push_back(text.mid(start));
         lastPieceEmpty = start == text.size();
     }
-    if (lastPieceEmpty) {
-        m_linePlaces.pop_back();
+    if (lastPieceEmpty && !m_lines.empty()) {
+        m_lines.pop_back();
     }
-    m_linePlacesValid = true;
-    return m_linePlaces;
+    m_linesValid = true;
+    return m_lines;
 }
 
 Text WindowFields::MessageText() {

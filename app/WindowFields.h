@@ -43,8 +43,9 @@ class WindowFields : public FieldSource {
     Text UserName() override;
     Text Password() override;
     Text RecipientsText() override;
-    // One block of the edit is read and only that line converted, so a run
-    // over many blank lines stays linear.
+    // The edit's blocks are walked once after each change to it, and a read
+    // converts only its own line, so a run over many blank lines stays
+    // linear.
     std::size_t RecipientLineCount() override;
     Text RecipientLine(std::size_t index) override;
     Text MessageText() override;
@@ -54,22 +55,14 @@ class WindowFields : public FieldSource {
     Text ProxyPassword() override;
 
   private:
-    // Where a recipient line lies: a block of the edit, or a part of one
-    // when Shift+Enter put line separators in it, which the whole text shows
-    // as line breaks too.
-    struct LinePlace {
-        int block;
-        int offset;
-        int length; // -1: to the end of the block
-    };
-
-    const std::vector<LinePlace>& RecipientLinePlaces();
+    const std::vector<QString>& RecipientLines();
 
     FieldControls m_controls;
-    // Found again after every change to the recipients' edit, so each read
+    // The recipient lines as the whole text gives them, not yet converted;
+    // found again after every change to the recipients' edit, so each read
     // sees the edit as it is at that moment.
-    std::vector<LinePlace> m_linePlaces;
-    bool m_linePlacesValid = false;
+    std::vector<QString> m_lines;
+    bool m_linesValid = false;
     QMetaObject::Connection m_recipientsChanged;
 };
 

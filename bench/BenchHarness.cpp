@@ -6,66 +6,76 @@
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
+#include <optional>
 #include <string_view>
 
 namespace httpsms::bench {
 namespace {
 
-[[noreturn]] void ExitWithUsage(const char* program) {
+[[noreturn]] void ExitWithUsage(const char* program, bool takesTrust) {
     std::fprintf(stderr,
                  "usage: %s --url http://127.0.0.1:PORT/PATH --count N "
-                 "[--warmup W] [--label NAME] [--max-seconds S]\n",
-                 program);
+                 "[--warmup W] [--label NAME] [--max-seconds S]%s\n",
+                 program, takesTrust ? " [--trust FILE]" : "");
     std::exit(2);
 }
 
-long ParseCount(const char* text, long least, const char* program) {
+std::optional<long> ParseCount(const char* text, long least) {
     char* end = nullptr;
     errno = 0;
     const long value = std::strtol(text, &end, 10);
     if (errno != 0 || end == text || *end != '\0' || value < least) {
-        ExitWithUsage(program);
+        return std::nullopt;
     }
     return value;
 }
 
-double ParseSeconds(const char* text, const char* program) {
+std::optional<double> ParseSeconds(const char* text) {
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(text, &end);
     if (errno != 0 || end == text || *end != '\0' || !(value > 0) || !std::isfinite(value)) {
-        ExitWithUsage(program);
+        return std::nullopt;
     }
     return value;
 }
 
+// False for an unknown name or a bad value.
+bool TakeOption(std::string_view name, const char* value, bool takesTrust,
+                HarnessOptions& options) {
+    std::optional<long> count;
+    std::optional<double> seconds;
+    if (name == "--url") {
+        options.url = value;
+    } else if (name == "--count" && (count = ParseCount(value, 1))) {
+        options.count = *count;
+    } else if (name == "--warmup" && (count = ParseCount(value, 0))) {
+        options.warmup = *count;
+    } else if (name == "--label") {
+        options.label = value;
+    } else if (name == "--max-seconds" && (seconds = ParseSeconds(value))) {
+        options.maxSeconds = *seconds;
+    } else if (name == "--trust" && takesTrust) {
+        options.trustFile = value;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
-HarnessOptions ParseHarnessOptions(int argc, char** argv) {
+HarnessOptions ParseHarnessOptions(int argc, char** argv, const char* defaultLabel,
+                                   bool takesTrust) {
     HarnessOptions options;
-    const char* program = argv[0];
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view name = argv[i];
-        if (i + 1 >= argc) {
-            ExitWithUsage(program);
-        }
-        const char* value = argv[++i];
-        if (name == "--url") {
-            options.url = value;
-        } else if (name == "--count") {
-            options.count = ParseCount(value, 1, program);
-        } else if (name == "--warmup") {
-            options.warmup = ParseCount(value, 0, program);
-        } else if (name == "--label") {
-            options.label = value;
-        } else if (name == "--max-seconds") {
-            options.maxSeconds = ParseSeconds(value, program);
-        } else {
-            ExitWithUsage(program);
+    options.label = defaultLabel;
+    for (int i = 1; i < argc; i += 2) {
+        if (i + 1 >= argc || !TakeOption(argv[i], argv[i + 1], takesTrust, options)) {
+            ExitWithUsage(argv[0], takesTrust);
         }
     }
     if (options.url.empty() || options.label.empty()) {
-        ExitWithUsage(program);
+        ExitWithUsage(argv[0], takesTrust);
     }
     return options;
 }
@@ -103,6 +113,13 @@ int ReportFigures(const HarnessOptions& options, LoopResult result) {
         return 3;
     }
     return result.failed > 0 ? 1 : 0;
+}
+
+void FirstFailureNote::operator()(const char* message) {
+    if (!m_noted) {
+        m_noted = true;
+        std::fprintf(stderr, "%s: first failure: %s\n", m_program, message);
+    }
 }
 
 } // namespace httpsms::bench

@@ -1,8 +1,7 @@
 #pragma once
-// The command line, the timed loop and the output of the exchange bench.
-// Adapted from the shared baseline harness (bench_common.hpp, the one that
-// raw-bench and curl-bench use), so that run-baselines can run this bench
-// in the same rounds and compare the figures line by line.
+// The command line, the timed loop and the output that exchange-bench and
+// its peers (raw-bench, curl-bench) share, so that bench/compare can run
+// them in the same rounds and compare their figures line by line.
 
 #include <chrono>
 #include <string>
@@ -17,11 +16,14 @@ struct HarnessOptions {
     long count = 2000;
     long warmup = 20;
     double maxSeconds = 120.0;
-    std::string label = "exchange";
+    std::string label;
+    std::string trustFile; // --trust: CA certificates an https gateway is checked against
 };
 
-// Exits with 2 after a usage line on stderr for anything it does not know.
-HarnessOptions ParseHarnessOptions(int argc, char** argv);
+// Exits with 2 after a usage line on stderr for anything it does not know;
+// --trust FILE is known only to the benches that pass `takesTrust`.
+HarnessOptions ParseHarnessOptions(int argc, char** argv, const char* defaultLabel,
+                                   bool takesTrust = false);
 
 struct LoopResult {
     std::vector<double> latenciesUs; // successful exchanges only
@@ -36,6 +38,19 @@ double NearestRank(const std::vector<double>& sorted, double percent);
 
 // The ten figure lines on stdout; gives the exit code (0, 1 or 3).
 int ReportFigures(const HarnessOptions& options, LoopResult result);
+
+// Tells stderr of the first failed exchange of a run and of no other, so
+// that a run against a dead gateway does not flood it. Messages never hold
+// the password: it is in the body only.
+class FirstFailureNote {
+  public:
+    explicit FirstFailureNote(const char* program) : m_program(program) {}
+    void operator()(const char* message);
+
+  private:
+    const char* m_program;
+    bool m_noted = false;
+};
 
 // `one` returns true for a successful exchange. The warm-up and the timed
 // loop both stop starting exchanges once maxSeconds have passed.

@@ -33,6 +33,8 @@ const Pair kPairs[] = {
     {"FindResultText/10000", "AsciiCaseScan/10000"},
     {"FindResultText/100000", "AsciiCaseScan/100000"},
     {"LoadResultCodes/10485760", "ReadFileIntoString/10485760"},
+    {"SendRunOverBlankLines/100000", "FindAndTrimLines/100000"},
+    {"WindowFieldsRunOverBlankLines/100000", "SplitPlainText/100000"},
 };
 
 // Keeps each benchmark's time per iteration in seconds: the median when

@@ -1,14 +1,20 @@
 // smoke-gateway: a one-connection-at-a-time stand-in for the gateway on
-// 127.0.0.1 (port chosen at run time) for the smoke run of exchange-bench.
+// 127.0.0.1 (port chosen at run time) for the smoke runs of exchange-bench
+// and its peers.
 //
-//   smoke-gateway --expect N -- PROGRAM ARGS...
+//   smoke-gateway --expect N [--any-header-order] -- PROGRAM ARGS...
 //
 // Starts PROGRAM ARGS --url http://127.0.0.1:PORT/send, answers every
 // request with 200 and "0:ok" (Connection: close), and checks that each
 // request is byte for byte the one the bench inputs must produce, header
-// order included. Exit code: the program's when it failed, else 1 when a
-// request was wrong or the count differs from N, else 0.
+// order included unless --any-header-order (for a peer that writes the
+// same headers in an order of its own). Exit code: the program's when it
+// failed, else 1 when a request was wrong or the count differs from N,
+// else 0.
 
+#include "bench/BenchRequest.h"
+
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
@@ -27,23 +33,30 @@ extern char** environ;
 
 namespace {
 
-constexpr std::string_view kBody = "CID=benchuser&CPW=benchpass&N=0912345678"
-                                   "&M=%A4%A4%A4%E5+OK%0D%0A1%2B1%3D2+%26+50%25";
 constexpr std::string_view kReply =
     "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 4\r\n"
     "Connection: close\r\n\r\n0:ok";
 
 std::string ExpectedRequest(int port) {
-    return "POST /send HTTP/1.1\r\n"
-           "Content-Type: application/x-www-form-urlencoded\r\n"
-           "Content-Length: 83\r\n"
-           "Host: 127.0.0.1:" +
-           std::to_string(port) +
-           "\r\n"
-           "Accept: text/html, */*\r\n"
-           "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
-           "\r\n" +
-           std::string(kBody);
+    return httpsms::bench::BenchRequest("127.0.0.1:" + std::to_string(port), "/send");
+}
+
+// The request line first, then the header lines sorted, then the body: the
+// same for two requests that differ only in the order of their headers.
+std::vector<std::string> OrderFreeParts(const std::string& request) {
+    const std::size_t headEnd = request.find("\r\n\r\n");
+    if (headEnd == std::string::npos) {
+        return {request};
+    }
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; at <= headEnd;) {
+        const std::size_t lineEnd = request.find("\r\n", at);
+        parts.push_back(request.substr(at, lineEnd - at));
+        at = lineEnd + 2;
+    }
+    std::sort(parts.begin() + 1, parts.end());
+    parts.push_back(request.substr(headEnd + 4));
+    return parts;
 }
 
 int ListenOnLoopback(int& port) {
@@ -78,7 +91,7 @@ std::string ReadRequest(int fd) {
         request.append(buffer, static_cast<std::size_t>(got));
         const std::size_t headEnd = request.find("\r\n\r\n");
         if (headEnd != std::string::npos) {
-            wanted = headEnd + 4 + kBody.size();
+            wanted = headEnd + 4 + httpsms::bench::kBenchBody.size();
         }
     }
     return request;
@@ -99,15 +112,18 @@ struct Served {
     int wrong = 0;
 };
 
-void ServeOne(int listener, int port, Served& served) {
+void ServeOne(int listener, int port, bool anyHeaderOrder, Served& served) {
     const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
         return;
     }
     const std::string request = ReadRequest(fd);
     ++served.requests;
-    if (request != ExpectedRequest(port) && served.wrong++ == 0) {
-        ReportDifference(request, ExpectedRequest(port));
+    const std::string expected = ExpectedRequest(port);
+    const bool same =
+        anyHeaderOrder ? OrderFreeParts(request) == OrderFreeParts(expected) : request == expected;
+    if (!same && served.wrong++ == 0) {
+        ReportDifference(request, expected);
     }
     if (write(fd, kReply.data(), kReply.size()) < 0) {
         std::perror("smoke-gateway: write");
@@ -143,20 +159,24 @@ int ExitCodeOf(int status) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5 || std::strcmp(argv[1], "--expect") != 0 || std::strcmp(argv[3], "--") != 0) {
-        std::fprintf(stderr, "usage: smoke-gateway --expect N -- PROGRAM ARGS...\n");
+    const bool anyHeaderOrder = argc > 3 && std::strcmp(argv[3], "--any-header-order") == 0;
+    const int programAt = anyHeaderOrder ? 5 : 4;
+    if (argc <= programAt || std::strcmp(argv[1], "--expect") != 0 ||
+        std::strcmp(argv[programAt - 1], "--") != 0) {
+        std::fprintf(stderr,
+                     "usage: smoke-gateway --expect N [--any-header-order] -- PROGRAM ARGS...\n");
         return 2;
     }
     const int expected = std::atoi(argv[2]);
     int port = 0;
     const int listener = ListenOnLoopback(port);
-    const pid_t child = StartProgram(argv + 4, port);
+    const pid_t child = StartProgram(argv + programAt, port);
     Served served;
     int status = 0;
     while (waitpid(child, &status, WNOHANG) == 0) {
         pollfd waiting{listener, POLLIN, 0};
         if (poll(&waiting, 1, 50) > 0) {
-            ServeOne(listener, port, served);
+            ServeOne(listener, port, anyHeaderOrder, served);
         }
     }
     close(listener);

@@ -7,43 +7,12 @@
 
 #include "app/SMS.h"
 #include "app/TApplication.h"
-
-#include <QEvent>
-#include <QTimer>
-#include <cstdio>
-
-namespace {
-
-// Quits from a zero timer posted at the first Paint event of the window,
-// so the whole first repaint, children included, is done before the loop
-// ends.
-class FirstPaintQuit : public QObject {
-  public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!m_seen && event->type() == QEvent::Paint) {
-            m_seen = true;
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    bool m_seen = false;
-};
-
-} // namespace
+#include "bench/FirstPaint.h"
 
 int main(int argc, char** argv) {
     httpsms::TApplication application(argc, argv);
     httpsms::TForm1 form1;
-    FirstPaintQuit firstPaint;
-    form1.installEventFilter(&firstPaint);
+    httpsms::bench::QuitAfterFirstPaint(form1, "window-bench");
     form1.show();
-    QTimer::singleShot(10000, qApp, [] {
-        std::fprintf(stderr, "window-bench: no paint within 10 s\n");
-        QCoreApplication::exit(2);
-    });
     return application.exec();
 }

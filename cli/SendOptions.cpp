@@ -1,5 +1,7 @@
 #include "cli/SendOptions.h"
 
+#include "sending/BuildSettings.h"
+
 #include <CLI/CLI.hpp>
 #include <string_view>
 

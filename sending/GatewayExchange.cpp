@@ -1,12 +1,13 @@
 #include "sending/GatewayExchange.h"
 
+#include "sending/Bytes.h"
 #include "sending/http/AsciiCase.h"
 #include "sending/http/Connection.h"
 #include "sending/http/CookieStore.h"
+#include "sending/http/ExchangeFailures.h"
 #include "sending/http/FormEncoding.h"
 #include "sending/http/ReplyReader.h"
 #include "sending/http/RequestHead.h"
-#include "sending/http/SocketErrors.h"
 #include "sending/http/Url.h"
 
 #include <optional>
@@ -137,7 +138,9 @@ void GatewayExchange::Impl::ReadReply(ReplyReader& reader, const ReplyHead& head
         if (!head.closedInHead) {
             DiscardBody(reader, head, settings.failureBodyTimeout);
         }
-        throw Failure(head.statusLine);
+        // The status line becomes the logged and shown message, so its bare
+        // CRs and other control bytes must not reach either.
+        throw Failure(MaskControlBytes(head.statusLine));
     }
     if (head.closedInHead) {
         throw Failure(FailureText(ExchangeFailure::UndefinedSituation));

@@ -1,6 +1,6 @@
 #include "sending/http/Connection.h"
 
-#include "sending/http/SocketErrors.h"
+#include "sending/http/ExchangeFailures.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "sending/http/ReplyReader.h"
 
 #include "sending/http/AsciiCase.h"
-#include "sending/http/SocketErrors.h"
+#include "sending/http/ExchangeFailures.h"
 
 #include <algorithm>
 #include <limits>
