@@ -5,6 +5,7 @@
 #include "app/TLabeledEdit.h"
 #include "app/TSpinEdit.h"
 #include "app/WindowFields.h"
+#include "sending/BuildSettings.h"
 #include "sending/CodePage.h"
 
 #include <QCloseEvent>

@@ -2,6 +2,7 @@
 
 #include "app/ApplicationTitle.h"
 #include "app/ErrorDisplay.h"
+#include "sending/BuildSettings.h"
 #include "sending/Text.h"
 
 #include <QIcon>

@@ -2,6 +2,7 @@
 // One HTTP/1.1 exchange with the gateway per recipient: the form-encoded POST,
 // directly or through an HTTP proxy, and the reply text or failure message.
 
+#include "sending/BuildSettings.h"
 #include "sending/Text.h"
 
 #include <chrono>
