@@ -69,7 +69,7 @@ Text LogOfRunAgainst(const LoopbackServer& server) {
     ActivityLog log;
     SendRunSeams seams;
     seams.localClock = [] { return std::tm{}; };
-    seams.timeStampFormat = {"%Y/%m/%d", "%H:%M:%S", "AM", "PM"};
+    seams.timeStampFormat = TimeStampFormat::Neutral();
     seams.pause = [](milliseconds) {};
     seams.workingDirectory = dir.Path();
     SendRun run(exchange, codes, log, seams);

@@ -108,7 +108,7 @@ class SendRunTest : public testing::Test {
             m_clock.tm_sec += m_tick;
             return t;
         };
-        seams.timeStampFormat = {"%Y/%m/%d", "%H:%M:%S", "AM", "PM"};
+        seams.timeStampFormat = TimeStampFormat::Neutral();
         seams.pause = [this](milliseconds length) {
             m_pauses.push_back(length);
             m_fileAtPause.push_back(LogFile());
