@@ -65,8 +65,8 @@ std::optional<bool> CompareAsciiPrefix(std::string_view left, std::string_view r
             0) {
             return std::nullopt;
         }
-        if (LowerAscii(static_cast<unsigned char>(left[i])) !=
-            LowerAscii(static_cast<unsigned char>(right[i]))) {
+        if (LowerAsciiByte(static_cast<unsigned char>(left[i])) !=
+            LowerAsciiByte(static_cast<unsigned char>(right[i]))) {
             return false;
         }
     }

@@ -58,9 +58,11 @@ class GatewayExchange {
 
     // True while a connection is held whose closing by the peer has not been
     // noticed. Never throws.
-    bool ConnectionOpen();
+    bool ConnectionOpen() const;
 
-    // Closes the open connection, if any. Never throws.
+    // Closes the open connection, if any. Called from the idle hook while a
+    // PostRequest waits, it cancels that wait instead (see Cancel), since the
+    // connection is still in use. Never throws.
     void DropConnection();
 
     void SetIdleHook(IdleHook hook);

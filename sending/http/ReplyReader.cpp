@@ -212,12 +212,12 @@ void ReplyReader::ReadChunked(std::chrono::milliseconds timeout, std::string* ke
         if (!ReadCounted(*size, timeout, kept)) {
             Fail(ExchangeFailure::ConnectionClosedGracefully);
         }
-        RequireLine(timeout);
+        SkipLine(timeout);
     }
-    RequireLine(timeout);
+    SkipLine(timeout);
 }
 
-void ReplyReader::RequireLine(std::chrono::milliseconds timeout) {
+void ReplyReader::SkipLine(std::chrono::milliseconds timeout) {
     Text line;
     if (!ReadLine(line, timeout)) {
         Fail(ExchangeFailure::ConnectionClosedGracefully);

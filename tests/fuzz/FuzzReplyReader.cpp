@@ -4,9 +4,9 @@
 // sends. The same bytes read all in one piece must give the same outcome.
 
 #include "sending/Bytes.h"
-#include "sending/http/ExchangeFailures.h"
 #include "sending/http/ReplyReader.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/sending/OwnFailureMessage.h"
 
 #include <algorithm>
 #include <optional>
