@@ -2,10 +2,9 @@
 
 #include "app/ApplicationTitle.h"
 #include "app/ErrorDisplay.h"
-#include "sending/Text.h"
+#include "sending/BuildSettings.h"
 
 #include <QIcon>
-#include <exception>
 
 namespace httpsms {
 
@@ -18,10 +17,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const Failure& failure) {
-        ErrorDisplay::ShowFailure(activeWindow(), failure.Message());
-    } catch (const std::exception& failure) {
-        ErrorDisplay::ShowFailure(activeWindow(), failure.what());
+    } catch (...) {
+        ErrorDisplay::ShowCurrentException(activeWindow());
     }
     return true;
 }

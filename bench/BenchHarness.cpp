@@ -115,4 +115,11 @@ int ReportFigures(const HarnessOptions& options, LoopResult result) {
     return result.failed > 0 ? 1 : 0;
 }
 
+void FirstFailureNote::operator()(const char* message) {
+    if (!m_noted) {
+        m_noted = true;
+        std::fprintf(stderr, "%s: first failure: %s\n", m_program, message);
+    }
+}
+
 } // namespace httpsms::bench

@@ -39,6 +39,19 @@ double NearestRank(const std::vector<double>& sorted, double percent);
 // The ten figure lines on stdout; gives the exit code (0, 1 or 3).
 int ReportFigures(const HarnessOptions& options, LoopResult result);
 
+// Tells stderr of the first failed exchange of a run and of no other, so
+// that a run against a dead gateway does not flood it. Messages never hold
+// the password: it is in the body only.
+class FirstFailureNote {
+  public:
+    explicit FirstFailureNote(const char* program) : m_program(program) {}
+    void operator()(const char* message);
+
+  private:
+    const char* m_program;
+    bool m_noted = false;
+};
+
 // `one` returns true for a successful exchange. The warm-up and the timed
 // loop both stop starting exchanges once maxSeconds have passed.
 template <class Exchange> LoopResult RunTimedLoop(const HarnessOptions& options, Exchange&& one) {

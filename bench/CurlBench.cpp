@@ -76,29 +76,22 @@ class CurlExchange {
         m_reply.clear();
         const CURLcode result = curl_easy_perform(m_handle);
         if (result != CURLE_OK) {
-            NoteFirstFailure(curl_easy_strerror(result));
+            m_noteFailure(curl_easy_strerror(result));
             return false;
         }
         long status = 0;
         curl_easy_getinfo(m_handle, CURLINFO_RESPONSE_CODE, &status);
         if (status != 200 || m_reply != kBenchReplyText) {
-            NoteFirstFailure("unexpected reply");
+            m_noteFailure("unexpected reply");
             return false;
         }
         return true;
     }
 
   private:
-    void NoteFirstFailure(const char* message) {
-        if (!m_noted) {
-            m_noted = true;
-            std::fprintf(stderr, "curl-bench: first failure: %s\n", message);
-        }
-    }
-
     CURL* m_handle;
     std::string m_reply;
-    bool m_noted = false;
+    FirstFailureNote m_noteFailure{"curl-bench"};
 };
 
 } // namespace

@@ -4,10 +4,10 @@
 // is true, DropConnection.
 
 #include "bench/BenchHarness.h"
+#include "bench/BenchRequest.h"
 #include "sending/GatewayExchange.h"
 #include "sending/Text.h"
 
-#include <cstdio>
 #include <exception>
 
 namespace {
@@ -21,7 +21,6 @@ const Text kNumber = "0912345678";
 // 中文 OK CR LF 1+1=2 & 50%
 const Text kMessage =
     "\xA4\xA4\xA4\xE5\x20\x4F\x4B\x0D\x0A\x31\x2B\x31\x3D\x32\x20\x26\x20\x35\x30\x25";
-const Text kExpectedReply = "0:ok";
 
 class TimedExchange {
   public:
@@ -31,14 +30,14 @@ class TimedExchange {
         bool ok = false;
         try {
             m_exchange.PostRequest(kUserName, kPassword, kNumber, kMessage, m_reply);
-            ok = m_reply == kExpectedReply;
+            ok = m_reply == httpsms::bench::kBenchReplyText;
             if (!ok) {
-                NoteFirstFailure("unexpected reply text");
+                m_noteFailure("unexpected reply text");
             }
         } catch (const httpsms::Failure& failure) {
-            NoteFirstFailure(failure.what());
+            m_noteFailure(failure.what());
         } catch (const std::exception& error) {
-            NoteFirstFailure(error.what());
+            m_noteFailure(error.what());
         }
         if (m_exchange.ConnectionOpen()) {
             m_exchange.DropConnection();
@@ -47,18 +46,9 @@ class TimedExchange {
     }
 
   private:
-    // Only the first, so that a run against a dead gateway does not flood
-    // stderr; the password is in the body only, never in a failure message.
-    void NoteFirstFailure(const char* message) {
-        if (!m_noted) {
-            m_noted = true;
-            std::fprintf(stderr, "exchange-bench: first failure: %s\n", message);
-        }
-    }
-
     httpsms::GatewayExchange& m_exchange;
     Text m_reply;
-    bool m_noted = false;
+    httpsms::bench::FirstFailureNote m_noteFailure{"exchange-bench"};
 };
 
 } // namespace

@@ -23,18 +23,11 @@ namespace {
 
 using namespace httpsms::bench;
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
+// The floor makes one write: on a new connection a request this small
+// always goes in one piece, so a short write is counted as a failure
+// rather than looped over.
+bool WriteInOne(int fd, std::string_view bytes) {
+    return write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
 }
 
 // Appends to `reply` until the peer closes; false on a read error.
@@ -75,7 +68,7 @@ class RawExchange {
         m_reply.clear();
         const bool done =
             connect(fd, reinterpret_cast<const sockaddr*>(&m_gateway), sizeof m_gateway) == 0 &&
-            WriteAll(fd, m_request) && ReadToClose(fd, m_reply);
+            WriteInOne(fd, m_request) && ReadToClose(fd, m_reply);
         close(fd);
         const std::string_view reply = m_reply;
         return done && reply.starts_with("HTTP/1.1 200 ") && reply.ends_with(kBenchReplyText);

@@ -1,5 +1,7 @@
 #include "sending/CodePage.h"
 
+#include "sending/http/AsciiCase.h"
+
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -16,21 +18,29 @@ constexpr const char* kConverterName = "windows-950";
 struct ConverterCloser {
     void operator()(UConverter* converter) const { ucnv_close(converter); }
 };
+using ConverterHandle = std::unique_ptr<UConverter, ConverterCloser>;
+
+// nullptr when ICU knows no set of that name.
+ConverterHandle OpenConverter(const char* name) {
+    UErrorCode status = U_ZERO_ERROR;
+    ConverterHandle converter(ucnv_open(name, &status));
+    if (U_FAILURE(status)) {
+        converter.reset();
+    }
+    return converter;
+}
 
 // One converter per thread: opening one per call costs more than the
 // conversion of a short text, and a converter must not be shared between
 // threads.
 UConverter* ThreadConverter() {
-    thread_local std::unique_ptr<UConverter, ConverterCloser> converter;
+    thread_local ConverterHandle converter;
     if (!converter) {
-        UErrorCode status = U_ZERO_ERROR;
-        converter.reset(ucnv_open(kConverterName, &status));
-        if (U_FAILURE(status) || !converter) {
-            converter.reset();
+        converter = OpenConverter(kConverterName);
+        if (!converter) {
             throw Failure("Code page 950 is not available");
         }
     }
-    ucnv_reset(converter.get());
     return converter.get();
 }
 
@@ -41,17 +51,6 @@ bool IsAscii(std::string_view bytes) {
 
 bool IsAscii(std::u16string_view text) {
     return std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; });
-}
-
-unsigned char FoldAscii(char byte) {
-    const auto value = static_cast<unsigned char>(byte);
-    return value >= 'A' && value <= 'Z' ? static_cast<unsigned char>(value + ('a' - 'A')) : value;
-}
-
-bool EqualFoldingAscii(std::string_view left, std::string_view right) {
-    return left.size() == right.size() &&
-           std::equal(left.begin(), left.end(), right.begin(),
-                      [](char a, char b) { return FoldAscii(a) == FoldAscii(b); });
 }
 
 // Settles equality while both texts are ASCII, without ICU: a byte below
@@ -66,7 +65,8 @@ std::optional<bool> CompareAsciiPrefix(std::string_view left, std::string_view r
             0) {
             return std::nullopt;
         }
-        if (FoldAscii(left[i]) != FoldAscii(right[i])) {
+        if (LowerAsciiByte(static_cast<unsigned char>(left[i])) !=
+            LowerAsciiByte(static_cast<unsigned char>(right[i]))) {
             return false;
         }
     }
@@ -94,13 +94,15 @@ void ReplaceInvalidBytes(const void*, UConverterToUnicodeArgs* args, const char*
 
 // Decodes into `text` with `callback` for invalid bytes; false when the
 // conversion reported an error (with the stop callback: the bytes are not
-// valid code page 950).
-bool Decode(std::string_view bytes, UConverterToUCallback callback, std::u16string& text) {
-    UConverter* converter = ThreadConverter();
+// valid in the converter's set).
+bool Decode(UConverter* converter, std::string_view bytes, UConverterToUCallback callback,
+            std::u16string& text) {
+    ucnv_resetToUnicode(converter);
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setToUCallBack(converter, callback, nullptr, nullptr, nullptr, &status);
-    // Code page 950 gives at most one UTF-16 unit per byte; the spare room
-    // only guards against a table that one day maps beyond the BMP.
+    // Code page 950 gives at most one UTF-16 unit per byte, as do the
+    // locales' sets; the spare room only guards against a table that one day
+    // maps beyond the BMP.
     text.resize(2 * bytes.size());
     const char* source = bytes.data();
     UChar* begin = reinterpret_cast<UChar*>(text.data());
@@ -109,6 +111,32 @@ bool Decode(std::string_view bytes, UConverterToUCallback callback, std::u16stri
                    true, &status);
     text.resize(static_cast<std::size_t>(target - begin));
     return U_SUCCESS(status);
+}
+
+// Encodes into `bytes` with `callback` for characters the table lacks;
+// returns ICU's status.
+UErrorCode Encode(UConverter* converter, std::u16string_view text, UConverterFromUCallback callback,
+                  Text& bytes) {
+    ucnv_resetFromUnicode(converter);
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setFromUCallBack(converter, callback, nullptr, nullptr, nullptr, &status);
+    const auto length = static_cast<int32_t>(text.size());
+    bytes.assign(static_cast<std::size_t>(
+                     UCNV_GET_MAX_BYTES_FOR_STRING(length, ucnv_getMaxCharSize(converter))),
+                 '\0');
+    const UChar* source = reinterpret_cast<const UChar*>(text.data());
+    char* target = bytes.data();
+    ucnv_fromUnicode(converter, &target, target + bytes.size(), &source, source + text.size(),
+                     nullptr, true, &status);
+    bytes.resize(static_cast<std::size_t>(target - bytes.data()));
+    return status;
+}
+
+Text AsciiBytes(std::u16string_view text) {
+    Text bytes(text.size(), '\0');
+    std::transform(text.begin(), text.end(), bytes.begin(),
+                   [](char16_t unit) { return static_cast<char>(unit); });
+    return bytes;
 }
 
 char32_t FirstInvalidCharacter(UConverter* converter) {
@@ -129,22 +157,11 @@ char32_t FirstInvalidCharacter(UConverter* converter) {
 
 Cp950Encoding EncodeCodePage950(std::u16string_view text) {
     if (IsAscii(text)) {
-        Text bytes(text.size(), '\0');
-        std::transform(text.begin(), text.end(), bytes.begin(),
-                       [](char16_t unit) { return static_cast<char>(unit); });
-        return {std::move(bytes), std::nullopt};
+        return {AsciiBytes(text), std::nullopt};
     }
     UConverter* converter = ThreadConverter();
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    const auto length = static_cast<int32_t>(text.size());
-    Text bytes(static_cast<std::size_t>(
-                   UCNV_GET_MAX_BYTES_FOR_STRING(length, ucnv_getMaxCharSize(converter))),
-               '\0');
-    const UChar* source = reinterpret_cast<const UChar*>(text.data());
-    char* target = bytes.data();
-    ucnv_fromUnicode(converter, &target, target + bytes.size(), &source, source + text.size(),
-                     nullptr, true, &status);
+    Text bytes;
+    const UErrorCode status = Encode(converter, text, UCNV_FROM_U_CALLBACK_STOP, bytes);
     if (status == U_INVALID_CHAR_FOUND || status == U_ILLEGAL_CHAR_FOUND ||
         status == U_TRUNCATED_CHAR_FOUND) {
         return {Text(), FirstInvalidCharacter(converter)};
@@ -152,8 +169,22 @@ Cp950Encoding EncodeCodePage950(std::u16string_view text) {
     if (U_FAILURE(status)) {
         throw Failure("Cannot convert text to code page 950");
     }
-    bytes.resize(static_cast<std::size_t>(target - bytes.data()));
     return {std::move(bytes), std::nullopt};
+}
+
+Text EncodeCodePage950Replacing(std::u16string_view text) {
+    if (IsAscii(text)) {
+        return AsciiBytes(text);
+    }
+    UConverter* converter = ThreadConverter();
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setSubstChars(converter, "?", 1, &status);
+    Text bytes;
+    if (U_FAILURE(status) ||
+        U_FAILURE(Encode(converter, text, UCNV_FROM_U_CALLBACK_SUBSTITUTE, bytes))) {
+        throw Failure("Cannot convert text to code page 950");
+    }
+    return bytes;
 }
 
 std::u16string DecodeCodePage950(std::string_view bytes) {
@@ -161,8 +192,17 @@ std::u16string DecodeCodePage950(std::string_view bytes) {
         return std::u16string(bytes.begin(), bytes.end());
     }
     std::u16string text;
-    if (!Decode(bytes, ReplaceInvalidBytes, text)) {
+    if (!Decode(ThreadConverter(), bytes, ReplaceInvalidBytes, text)) {
         throw Failure("Cannot convert text from code page 950");
+    }
+    return text;
+}
+
+std::optional<std::u16string> DecodeCharacterSet(const char* name, std::string_view bytes) {
+    const ConverterHandle converter = OpenConverter(name);
+    std::u16string text;
+    if (!converter || !Decode(converter.get(), bytes, UCNV_TO_U_CALLBACK_STOP, text)) {
+        return std::nullopt;
     }
     return text;
 }
@@ -180,9 +220,10 @@ bool EqualIgnoringCase(std::string_view left, std::string_view right) {
     // other; texts holding any are compared byte by byte instead.
     thread_local std::u16string leftText;
     thread_local std::u16string rightText;
-    if (!Decode(left, UCNV_TO_U_CALLBACK_STOP, leftText) ||
-        !Decode(right, UCNV_TO_U_CALLBACK_STOP, rightText)) {
-        return EqualFoldingAscii(left, right);
+    UConverter* converter = ThreadConverter();
+    if (!Decode(converter, left, UCNV_TO_U_CALLBACK_STOP, leftText) ||
+        !Decode(converter, right, UCNV_TO_U_CALLBACK_STOP, rightText)) {
+        return EqualsIgnoringAsciiCase(left, right);
     }
     UErrorCode status = U_ZERO_ERROR;
     const int32_t order = u_strCaseCompare(

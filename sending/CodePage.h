@@ -21,8 +21,16 @@ struct Cp950Encoding {
 
 Cp950Encoding EncodeCodePage950(std::u16string_view text);
 
+// For text that must keep its shape rather than be refused (a locale's pieces
+// of a time stamp): each character code page 950 cannot represent becomes "?".
+Text EncodeCodePage950Replacing(std::u16string_view text);
+
 // Bytes that are not valid code page 950 come out as U+FFFD.
 std::u16string DecodeCodePage950(std::string_view bytes);
+
+// Bytes in the character set ICU or glibc calls `name` (a locale's codeset).
+// nullopt when ICU knows no such set or the bytes are not valid in it.
+std::optional<std::u16string> DecodeCharacterSet(const char* name, std::string_view bytes);
 
 // Case-insensitive equality of two code page 950 texts: ASCII A-Z equal a-z,
 // other scripts by ICU's case folding. Nothing is trimmed.

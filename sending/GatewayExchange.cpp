@@ -1,12 +1,13 @@
 #include "sending/GatewayExchange.h"
 
+#include "sending/Bytes.h"
 #include "sending/http/AsciiCase.h"
 #include "sending/http/Connection.h"
 #include "sending/http/CookieStore.h"
+#include "sending/http/ExchangeFailures.h"
 #include "sending/http/FormEncoding.h"
 #include "sending/http/ReplyReader.h"
 #include "sending/http/RequestHead.h"
-#include "sending/http/SocketErrors.h"
 #include "sending/http/Url.h"
 
 #include <optional>
@@ -28,13 +29,14 @@ bool AsksToClose(const ReplyHead& head) {
 
 // A peer that refuses a request (a proxy's 407, say) often resets the
 // connection right after its reply; the status line it sent is then the
-// better message. A timeout and a cancel are still reported as such.
-void DiscardBody(ReplyReader& reader, const ReplyHead& head, std::chrono::milliseconds timeout) {
+// better message. A timeout, a cancel and a chunked body cut short are still
+// reported as such.
+void DiscardBody(ReplyReader& reader, const Connection& connection, const ReplyHead& head,
+                 std::chrono::milliseconds timeout) {
     try {
         reader.ReadBody(head, timeout, nullptr);
-    } catch (const Failure& failure) {
-        const Text message = failure.Message();
-        if (message.rfind("Socket Error # ", 0) != 0 || message == SocketErrorMessage(10004)) {
+    } catch (const Failure&) {
+        if (!connection.LostBySocketError()) {
             throw;
         }
     }
@@ -135,9 +137,11 @@ ReplyHead GatewayExchange::Impl::ReadFinalHead(ReplyReader& reader, const Url& g
 void GatewayExchange::Impl::ReadReply(ReplyReader& reader, const ReplyHead& head, Text& replyText) {
     if (!IsSuccess(head)) {
         if (!head.closedInHead) {
-            DiscardBody(reader, head, settings.failureBodyTimeout);
+            DiscardBody(reader, *connection, head, settings.failureBodyTimeout);
         }
-        throw Failure(head.statusLine);
+        // The status line becomes the logged and shown message, so its bare
+        // CRs and other control bytes must not reach either.
+        throw Failure(MaskControlBytes(head.statusLine));
     }
     if (head.closedInHead) {
         throw Failure(FailureText(ExchangeFailure::UndefinedSituation));
@@ -206,7 +210,7 @@ void GatewayExchange::PostRequest(const Text& userName, const Text& password, co
     }
 }
 
-bool GatewayExchange::ConnectionOpen() {
+bool GatewayExchange::ConnectionOpen() const {
     return m_impl->connection != nullptr && m_impl->connection->IsOpen();
 }
 

@@ -2,6 +2,7 @@
 // One HTTP/1.1 exchange with the gateway per recipient: the form-encoded POST,
 // directly or through an HTTP proxy, and the reply text or failure message.
 
+#include "sending/BuildSettings.h"
 #include "sending/Text.h"
 
 #include <chrono>
@@ -48,15 +49,20 @@ class GatewayExchange {
     // Posts "CID=..&CPW=..&N=..&M=.." on a new connection. `replyText` is
     // filled before this returns or throws: the body on success; after a
     // failure, what had been kept of a success reply's body (usually
-    // nothing). It never keeps an earlier call's value. Throws Failure.
+    // nothing). It never keeps an earlier call's value, and holds the bytes
+    // as received: a front end that shows or logs it masks it first
+    // (MaskControlBytes). Throws Failure; a reply that is no success fails
+    // with its status line, control bytes but TAB already masked.
     void PostRequest(const Text& userName, const Text& password, const Text& number,
                      const Text& message, Text& replyText);
 
     // True while a connection is held whose closing by the peer has not been
     // noticed. Never throws.
-    bool ConnectionOpen();
+    bool ConnectionOpen() const;
 
-    // Closes the open connection, if any. Never throws.
+    // Closes the open connection, if any. Called from the idle hook while a
+    // PostRequest waits, it cancels that wait instead (see Cancel), since the
+    // connection is still in use. Never throws.
     void DropConnection();
 
     void SetIdleHook(IdleHook hook);

@@ -18,8 +18,7 @@ using Text = std::string;
 class Failure : public std::runtime_error {
 public:
     explicit Failure(const Text& message) : std::runtime_error(message), m_message(message) {}
-    // The whole message: what() ends at the first NUL byte, and a peer's
-    // status line, which becomes a message as received, may hold one.
+    // The whole message: what() ends at the first NUL byte.
     Text Message() const { return m_message; }
 
 private:

@@ -1,226 +1,147 @@
 #include "sending/TimeStamp.h"
 
+#include "sending/CodePage.h"
+
+#include <algorithm>
 #include <langinfo.h>
 #include <locale.h>
-#include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unicode/ucnv.h>
+#include <unicode/uchar.h>
+#include <unicode/utf16.h>
 #include <utility>
+#include <vector>
 
 namespace httpsms {
-namespace {
-
-// How a numeric field is padded: the pattern's own way unless a glibc flag
-// ("-", "_", "0") says otherwise.
-enum class Padding { None, Blank, Zero };
-
-void AppendNumber(Text& out, int value, int width, Padding padding) {
-    std::string digits = std::to_string(value);
-    if (padding != Padding::None && digits.size() < static_cast<std::size_t>(width)) {
-        const char fill = padding == Padding::Zero ? '0' : ' ';
-        digits.insert(0, static_cast<std::size_t>(width) - digits.size(), fill);
-    }
-    out += digits;
-}
-
-int TwelveHour(int hour) {
-    const int h = hour % 12;
-    return h == 0 ? 12 : h;
-}
-
-Text LowerAscii(Text text) {
-    for (char& c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 'A' && byte <= 'Z') {
-            c = static_cast<char>(byte - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
-void Expand(Text& out, std::string_view pattern, const std::tm& t, const TimeStampFormat& f);
-
-// One conversion. Returns false for a conversion this formatter does not
-// know; the caller then copies the pattern's bytes as they stand.
-bool ExpandConversion(Text& out, char conversion, Padding flag, bool flagged, const std::tm& t,
-                      const TimeStampFormat& f) {
-    const auto pad = [&](Padding own) { return flagged ? flag : own; };
-    const Text& dayHalf = t.tm_hour < 12 ? f.morningText : f.afternoonText;
-    switch (conversion) {
-    case 'Y':
-        AppendNumber(out, t.tm_year + 1900, 4, pad(Padding::None));
-        return true;
-    case 'y':
-        AppendNumber(out, (t.tm_year + 1900) % 100, 2, pad(Padding::Zero));
-        return true;
-    case 'C':
-        AppendNumber(out, (t.tm_year + 1900) / 100, 2, pad(Padding::Zero));
-        return true;
-    case 'm':
-        AppendNumber(out, t.tm_mon + 1, 2, pad(Padding::Zero));
-        return true;
-    case 'd':
-        AppendNumber(out, t.tm_mday, 2, pad(Padding::Zero));
-        return true;
-    case 'e':
-        AppendNumber(out, t.tm_mday, 2, pad(Padding::None));
-        return true;
-    case 'H':
-        AppendNumber(out, t.tm_hour, 2, pad(Padding::Zero));
-        return true;
-    case 'k':
-        AppendNumber(out, t.tm_hour, 2, pad(Padding::None));
-        return true;
-    case 'I':
-        AppendNumber(out, TwelveHour(t.tm_hour), 2, pad(Padding::Zero));
-        return true;
-    case 'l':
-        AppendNumber(out, TwelveHour(t.tm_hour), 2, pad(Padding::None));
-        return true;
-    case 'M':
-        AppendNumber(out, t.tm_min, 2, pad(Padding::Zero));
-        return true;
-    case 'S':
-        AppendNumber(out, t.tm_sec, 2, pad(Padding::Zero));
-        return true;
-    case 'p':
-        out += dayHalf;
-        return true;
-    case 'P':
-        out += LowerAscii(dayHalf);
-        return true;
-    case 'D':
-        Expand(out, "%m/%d/%y", t, f);
-        return true;
-    case 'F':
-        Expand(out, "%Y-%m-%d", t, f);
-        return true;
-    case 'T':
-        Expand(out, "%H:%M:%S", t, f);
-        return true;
-    case 'R':
-        Expand(out, "%H:%M", t, f);
-        return true;
-    case 'r':
-        Expand(out, "%I:%M:%S %p", t, f);
-        return true;
-    case 'n':
-        out += '\n';
-        return true;
-    case 't':
-        out += '\t';
-        return true;
-    case '%':
-        out += '%';
-        return true;
-    case 'z':
-    case 'Z':
-        return true; // a time stamp never names its zone
-    default:
-        return false;
-    }
-}
-
-void Expand(Text& out, std::string_view pattern, const std::tm& t, const TimeStampFormat& f) {
-    std::size_t i = 0;
-    while (i < pattern.size()) {
-        if (pattern[i] != '%') {
-            out += pattern[i++];
-            continue;
-        }
-        std::size_t j = i + 1;
-        Padding flag = Padding::None;
-        bool flagged = false;
-        if (j < pattern.size() && (pattern[j] == '-' || pattern[j] == '_' || pattern[j] == '0')) {
-            flag = pattern[j] == '-'   ? Padding::None
-                   : pattern[j] == '_' ? Padding::Blank
-                                       : Padding::Zero;
-            flagged = true;
-            ++j;
-        }
-        // Era and alternative-digit modifiers fall back to the plain form.
-        if (j < pattern.size() && (pattern[j] == 'E' || pattern[j] == 'O')) {
-            ++j;
-        }
-        if (j < pattern.size() && ExpandConversion(out, pattern[j], flag, flagged, t, f)) {
-            i = j + 1;
-        } else {
-            out += pattern.substr(i, j - i);
-            i = j;
-        }
-    }
-}
 
 struct LocaleFree {
     void operator()(locale_t locale) const { freelocale(locale); }
 };
 using LocaleHandle = std::unique_ptr<std::remove_pointer_t<locale_t>, LocaleFree>;
 
-struct ConverterClose {
-    void operator()(UConverter* converter) const { ucnv_close(converter); }
+// The locale object stays open for strftime_l, shared by copies of a format.
+struct DateLocale {
+    LocaleHandle handle;
+    std::string pattern; // in the locale's own codeset
+    std::string codeset;
 };
-using Converter = std::unique_ptr<UConverter, ConverterClose>;
 
-// Locale texts from `codeset` to code page 950 (the exact Windows table;
-// ICU's "cp950" alias is another one). A character code page 950 cannot hold
-// becomes "?": a format keeps its shape, and a stray "?" in a time stamp is
-// better than refusing to log. Returns false when the codeset is unknown or
-// the bytes do not decode.
-bool Convert(const char* codeset, std::string_view bytes, Text& out) {
-    UErrorCode status = U_ZERO_ERROR;
-    const Converter source(ucnv_open(codeset, &status));
-    const Converter target(ucnv_open("windows-950", &status));
-    if (U_FAILURE(status)) {
-        return false;
-    }
-    ucnv_setToUCallBack(source.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    ucnv_setSubstChars(target.get(), "?", 1, &status);
-    // A byte decodes to at most one UTF-16 unit, a unit encodes to at most
-    // two code page 950 bytes.
-    std::u16string units(bytes.size() + 1, u'\0');
-    const int32_t unitCount = ucnv_toUChars(source.get(), reinterpret_cast<UChar*>(units.data()),
-                                            static_cast<int32_t>(units.size()), bytes.data(),
-                                            static_cast<int32_t>(bytes.size()), &status);
-    Text converted(units.size() * 2, '\0');
-    const int32_t byteCount =
-        ucnv_fromUChars(target.get(), converted.data(), static_cast<int32_t>(converted.size()),
-                        reinterpret_cast<const UChar*>(units.data()), unitCount, &status);
-    if (U_FAILURE(status)) {
-        return false;
-    }
-    converted.resize(static_cast<std::size_t>(byteCount));
-    out = std::move(converted);
-    return true;
+namespace {
+
+const std::shared_ptr<const DateLocale>& YearFirstLocale() {
+    static const std::shared_ptr<const DateLocale> neutral = [] {
+        LocaleHandle handle(newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(nullptr)));
+        if (!handle) {
+            throw std::bad_alloc();
+        }
+        return std::make_shared<const DateLocale>(
+            DateLocale{std::move(handle), "%Y/%m/%d", "US-ASCII"});
+    }();
+    return neutral;
 }
 
-// glibc's "%r" is the locale's own 12-hour format, not a fixed one.
-Text LongTimePattern(locale_t locale) {
-    Text pattern = nl_langinfo_l(T_FMT, locale);
-    const Text twelveHour = nl_langinfo_l(T_FMT_AMPM, locale);
-    if (twelveHour.empty()) {
-        return pattern;
-    }
-    for (std::size_t at = pattern.find("%r"); at != Text::npos; at = pattern.find("%r", at)) {
-        if (at > 0 && pattern[at - 1] == '%') {
-            at += 2;
+// One conversion of a time pattern, with the literal text before it.
+struct Field {
+    char16_t conversion;
+    char16_t flag; // glibc's "-", "_", "0", "^", "#", or 0
+    std::u16string before;
+};
+
+// Composite conversions are opened into their parts so that the hour and the
+// minutes can be found: %T and %R, and %r into the locale's own 12-hour
+// pattern (glibc's %r is not a fixed one).
+void CollectFields(std::u16string_view pattern, std::u16string_view twelveHourPattern,
+                   std::vector<Field>& fields, std::u16string& literal) {
+    constexpr std::u16string_view kFlags = u"-_0^#";
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        if (pattern[i] != u'%') {
+            literal += pattern[i++];
             continue;
         }
-        pattern.replace(at, 2, twelveHour);
-        at += twelveHour.size();
+        std::size_t j = i + 1;
+        char16_t flag = 0;
+        if (j < pattern.size() && kFlags.find(pattern[j]) != std::u16string_view::npos) {
+            flag = pattern[j++];
+        }
+        while (j < pattern.size() && pattern[j] >= u'0' && pattern[j] <= u'9') {
+            ++j;
+        }
+        if (j < pattern.size() && (pattern[j] == u'E' || pattern[j] == u'O')) {
+            ++j;
+        }
+        if (j == pattern.size()) {
+            literal += pattern.substr(i);
+            return;
+        }
+        const char16_t conversion = pattern[j];
+        i = j + 1;
+        if (conversion == u'%') {
+            literal += u'%';
+        } else if (conversion == u'T') {
+            CollectFields(u"%H:%M:%S", {}, fields, literal);
+        } else if (conversion == u'R') {
+            CollectFields(u"%H:%M", {}, fields, literal);
+        } else if (conversion == u'r') {
+            CollectFields(twelveHourPattern, {}, fields, literal);
+        } else {
+            fields.push_back({conversion, flag, std::exchange(literal, {})});
+        }
     }
-    return pattern;
 }
 
-bool FromLocale(locale_t locale, TimeStampFormat& format) {
-    // LC_TIME's own codeset: CODESET would be that of LC_CTYPE, which this
-    // locale object takes from "C".
-    const char* codeset = nl_langinfo_l(_NL_TIME_CODESET, locale);
-    return Convert(codeset, nl_langinfo_l(D_FMT, locale), format.shortDate) &&
-           Convert(codeset, LongTimePattern(locale), format.longTime) &&
-           Convert(codeset, nl_langinfo_l(AM_STR, locale), format.morningText) &&
-           Convert(codeset, nl_langinfo_l(PM_STR, locale), format.afternoonText);
+bool IsHour(const Field& field) {
+    return field.conversion == u'H' || field.conversion == u'k' || field.conversion == u'I' ||
+           field.conversion == u'l';
+}
+
+bool IsDayHalf(const Field& field) {
+    return field.conversion == u'p' || field.conversion == u'P';
+}
+
+// The one character between hour and minutes, when a reader takes it for a
+// separator. A letter there is a unit ("時" in "13時05分", "h" in "13h05")
+// and a blank only spaces the fields; either leaves the default ":", as
+// does a character code page 950 cannot hold.
+std::optional<Text> SeparatorOf(std::u16string_view between) {
+    // Code page 950 holds no character beyond the BMP, so one unit is enough.
+    if (between.size() != 1 || U16_IS_SURROGATE(between[0]) || !u_isgraph(between[0]) ||
+        u_isalnum(between[0])) {
+        return std::nullopt;
+    }
+    Cp950Encoding encoded = EncodeCodePage950(between);
+    if (encoded.unrepresentable) {
+        return std::nullopt;
+    }
+    return std::move(encoded.bytes);
+}
+
+LongTime LongTimeOf(const std::vector<Field>& fields, std::u16string_view morning,
+                    std::u16string_view afternoon) {
+    LongTime time;
+    const auto hour = std::find_if(fields.begin(), fields.end(), IsHour);
+    if (hour == fields.end()) {
+        return time;
+    }
+    time.twelveHour = hour->conversion == u'I' || hour->conversion == u'l';
+    const bool paddedByDefault = hour->conversion == u'H' || hour->conversion == u'I';
+    time.leadingZero =
+        hour->flag == u'0' || (paddedByDefault && hour->flag != u'-' && hour->flag != u'_');
+    const auto minutes = hour + 1;
+    if (minutes != fields.end() && minutes->conversion == u'M') {
+        if (std::optional<Text> separator = SeparatorOf(minutes->before)) {
+            time.separator = std::move(*separator);
+        }
+    }
+    if (time.twelveHour) {
+        time.dayHalfFirst = std::find_if(fields.begin(), fields.end(), IsDayHalf) < hour;
+        time.morningText = EncodeCodePage950Replacing(morning);
+        time.afternoonText = EncodeCodePage950Replacing(afternoon);
+    }
+    return time;
 }
 
 // "C", "POSIX", "C.UTF-8" and the like carry no regional choice at all.
@@ -229,29 +150,94 @@ bool IsNeutralLocale(locale_t locale) {
     return name == "C" || name == "POSIX" || name.substr(0, 2) == "C.";
 }
 
+void AppendTwoDigits(Text& out, int value) {
+    out += static_cast<char>('0' + value / 10);
+    out += static_cast<char>('0' + value % 10);
+}
+
+Text FormatLongTime(const std::tm& t, const LongTime& time) {
+    int hour = t.tm_hour;
+    if (time.twelveHour) {
+        hour = hour % 12 == 0 ? 12 : hour % 12;
+    }
+    Text clock;
+    if (hour >= 10 || time.leadingZero) {
+        AppendTwoDigits(clock, hour);
+    } else {
+        clock += static_cast<char>('0' + hour);
+    }
+    clock += time.separator;
+    AppendTwoDigits(clock, t.tm_min);
+    clock += time.separator;
+    AppendTwoDigits(clock, t.tm_sec);
+    const Text& dayHalf = t.tm_hour < 12 ? time.morningText : time.afternoonText;
+    if (!time.twelveHour || dayHalf.empty()) {
+        return clock;
+    }
+    return time.dayHalfFirst ? dayHalf + ' ' + clock : clock + ' ' + dayHalf;
+}
+
 } // namespace
 
-// Without regional settings a year-first date is the one nobody misreads
-// (the neutral locale's own "%m/%d/%y" is read differently by half the world).
+ShortDate::ShortDate() : m_locale(YearFirstLocale()) {}
+
+ShortDate::ShortDate(std::shared_ptr<const DateLocale> locale) : m_locale(std::move(locale)) {}
+
+Text ShortDate::Format(const std::tm& localTime) const {
+    // strftime_l gives 0 both for an empty date and for one that does not fit.
+    std::string bytes(64, '\0');
+    std::size_t length = 0;
+    while ((length = strftime_l(bytes.data(), bytes.size(), m_locale->pattern.c_str(), &localTime,
+                                m_locale->handle.get())) == 0 &&
+           bytes.size() < 4096) {
+        bytes.resize(bytes.size() * 4);
+    }
+    bytes.resize(length);
+    const std::optional<std::u16string> text = DecodeCharacterSet(m_locale->codeset.c_str(), bytes);
+    if (!text) {
+        return m_locale == YearFirstLocale() ? Text() : ShortDate().Format(localTime);
+    }
+    return EncodeCodePage950Replacing(*text);
+}
+
 TimeStampFormat TimeStampFormat::Neutral() {
-    return {"%Y/%m/%d", "%H:%M:%S", "AM", "PM"};
+    return {};
 }
 
 TimeStampFormat TimeStampFormat::FromProcessLocale() {
-    const LocaleHandle locale(newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr)));
-    TimeStampFormat format;
-    if (!locale || IsNeutralLocale(locale.get()) || !FromLocale(locale.get(), format)) {
+    LocaleHandle locale(newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr)));
+    if (!locale || IsNeutralLocale(locale.get())) {
         return Neutral();
     }
+    // LC_TIME's own codeset: CODESET would be that of LC_CTYPE, which this
+    // locale object takes from "C".
+    std::string codeset = nl_langinfo_l(_NL_TIME_CODESET, locale.get());
+    const auto decode = [&](nl_item item) {
+        return DecodeCharacterSet(codeset.c_str(), nl_langinfo_l(item, locale.get()));
+    };
+    const auto pattern = decode(T_FMT);
+    const auto twelveHourPattern = decode(T_FMT_AMPM);
+    const auto morning = decode(AM_STR);
+    const auto afternoon = decode(PM_STR);
+    if (!pattern || !twelveHourPattern || !morning || !afternoon || !decode(D_FMT)) {
+        return Neutral();
+    }
+    std::vector<Field> fields;
+    std::u16string trailing;
+    CollectFields(*pattern, *twelveHourPattern, fields, trailing);
+    TimeStampFormat format;
+    format.time = LongTimeOf(fields, *morning, *afternoon);
+    std::string datePattern = nl_langinfo_l(D_FMT, locale.get());
+    format.date = ShortDate(std::make_shared<const DateLocale>(
+        DateLocale{std::move(locale), std::move(datePattern), std::move(codeset)}));
     return format;
 }
 
 Text FormatTimeStamp(const std::tm& localTime, const TimeStampFormat& format) {
-    Text out;
-    Expand(out, format.shortDate, localTime, format);
+    Text out = format.date.Format(localTime);
     if (localTime.tm_hour != 0 || localTime.tm_min != 0 || localTime.tm_sec != 0) {
         out += ' ';
-        Expand(out, format.longTime, localTime, format);
+        out += FormatLongTime(localTime, format.time);
     }
     return out;
 }

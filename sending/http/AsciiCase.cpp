@@ -7,7 +7,7 @@ namespace httpsms {
 Text ToLowerAscii(std::string_view text) {
     Text lower(text);
     for (char& byte : lower) {
-        byte = static_cast<char>(LowerAscii(static_cast<unsigned char>(byte)));
+        byte = static_cast<char>(LowerAsciiByte(static_cast<unsigned char>(byte)));
     }
     return lower;
 }
@@ -19,8 +19,8 @@ bool EqualsIgnoringAsciiCase(std::string_view left, std::string_view right) {
 int CompareIgnoringAsciiCase(std::string_view left, std::string_view right) {
     const std::size_t common = std::min(left.size(), right.size());
     for (std::size_t i = 0; i < common; ++i) {
-        const unsigned char a = LowerAscii(static_cast<unsigned char>(left[i]));
-        const unsigned char b = LowerAscii(static_cast<unsigned char>(right[i]));
+        const unsigned char a = LowerAsciiByte(static_cast<unsigned char>(left[i]));
+        const unsigned char b = LowerAsciiByte(static_cast<unsigned char>(right[i]));
         if (a != b) {
             return a < b ? -1 : 1;
         }

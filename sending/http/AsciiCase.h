@@ -9,7 +9,8 @@
 
 namespace httpsms {
 
-constexpr unsigned char LowerAscii(unsigned char byte) {
+// One byte; ToLowerAscii folds a whole text.
+constexpr unsigned char LowerAsciiByte(unsigned char byte) {
     return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
 }
 

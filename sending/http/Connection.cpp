@@ -1,6 +1,6 @@
 #include "sending/http/Connection.h"
 
-#include "sending/http/SocketErrors.h"
+#include "sending/http/ExchangeFailures.h"
 
 #include <algorithm>
 
@@ -32,6 +32,7 @@ Connection::~Connection() {
 void Connection::Open(const Text& host, int port) {
     m_cancelled = false;
     m_peerClosed = false;
+    m_lostBySocketError = false;
     m_lastHook = m_timing.clock();
     m_totalDeadline = m_lastHook + m_timing.totalTimeout;
     if (port < 1 || port > 65535) {
@@ -137,6 +138,7 @@ bool Connection::ReadSome(std::string& into, std::size_t limit, std::chrono::mil
     }
     if (error) {
         m_peerClosed = true;
+        m_lostBySocketError = true;
         ThrowSocketError(error);
     }
     return true;
@@ -205,6 +207,10 @@ void Connection::Cancel() {
 
 bool Connection::IsOpen() const {
     return m_socket.is_open() && !m_peerClosed;
+}
+
+bool Connection::LostBySocketError() const {
+    return m_lostBySocketError;
 }
 
 void Connection::Close() {

@@ -57,6 +57,9 @@ class Connection : public ByteSource {
 
     // Open, and the peer's closing not yet noticed.
     bool IsOpen() const;
+    // True once a read since the last Open failed with a socket error (a
+    // reset, say). A timeout, a cancel and an orderly close leave it false.
+    bool LostBySocketError() const;
     void Close();
 
   private:
@@ -78,6 +81,7 @@ class Connection : public ByteSource {
     asio::ip::tcp::socket m_socket;
     std::atomic<bool> m_cancelled{false};
     bool m_peerClosed = false;
+    bool m_lostBySocketError = false;
     std::chrono::steady_clock::time_point m_totalDeadline;
     std::chrono::steady_clock::time_point m_lastHook;
 };

@@ -1,7 +1,7 @@
 #include "sending/http/ReplyReader.h"
 
 #include "sending/http/AsciiCase.h"
-#include "sending/http/SocketErrors.h"
+#include "sending/http/ExchangeFailures.h"
 
 #include <algorithm>
 #include <limits>
@@ -212,12 +212,12 @@ void ReplyReader::ReadChunked(std::chrono::milliseconds timeout, std::string* ke
         if (!ReadCounted(*size, timeout, kept)) {
             Fail(ExchangeFailure::ConnectionClosedGracefully);
         }
-        RequireLine(timeout);
+        SkipLine(timeout);
     }
-    RequireLine(timeout);
+    SkipLine(timeout);
 }
 
-void ReplyReader::RequireLine(std::chrono::milliseconds timeout) {
+void ReplyReader::SkipLine(std::chrono::milliseconds timeout) {
     Text line;
     if (!ReadLine(line, timeout)) {
         Fail(ExchangeFailure::ConnectionClosedGracefully);

@@ -48,7 +48,10 @@ class ReplyReader {
     bool ReadCounted(std::size_t count, std::chrono::milliseconds timeout, std::string* kept);
     void ReadUntilClosed(std::chrono::milliseconds timeout, std::string* kept);
     void Keep(std::string* kept, std::string_view bytes) const;
-    void RequireLine(std::chrono::milliseconds timeout);
+    // Reads past one line whatever it holds (the line end after a chunk's
+    // data, the line after the last chunk); fails with "Connection Closed
+    // Gracefully." when the peer closes first.
+    void SkipLine(std::chrono::milliseconds timeout);
 
     ByteSource& m_source;
     ReplyLimits m_limits;

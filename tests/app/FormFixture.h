@@ -63,7 +63,7 @@ class FormFixture {
             fixed.tm_sec = 9;
             return fixed;
         };
-        seams.run.timeStampFormat = {"%Y/%m/%d", "%H:%M:%S", "AM", "PM"};
+        seams.run.timeStampFormat = TimeStampFormat::Neutral();
         seams.run.pause = [this](std::chrono::milliseconds length) {
             pauses.push_back(length);
             if (duringPause) {

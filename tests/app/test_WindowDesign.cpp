@@ -4,6 +4,7 @@
 #include "FormFixture.h"
 #include "app/TBitBtn.h"
 #include "app/TSpinEdit.h"
+#include "sending/BuildSettings.h"
 
 #include <QDesktopServices>
 #include <QGroupBox>

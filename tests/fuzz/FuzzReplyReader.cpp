@@ -3,9 +3,10 @@
 // ending and the limits, one byte seeding the split, then the bytes the peer
 // sends. The same bytes read all in one piece must give the same outcome.
 
+#include "sending/Bytes.h"
 #include "sending/http/ReplyReader.h"
-#include "sending/http/SocketErrors.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/sending/OwnFailureMessage.h"
 
 #include <algorithm>
 #include <optional>
@@ -101,6 +102,13 @@ bool IsSubsequence(std::string_view part, std::string_view whole) {
     return true;
 }
 
+// Whatever a peer sends, once masked it stays within the one log entry it
+// is written into, as the log's own line splitter sees it.
+bool FitsOneLogLine(std::string_view peerText) {
+    const Text shown = MaskControlBytes(peerText);
+    return shown.size() == peerText.size() && SplitLines(shown).size() <= 1;
+}
+
 void CheckOutcome(const Outcome& outcome, std::string_view bytes, const ReplyLimits& limits) {
     if (outcome.failure) {
         FUZZ_CHECK(IsExchangeFailureMessage(*outcome.failure));
@@ -116,7 +124,9 @@ void CheckOutcome(const Outcome& outcome, std::string_view bytes, const ReplyLim
     for (const Text& statusLine : outcome.statusLines) {
         FUZZ_CHECK(statusLine.size() <= limits.maxLineLength);
         FUZZ_CHECK(bytes.find(statusLine) != std::string_view::npos);
+        FUZZ_CHECK(FitsOneLogLine(statusLine));
     }
+    FUZZ_CHECK(FitsOneLogLine(outcome.body));
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 // peer is meant to keep the connection open.
 
 #include "sending/http/ByteSource.h"
-#include "sending/http/SocketErrors.h"
+#include "sending/http/ExchangeFailures.h"
 
 #include <algorithm>
 #include <utility>

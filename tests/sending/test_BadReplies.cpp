@@ -3,7 +3,7 @@
 // ends the connection, and the failure message and reply text expected.
 
 #include "sending/GatewayExchange.h"
-#include "sending/http/SocketErrors.h"
+#include "sending/http/ExchangeFailures.h"
 #include "tests/sending/LoopbackServer.h"
 #include "tests/sending/PostOutcome.h"
 
@@ -113,9 +113,9 @@ std::vector<ReplyCase> ReplyCases() {
          "",
          "ok",
          false},
-        {"status line as received, NUL and code page 950 bytes included",
+        {"status line with NUL masked, code page 950 bytes kept",
          {"HTTP/1.1 500 \xA4\xA4\0x\r\nContent-Length: 0\r\n\r\n"s, KeepOpen},
-         "HTTP/1.1 500 \xA4\xA4\0x"s,
+         "HTTP/1.1 500 \xA4\xA4?x",
          ""},
         {"folded Location makes a failure",
          {kOk + "Location:\r\n http://127.0.0.1/x\r\nContent-Length: 2\r\n\r\nok", KeepOpen},

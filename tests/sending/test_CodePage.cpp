@@ -67,6 +67,23 @@ INSTANTIATE_TEST_SUITE_P(
                                         std::u16string(u"a") + char16_t(0xDE00), char32_t(0xDE00)}),
     [](const auto& testCase) { return testCase.param.name; });
 
+// A locale's texts keep their shape: one "?" for each character, whether it
+// takes one UTF-16 unit or two, and the encoding stays exact after it.
+TEST(CodePage950Test, ReplacingWritesOneQuestionMarkEachCharacter) {
+    EXPECT_EQ(EncodeCodePage950Replacing(u"caf\u00E9 \U0001F600\u4E2D"), "caf? ?\xa4\xa4");
+    EXPECT_EQ(EncodeCodePage950Replacing(kCaptionText), kCaptionBytes);
+    // The strict encoding on the same thread still refuses afterwards.
+    EXPECT_TRUE(EncodeCodePage950(u"caf\u00E9").unrepresentable.has_value());
+}
+
+TEST(CodePage950Test, DecodesOtherCharacterSetsStrictly) {
+    EXPECT_EQ(DecodeCharacterSet("UTF-8", "\xe4\xb8\xad:"), u"\u4E2D:");
+    EXPECT_EQ(DecodeCharacterSet("BIG5", "\xa4\xa4:"), u"\u4E2D:");
+    EXPECT_EQ(DecodeCharacterSet("ANSI_X3.4-1968", "%H:%M"), u"%H:%M");
+    EXPECT_FALSE(DecodeCharacterSet("UTF-8", "\xe4\xb8").has_value());
+    EXPECT_FALSE(DecodeCharacterSet("no-such-set", "abc").has_value());
+}
+
 struct DecodeCase {
     const char* name;
     Text bytes;

@@ -1,5 +1,5 @@
 #include "sending/http/Connection.h"
-#include "sending/http/SocketErrors.h"
+#include "sending/http/ExchangeFailures.h"
 #include "tests/sending/LoopbackServer.h"
 #include "tests/sending/StepClock.h"
 
@@ -126,6 +126,7 @@ TEST(ConnectionTest, WaitsCallTheHookEverySliceAndEndAtTheirLimit) {
     EXPECT_EQ(received, "kept");
     EXPECT_GE(readSlices, 5);
     EXPECT_TRUE(reading.IsOpen()) << "a timeout leaves the connection to the caller";
+    EXPECT_FALSE(reading.LostBySocketError());
 }
 
 // The largest stretch of the clock's time between two hook calls, counted
@@ -228,6 +229,7 @@ TEST(ConnectionTest, CancelFromTheHookInterruptsTheWait) {
     EXPECT_EQ(FailureOf([&] { reading.ReadSome(received, 4096, milliseconds(5000)); }),
               interrupted);
     EXPECT_TRUE(received.empty());
+    EXPECT_FALSE(reading.LostBySocketError());
 }
 
 TEST(ConnectionTest, APeerThatResetsGivesSocketErrorsNotASignal) {
@@ -250,6 +252,22 @@ TEST(ConnectionTest, APeerThatResetsGivesSocketErrorsNotASignal) {
     Text received;
     EXPECT_TRUE(connection.ReadSome(received, 4096, milliseconds(2000)));
     EXPECT_EQ(received, "HTTP/1.1 407 Proxy Authentication Required\r\n\r\n");
+    EXPECT_FALSE(connection.LostBySocketError()) << "a failed write leaves the reads to judge";
+}
+
+TEST(ConnectionTest, AResetReadIsKnownAsALostConnectionUntilTheNextOpening) {
+    ScriptedExchange reset("", AfterSend::Reset);
+    reset.readRequestFirst = false;
+    LoopbackServer server({reset, ScriptedExchange("", AfterSend::StaySilent)});
+    Connection connection(ShortTiming(), nullptr);
+    connection.Open("127.0.0.1", server.Port());
+    Text received;
+    EXPECT_EQ(FailureOf([&] { connection.ReadSome(received, 4096, milliseconds(2000)); }),
+              SocketErrorMessage(10054));
+    EXPECT_TRUE(connection.LostBySocketError());
+    connection.Close();
+    connection.Open("127.0.0.1", server.Port());
+    EXPECT_FALSE(connection.LostBySocketError());
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "sending/GatewayExchange.h"
-#include "sending/http/SocketErrors.h"
+#include "sending/http/ExchangeFailures.h"
 #include "tests/sending/LoopbackServer.h"
 #include "tests/sending/StepClock.h"
 

@@ -1,5 +1,5 @@
+#include "sending/http/ExchangeFailures.h"
 #include "sending/http/ReplyReader.h"
-#include "sending/http/SocketErrors.h"
 #include "tests/sending/MemoryByteSource.h"
 
 #include <gtest/gtest.h>

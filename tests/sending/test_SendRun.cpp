@@ -108,7 +108,7 @@ class SendRunTest : public testing::Test {
             m_clock.tm_sec += m_tick;
             return t;
         };
-        seams.timeStampFormat = {"%Y/%m/%d", "%H:%M:%S", "AM", "PM"};
+        seams.timeStampFormat = TimeStampFormat::Neutral();
         seams.pause = [this](milliseconds length) {
             m_pauses.push_back(length);
             m_fileAtPause.push_back(LogFile());
@@ -254,6 +254,34 @@ TEST_F(SendRunTest, ThreeFailingRecipientsGiveSixEntriesInOrder) {
     EXPECT_EQ(m_fileAtPause[0], expected[0] + "\r\n" + expected[1] + "\r\n");
     EXPECT_EQ(LogFile(), Joined());
     EXPECT_FALSE(m_exchange->ConnectionOpen());
+}
+
+// A front end reporting each recipient learns the same line, failure and
+// result text as the log holds, and only once those entries are on disk.
+TEST_F(SendRunTest, EachVisitedRecipientIsReportedAfterItsEntriesAreSaved) {
+    LoopbackServer server({kOkReply, kServerError});
+    TestFields fields;
+    fields.recipients = " 0911\r\n\r\n0922";
+    SendRunSeams seams = Seams();
+    std::vector<RecipientOutcome> outcomes;
+    std::vector<std::size_t> entriesOnDisk;
+    seams.recipientDone = [&](const RecipientOutcome& outcome) {
+        outcomes.push_back(outcome);
+        entriesOnDisk.push_back(SplitLines(LogFile()).size());
+    };
+    SendRun run(Exchange(server.Url("/send")), m_codes, m_log, seams);
+    run.Perform(fields);
+
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[0].index, 0u);
+    EXPECT_EQ(outcomes[0].line, " 0911");
+    EXPECT_FALSE(outcomes[0].failure);
+    EXPECT_EQ(outcomes[0].resultText, kSent);
+    EXPECT_EQ(outcomes[1].index, 2u);
+    EXPECT_EQ(outcomes[1].line, "0922");
+    EXPECT_EQ(outcomes[1].failure, std::optional<Text>("HTTP/1.1 500 Broken"));
+    EXPECT_EQ(outcomes[1].resultText, "");
+    EXPECT_EQ(entriesOnDisk, (std::vector<std::size_t>{1, 3}));
 }
 
 TEST_F(SendRunTest, FailureMessageWithLineBreakSpansTwoLinesOfTheFile) {

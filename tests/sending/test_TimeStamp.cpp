@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <ostream>
 #include <locale.h>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +13,7 @@
 namespace httpsms {
 namespace {
 
+// With its weekday, which a locale's date may name.
 std::tm At(int year, int month, int day, int hour, int minute, int second) {
     std::tm t{};
     t.tm_year = year - 1900;
@@ -21,31 +22,35 @@ std::tm At(int year, int month, int day, int hour, int minute, int second) {
     t.tm_hour = hour;
     t.tm_min = minute;
     t.tm_sec = second;
+    timegm(&t);
     return t;
 }
 
 const Text kMorning = "\xA4\x57\xA4\xC8";   // 上午
 const Text kAfternoon = "\xA4\x55\xA4\xC8"; // 下午
 
-const TimeStampFormat kTwentyFour{"%Y/%m/%d", "%H:%M:%S", "AM", "PM"};
-const TimeStampFormat kTwelveBefore{"%Y/%m/%d", "%p %I:%M:%S", kMorning, kAfternoon};
-const TimeStampFormat kTwelveAfter{"%m/%d/%Y", "%l:%M:%S %p", "AM", "PM"};
+const LongTime kTwentyFour{};
+const LongTime kTwelveBefore{true, true, ":", kMorning, kAfternoon, true};
+const LongTime kTwelveAfter{true, false, ":", "AM", "PM", false};
+const LongTime kDotsWithoutTexts{true, false, ".", "", "", false};
 
 struct StampCase {
     const char* name;
-    TimeStampFormat format;
-    std::tm time;
+    LongTime time;
+    std::tm at;
     Text expected;
 };
 
 // Names the row in test listings instead of dumping its bytes.
-void PrintTo(const StampCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const StampCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FormatTimeStampTest : public testing::TestWithParam<StampCase> {};
 
-TEST_P(FormatTimeStampTest, WritesDateAndTimeAsTheFormatsSay) {
+TEST_P(FormatTimeStampTest, WritesTheDateThenHourSeparatorMinutesSeparatorSeconds) {
     const StampCase& c = GetParam();
-    EXPECT_EQ(FormatTimeStamp(c.time, c.format), c.expected);
+    EXPECT_EQ(FormatTimeStamp(c.at, TimeStampFormat{ShortDate(), c.time}), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,45 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
         StampCase{"AfternoonHour", kTwelveBefore, At(2026, 3, 5, 13, 5, 9),
                   "2026/03/05 " + kAfternoon + " 01:05:09"},
         StampCase{"OneOrTwoDigitHourAfterTime", kTwelveAfter, At(2026, 3, 5, 21, 5, 9),
-                  "03/05/2026 9:05:09 PM"},
+                  "2026/03/05 9:05:09 PM"},
         StampCase{"TwoDigitHourStaysWhole", kTwelveAfter, At(2026, 3, 5, 10, 5, 9),
-                  "03/05/2026 10:05:09 AM"},
+                  "2026/03/05 10:05:09 AM"},
         StampCase{"MidnightTwelveHourIsDateAlone", kTwelveAfter, At(2026, 3, 5, 0, 0, 0),
-                  "03/05/2026"}),
+                  "2026/03/05"},
+        // An empty day-half text leaves no stray blank.
+        StampCase{"OwnSeparatorAndNoTexts", kDotsWithoutTexts, At(2026, 3, 5, 21, 5, 9),
+                  "2026/03/05 9.05.09"}),
     [](const testing::TestParamInfo<StampCase>& row) { return std::string(row.param.name); });
-
-struct PatternCase {
-    const char* pattern;
-    Text expected;
-};
-
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const PatternCase& c, std::ostream* out) { *out << c.pattern; }
-
-class ExpandPatternTest : public testing::TestWithParam<PatternCase> {};
-
-// 2026-03-05 14:07:03, shown through the long time pattern.
-TEST_P(ExpandPatternTest, ExpandsConversion) {
-    const PatternCase& c = GetParam();
-    const TimeStampFormat format{"", c.pattern, "am", "pm"};
-    EXPECT_EQ(FormatTimeStamp(At(2026, 3, 5, 14, 7, 3), format), " " + c.expected)
-        << "pattern " << c.pattern;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Conversions, ExpandPatternTest,
-    testing::Values(PatternCase{"%y|%C|%e|%-d|%_m|%k|%-H", "26|20|5|5| 3|14|14"},
-                    PatternCase{"%D|%F|%R", "03/05/26|2026-03-05|14:07"},
-                    PatternCase{"%T|%r", "14:07:03|02:07:03 pm"},
-                    PatternCase{"%P|%EY|%OH", "pm|2026|14"}, PatternCase{"100%%", "100%"},
-                    // A zone never reaches a time stamp.
-                    PatternCase{"%H:%M %Z%z", "14:07 "},
-                    // Unknown conversions and a lone "%" stay as written.
-                    PatternCase{"%Q-%", "%Q-%"},
-                    // Code page 950 text around the fields is copied byte for byte.
-                    PatternCase{"%H\xAE\xC9%M\xA4\xC0%S\xAC\xED", "14\xAE\xC9"
-                                                                  "07\xA4\xC0"
-                                                                  "03\xAC\xED"}));
 
 // Sets one environment variable for the life of the object.
 class ScopedEnv {
@@ -131,21 +106,6 @@ class ScopedEnv {
     std::optional<std::string> m_old;
 };
 
-bool SameFormat(const TimeStampFormat& a, const TimeStampFormat& b) {
-    return a.shortDate == b.shortDate && a.longTime == b.longTime &&
-           a.morningText == b.morningText && a.afternoonText == b.afternoonText;
-}
-
-TEST(TimeStampFormatFromProcessLocale, NeutralLocalesGiveTheYearFirstDefaults) {
-    for (const char* name : {"C", "POSIX", "C.UTF-8", "xx_NOWHERE.UTF-8"}) {
-        const ScopedEnv locale("LC_ALL", name);
-        EXPECT_TRUE(SameFormat(TimeStampFormat::FromProcessLocale(), TimeStampFormat::Neutral()))
-            << name;
-    }
-    EXPECT_EQ(FormatTimeStamp(At(2026, 3, 5, 9, 7, 3), TimeStampFormat::Neutral()),
-              "2026/03/05 09:07:03");
-}
-
 bool LocaleAvailable() {
     if (locale_t probe = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr))) {
         freelocale(probe);
@@ -154,14 +114,15 @@ bool LocaleAvailable() {
     return false;
 }
 
-// Compiles the zh_TW.UTF-8 locale from the system's locale sources (Debian's
-// "locales" package) into `directory`, for machines that have not generated
-// it. No shell: the arguments go to localedef as they are.
-bool CompileTraditionalChineseLocale(const std::filesystem::path& directory) {
-    const std::string output = (directory / "zh_TW.UTF-8").string();
+// Compiles a locale from the system's locale sources (Debian's "locales"
+// package) into `directory`, for machines that have not generated it. No
+// shell: the arguments go to localedef as they are.
+bool CompileLocale(const std::filesystem::path& directory, const char* name, const char* source,
+                   const char* charmap) {
+    const std::string output = (directory / name).string();
     const pid_t child = ::fork();
     if (child == 0) {
-        ::execlp("localedef", "localedef", "-i", "zh_TW", "-f", "UTF-8", output.c_str(),
+        ::execlp("localedef", "localedef", "-i", source, "-f", charmap, output.c_str(),
                  static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -170,25 +131,83 @@ bool CompileTraditionalChineseLocale(const std::filesystem::path& directory) {
            WEXITSTATUS(status) <= 1; // 1: compiled, with warnings
 }
 
-// A Traditional Chinese UTF-8 locale's texts must arrive as code page 950.
-TEST(TimeStampFormatFromProcessLocale, ConvertsRegionalTextsToCodePage950) {
-    const ScopedEnv locale("LC_ALL", "zh_TW.UTF-8");
+struct LocaleCase {
+    const char* name;   // what LC_ALL is set to
+    const char* source; // what localedef compiles it from; nullptr: nothing to compile
+    const char* charmap;
+    Text afternoon; // at 2026-03-05 13:05:09, a Thursday
+    Text morning;   // at 2026-03-05 09:07:03
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ProcessLocaleTest : public testing::TestWithParam<LocaleCase> {};
+
+// The date as the locale writes it; the time in the long-time shape, with
+// only the clock, the leading zero, the separator and the day-half texts
+// taken from the locale.
+TEST_P(ProcessLocaleTest, StampsInTheLocalesDateAndClock) {
+    const LocaleCase& c = GetParam();
+    const ScopedEnv locale("LC_ALL", c.name);
     const TempDirectory compiled("httpsms-locale");
     std::optional<ScopedEnv> localePath;
-    if (!LocaleAvailable()) {
-        ASSERT_TRUE(CompileTraditionalChineseLocale(compiled.Path()))
-            << "localedef could not compile zh_TW.UTF-8 (is the locales package installed?)";
+    if (c.source != nullptr && !LocaleAvailable()) {
+        ASSERT_TRUE(CompileLocale(compiled.Path(), c.name, c.source, c.charmap))
+            << "localedef could not compile " << c.name << " (is the locales package installed?)";
         localePath.emplace("LOCPATH", compiled.Path().c_str());
-        ASSERT_TRUE(LocaleAvailable()) << "the compiled zh_TW.UTF-8 locale does not load";
+        ASSERT_TRUE(LocaleAvailable()) << "the compiled " << c.name << " locale does not load";
     }
     const TimeStampFormat format = TimeStampFormat::FromProcessLocale();
-    EXPECT_EQ(format.shortDate, "%Y\xA6\x7E%m\xA4\xEB%d\xA4\xE9"); // %Y年%m月%d日
-    EXPECT_EQ(format.morningText, kMorning);
-    EXPECT_EQ(format.afternoonText, kAfternoon);
-    EXPECT_EQ(FormatTimeStamp(At(2026, 3, 5, 0, 0, 0), format), "2026\xA6\x7E"
-                                                                "03\xA4\xEB"
-                                                                "05\xA4\xE9");
+    EXPECT_EQ(FormatTimeStamp(At(2026, 3, 5, 13, 5, 9), format), c.afternoon);
+    EXPECT_EQ(FormatTimeStamp(At(2026, 3, 5, 9, 7, 3), format), c.morning);
 }
+
+const Text kChineseDate = "2026\xA6\x7E"
+                          "03\xA4\xEB"
+                          "05\xA4\xE9";            // 2026年03月05日
+const Text kThursday = "\xAC\x50\xB4\xC1\xA5\x7C"; // 星期四
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, ProcessLocaleTest,
+    testing::Values(
+        // No regional choice at all: the year-first date, a 24-hour clock.
+        LocaleCase{"C", nullptr, nullptr, "2026/03/05 13:05:09", "2026/03/05 09:07:03"},
+        LocaleCase{"POSIX", nullptr, nullptr, "2026/03/05 13:05:09", "2026/03/05 09:07:03"},
+        LocaleCase{"C.UTF-8", nullptr, nullptr, "2026/03/05 13:05:09", "2026/03/05 09:07:03"},
+        LocaleCase{"xx_NOWHERE.UTF-8", nullptr, nullptr, "2026/03/05 13:05:09",
+                   "2026/03/05 09:07:03"},
+        // "%r": the locale's own 12-hour pattern, its text after the time.
+        LocaleCase{"en_US.UTF-8", "en_US", "UTF-8", "03/05/2026 01:05:09 PM",
+                   "03/05/2026 09:07:03 AM"},
+        LocaleCase{"en_GB.UTF-8", "en_GB", "UTF-8", "05/03/26 13:05:09", "05/03/26 09:07:03"},
+        LocaleCase{"de_DE.UTF-8", "de_DE", "UTF-8", "05.03.2026 13:05:09", "05.03.2026 09:07:03"},
+        // "%H.%M.%S": the locale's separator.
+        LocaleCase{"fi_FI.UTF-8", "fi_FI", "UTF-8", "05.03.2026 13.05.09", "05.03.2026 09.07.03"},
+        // "%k" without a leading zero; glibc blank-pads the "%e" of its date.
+        LocaleCase{"bg_BG.UTF-8", "bg_BG", "UTF-8", " 5.03.2026 13:05:09", " 5.03.2026 9:07:03"},
+        // "%H時%M分%S秒": a unit is no separator.
+        LocaleCase{"zh_TW.UTF-8", "zh_TW", "UTF-8", kChineseDate + " 13:05:09",
+                   kChineseDate + " 09:07:03"},
+        LocaleCase{"zh_TW.BIG5", "zh_TW", "BIG5", kChineseDate + " 13:05:09",
+                   kChineseDate + " 09:07:03"},
+        // "%p %I時%M分%S秒 %Z": the text before the time, no unit, no zone.
+        LocaleCase{"zh_HK.UTF-8", "zh_HK", "UTF-8",
+                   kChineseDate + " " + kThursday + " " + kAfternoon + " 01:05:09",
+                   kChineseDate + " " + kThursday + " " + kMorning + " 09:07:03"},
+        // Hangul is not in code page 950: each such character is a "?".
+        LocaleCase{"ko_KR.UTF-8", "ko_KR", "UTF-8", "2026? 03? 05? 13:05:09",
+                   "2026? 03? 05? 09:07:03"}),
+    [](const testing::TestParamInfo<LocaleCase>& row) {
+        std::string name = row.param.name;
+        for (char& c : name) {
+            if (!std::isalnum(static_cast<unsigned char>(c))) {
+                c = '_';
+            }
+        }
+        return name;
+    });
 
 } // namespace
 } // namespace httpsms

@@ -5,7 +5,6 @@
 
 #include "sending/Text.h"
 
-#include <string_view>
 #include <system_error>
 
 namespace httpsms {
@@ -32,10 +31,5 @@ enum class ExchangeFailure {
 };
 
 Text FailureText(ExchangeFailure failure);
-
-// True for every failure message the exchange makes up itself (the texts of
-// FailureText and well-formed socket error messages); false for anything
-// else, a reply's status line in particular.
-bool IsExchangeFailureMessage(std::string_view message);
 
 } // namespace httpsms

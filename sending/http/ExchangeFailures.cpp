@@ -1,4 +1,4 @@
-#include "sending/http/SocketErrors.h"
+#include "sending/http/ExchangeFailures.h"
 
 #include <algorithm>
 #include <array>
@@ -121,29 +121,6 @@ std::string_view SocketErrorText(int number) {
                                                                        : std::string_view();
 }
 
-constexpr ExchangeFailure kAllFailures[] = {
-    ExchangeFailure::ReadTimeout,
-    ExchangeFailure::ConnectTimedOut,
-    ExchangeFailure::ConnectionClosedGracefully,
-    ExchangeFailure::MaxLineLengthExceeded,
-    ExchangeFailure::UndefinedSituation,
-    ExchangeFailure::ReplyHeadTooLarge,
-    ExchangeFailure::TooManyInterimReplies,
-};
-
-bool IsSocketErrorMessage(std::string_view message) {
-    if (message.substr(0, kSocketErrorPrefix.size()) != kSocketErrorPrefix) {
-        return false;
-    }
-    message.remove_prefix(kSocketErrorPrefix.size());
-    const std::size_t digits = std::min(message.find_first_not_of("0123456789"), message.size());
-    if (digits == 0 || digits > 9) {
-        return false;
-    }
-    return message == SocketErrorMessage(std::stoi(Text(message.substr(0, digits))))
-                          .substr(kSocketErrorPrefix.size());
-}
-
 } // namespace
 
 Text SocketErrorMessage(int number) {
@@ -185,13 +162,6 @@ Text FailureText(ExchangeFailure failure) {
         return "Too many interim replies.";
     }
     return "Undefined situation";
-}
-
-bool IsExchangeFailureMessage(std::string_view message) {
-    return IsSocketErrorMessage(message) ||
-           std::any_of(
-               std::begin(kAllFailures), std::end(kAllFailures),
-               [message](ExchangeFailure failure) { return message == FailureText(failure); });
 }
 
 } // namespace httpsms

@@ -1,4 +1,5 @@
-#include "sending/http/SocketErrors.h"
+#include "sending/http/ExchangeFailures.h"
+#include "tests/sending/OwnFailureMessage.h"
 
 #include <asio.hpp>
 #include <cerrno>
@@ -78,11 +79,7 @@ TEST(FailureTextTest, TextsOfTheExchangesOwnFailures) {
 }
 
 TEST(IsExchangeFailureMessageTest, TellsOwnFailuresFromStatusLines) {
-    for (const auto failure :
-         {ExchangeFailure::ReadTimeout, ExchangeFailure::ConnectTimedOut,
-          ExchangeFailure::ConnectionClosedGracefully, ExchangeFailure::MaxLineLengthExceeded,
-          ExchangeFailure::UndefinedSituation, ExchangeFailure::ReplyHeadTooLarge,
-          ExchangeFailure::TooManyInterimReplies}) {
+    for (const auto failure : kAllExchangeFailures) {
         EXPECT_TRUE(IsExchangeFailureMessage(FailureText(failure))) << FailureText(failure);
     }
     for (const int number : {10004, 10054, 11001, 12345}) {

@@ -1,0 +1,116 @@
+// Text from a peer on its way to the log and the screen: control bytes are
+// masked so a peer cannot forge entries of "SMSLog.txt", while the program's
+// own messages keep their line breaks.
+
+#include "sending/Bytes.h"
+#include "sending/SendRun.h"
+#include "sending/http/ExchangeFailures.h"
+#include "tests/sending/LoopbackServer.h"
+#include "tests/sending/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+namespace httpsms {
+namespace {
+
+using std::chrono::milliseconds;
+using namespace std::string_literals;
+
+TEST(MaskControlBytesTest, OnlyControlBytesButTabBecomeQuestionMarks) {
+    struct Case {
+        const char* name;
+        Text peerText;
+        Text shown;
+    };
+    const Case cases[] = {
+        {"empty", "", ""},
+        {"bare CR", "500 x\rFAKE", "500 x?FAKE"},
+        {"LF and CR LF", "a\nb\r\nc", "a?b??c"},
+        {"NUL, ESC and DEL", "a\0b\x1b[2J\x7f"s, "a?b?[2J?"},
+        {"every byte from 0x01 to 0x1F but TAB", "\x01\x08\x0a\x0b\x1f", "?????"},
+        {"TAB stays", "a\tb", "a\tb"},
+        {"blank, tilde and the high bytes stay", " ~\x80\xff", " ~\x80\xff"},
+        // 0xA4 0x40 and 0xA4 0x7E are double-byte characters whose trail
+        // bytes sit in the ASCII range; none of them is a control byte.
+        {"code page 950 text stays", "\xA4\x40\xA4\x7E\xA4\xA4", "\xA4\x40\xA4\x7E\xA4\xA4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MaskControlBytes(c.peerText), c.shown);
+    }
+}
+
+class RecipientFields : public FieldSource {
+  public:
+    Text UserName() override { return "user"; }
+    Text Password() override { return "fake-password"; }
+    Text RecipientsText() override { return "0911"; }
+    std::size_t RecipientLineCount() override { return 1; }
+    Text RecipientLine(std::size_t index) override { return index == 0 ? "0911" : ""; }
+    Text MessageText() override { return "hi"; }
+    Text ProxyHost() override { return ""; }
+    int ProxyPort() override { return 0; }
+    Text ProxyUserName() override { return ""; }
+    Text ProxyPassword() override { return ""; }
+};
+
+// One run over one recipient against `server`; gives "SMSLog.txt".
+Text LogOfRunAgainst(const LoopbackServer& server) {
+    ExchangeSettings settings;
+    settings.sendAddress = server.Url("/send");
+    settings.readTimeout = milliseconds(2000);
+    settings.connectTimeout = milliseconds(2000);
+    settings.failureBodyTimeout = milliseconds(200);
+    settings.idleSlice = milliseconds(5);
+    settings.connectSlice = milliseconds(5);
+    GatewayExchange exchange(settings);
+    const TempDirectory dir;
+    const ResultCodes codes;
+    ActivityLog log;
+    SendRunSeams seams;
+    seams.localClock = [] { return std::tm{}; };
+    seams.timeStampFormat = TimeStampFormat::Neutral();
+    seams.pause = [](milliseconds) {};
+    seams.workingDirectory = dir.Path();
+    SendRun run(exchange, codes, log, seams);
+    RecipientFields fields;
+    run.Perform(fields);
+    return ReadFileBytes(dir.Path() / "SMSLog.txt");
+}
+
+TEST(PeerTextTest, APeerCannotForgeLogEntriesButOwnMessagesKeepTheirLineBreaks) {
+    struct Case {
+        const char* name;
+        ScriptedExchange script;
+        Text failureLogged; // how the failure's entry ends
+        std::size_t logLines;
+    };
+    const Case cases[] = {
+        {"bare CR in the status line",
+         ScriptedExchange("HTTP/1.1 500 x\rFAKE 2099/01/01 entry\r\nContent-Length: 0\r\n\r\n"),
+         "HTTP/1.1 500 x?FAKE 2099/01/01 entry", 2},
+        {"NUL, ESC and DEL in the status line",
+         ScriptedExchange("HTTP/1.1 500 a\0b\x1b[2J\x7f\tc\r\nContent-Length: 0\r\n\r\n"s),
+         "HTTP/1.1 500 a?b?[2J?\tc", 2},
+        {"the exchange's own message keeps its CR LF", ScriptedExchange("", AfterSend::Reset),
+         SocketErrorMessage(10054), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server({c.script});
+        const Text logFile = LogOfRunAgainst(server);
+        const std::vector<Text> lines = SplitLines(logFile);
+        EXPECT_EQ(lines.size(), c.logLines);
+        ASSERT_FALSE(lines.empty());
+        const std::size_t failureEnd = logFile.find("\r\n" + lines.back());
+        ASSERT_NE(failureEnd, Text::npos);
+        const Text failureEntry = logFile.substr(0, failureEnd);
+        EXPECT_TRUE(failureEntry.ends_with(c.failureLogged)) << failureEntry;
+        for (const Text& line : lines) {
+            EXPECT_FALSE(line.starts_with("FAKE"));
+        }
+    }
+}
+
+} // namespace
+} // namespace httpsms
