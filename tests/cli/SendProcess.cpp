@@ -4,6 +4,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -38,6 +39,15 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 SendProcess::SendProcess(const ProcessSpec& spec) {
     Pipe in, out, err;
+    if (spec.errorOnTerminal) {
+        ::close(err.read);
+        ::close(err.write);
+        if (::openpty(&err.read, &err.write, nullptr, nullptr, nullptr) != 0) {
+            throw std::runtime_error("openpty failed");
+        }
+        ::fcntl(err.read, F_SETFD, FD_CLOEXEC);
+        ::fcntl(err.write, F_SETFD, FD_CLOEXEC);
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
@@ -102,7 +112,9 @@ ProcessResult SendProcess::Finish() {
             const ssize_t count = ::read(streams[i].fd, buffer, sizeof buffer);
             if (count > 0) {
                 texts[i]->append(buffer, static_cast<std::size_t>(count));
-            } else {
+            } else if (count < 0 && errno == EINTR) {
+                continue;
+            } else { // a terminal's reader gets EIO once the last writer is gone
                 ::close(streams[i].fd);
                 streams[i].fd = -1;
                 --open;

@@ -21,6 +21,7 @@ struct ProcessSpec {
     std::vector<std::string> environment; // "NAME=value"; LC_ALL=C.UTF-8 and TZ=UTC come first
     std::filesystem::path directory;
     std::string input;
+    bool errorOnTerminal = false; // standard error on a pseudo-terminal rather than a pipe
 };
 
 class SendProcess {

@@ -215,6 +215,39 @@ TEST_F(RunOutputTest, QuietShowsOnlyFailedRecipients) {
     EXPECT_EQ(result.err, "httpsms-send: Cannot open file ErrCode.txt\n");
 }
 
+// The progress line is for a person at a terminal: drawn there in place and
+// cleared before the summary, never written into a pipe.
+TEST_F(RunOutputTest, ProgressLineOnlyOnATerminal) {
+    for (const bool terminal : {true, false}) {
+        SCOPED_TRACE(terminal ? "terminal" : "pipe");
+        TempDirectory directory("httpsms-cli");
+        LoopbackServer gateway({kOkReply, kOkReply});
+        ProcessSpec spec{{"-u", "acme", "-m", "hi", "--proxy",
+                          "127.0.0.1:" + std::to_string(gateway.Port()), "0911", "0922"},
+                         {kPasswordVariable},
+                         directory.Path(),
+                         ""};
+        spec.errorOnTerminal = terminal;
+        const ProcessResult result = RunSendProcess(spec);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, "[1/2] 0911  \n[2/2] 0922  \n");
+        const std::size_t drawn = result.err.find("\r[2/2] 0922  about ");
+        const std::size_t cleared = result.err.rfind("\r\x1b[K");
+        const std::size_t summary = result.err.find("2 recipients sent");
+        ASSERT_NE(summary, std::string::npos) << result.err;
+        if (terminal) {
+            EXPECT_NE(result.err.find("\r[1/2] 0911  about 1 s left\x1b[K"), std::string::npos)
+                << result.err;
+            ASSERT_NE(drawn, std::string::npos) << result.err;
+            EXPECT_LT(drawn, cleared);
+            EXPECT_EQ(cleared + 4, summary - std::string("httpsms-send: ").size());
+        } else {
+            EXPECT_EQ(result.err.find('\r'), std::string::npos) << result.err;
+            EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
+        }
+    }
+}
+
 class InterruptTest : public CommandTest {};
 
 // The request waits on a gateway that never answers; the signal gives it up
