@@ -208,6 +208,24 @@ TEST(ReplyReaderTest, AFailureAtEveryByteTheReplyNeedsEndsIt) {
     }
 }
 
+TEST(ReplyReaderTest, AResetAfterTheLastByteKeepsWhatCame) {
+    const Text reset = SocketErrorMessage(10054);
+    const std::pair<Text, Text> cases[] = {
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc", "abc"},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", "abc"},
+        {"HTTP/1.1 200 OK\r\n\r\nuntil the reset", "until the reset"},
+    };
+    for (const auto& [bytes, body] : cases) {
+        for (const std::size_t piece : kSplits) {
+            SCOPED_TRACE(bytes + ", pieces of " + std::to_string(piece));
+            const Outcome outcome =
+                ReadReply(bytes, piece, AtEnd::Close, {}, {{bytes.size(), {}, reset}});
+            EXPECT_EQ(outcome.failure, reset);
+            EXPECT_EQ(outcome.body, body);
+        }
+    }
+}
+
 TEST(ReplyReaderTest, StatusCodeIsTheDecimalAfterTheFirstBlank) {
     const std::pair<const char*, std::optional<int>> cases[] = {
         {"HTTP/1.1 200 OK", 200},
