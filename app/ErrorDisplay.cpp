@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <exception>
 #include <utility>
 
 namespace httpsms {
@@ -41,6 +42,16 @@ void ErrorDisplay::Show(QWidget* owner, const QString& message) {
 
 void ErrorDisplay::ShowFailure(QWidget* owner, const Text& message) {
     Show(owner, QString::fromStdU16String(DecodeCodePage950(message)));
+}
+
+void ErrorDisplay::ShowCurrentException(QWidget* owner) {
+    try {
+        throw;
+    } catch (const Failure& failure) {
+        ShowFailure(owner, failure.Message());
+    } catch (const std::exception& failure) {
+        ShowFailure(owner, failure.what());
+    }
 }
 
 void ErrorDisplay::SetHook(Hook hook) {

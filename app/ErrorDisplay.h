@@ -27,6 +27,12 @@ class ErrorDisplay {
     // The same for a failure's code page 950 message.
     static void ShowFailure(QWidget* owner, const Text& message);
 
+    // Shows the exception in hand, a Failure or any other std::exception, so
+    // that every handler ends with `catch (...) { ShowCurrentException(); }`.
+    // Call it only inside a catch block; an exception of any other type
+    // travels on.
+    static void ShowCurrentException(QWidget* owner);
+
     // When set, receives caption and text in place of the message box, so
     // that tests can look at what would be shown without a modal loop.
     using Hook = std::function<void(const QString& caption, const QString& text)>;

@@ -20,7 +20,6 @@
 #include <QStatusBar>
 #include <QUrl>
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 namespace httpsms {
@@ -195,10 +194,8 @@ void TForm1::SetTabOrder() {
 void TForm1::FormCreate() {
     try {
         Memo1.LoadResultCodes(m_runSeams.workingDirectory);
-    } catch (const Failure& failure) {
-        ErrorDisplay::ShowFailure(this, failure.Message());
-    } catch (const std::exception& failure) {
-        ErrorDisplay::ShowFailure(this, failure.what());
+    } catch (...) {
+        ErrorDisplay::ShowCurrentException(this);
     }
 }
 
@@ -212,10 +209,8 @@ void TForm1::BitBtn1Click() {
     m_run = &run;
     try {
         run.Perform(fields);
-    } catch (const Failure& failure) {
-        ErrorDisplay::ShowFailure(this, failure.Message());
-    } catch (const std::exception& failure) {
-        ErrorDisplay::ShowFailure(this, failure.what());
+    } catch (...) {
+        ErrorDisplay::ShowCurrentException(this);
     }
     m_run = nullptr;
     if (m_closeRequested) {

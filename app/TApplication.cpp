@@ -3,10 +3,8 @@
 #include "app/ApplicationTitle.h"
 #include "app/ErrorDisplay.h"
 #include "sending/BuildSettings.h"
-#include "sending/Text.h"
 
 #include <QIcon>
-#include <exception>
 
 namespace httpsms {
 
@@ -19,10 +17,8 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const Failure& failure) {
-        ErrorDisplay::ShowFailure(activeWindow(), failure.Message());
-    } catch (const std::exception& failure) {
-        ErrorDisplay::ShowFailure(activeWindow(), failure.what());
+    } catch (...) {
+        ErrorDisplay::ShowCurrentException(activeWindow());
     }
     return true;
 }

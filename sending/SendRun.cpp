@@ -85,7 +85,7 @@ void SendRun::Perform(FieldSource& fields) {
     }
 }
 
-void SendRun::CheckCompleteness(FieldSource& fields) {
+void CheckCompleteness(FieldSource& fields) {
     const bool userName = !fields.UserName().empty();
     const bool password = !fields.Password().empty();
     const bool recipients = !fields.RecipientsText().empty();
@@ -130,17 +130,22 @@ void SendRun::SendTo(FieldSource& fields, std::size_t index) {
     const Text number = fields.RecipientLine(index);
     const Text message = fields.MessageText();
     Text replyText;
+    RecipientOutcome outcome;
+    outcome.index = index;
     try {
         m_exchange.PostRequest(userName, password, number, message, replyText);
     } catch (const Failure& failure) {
-        m_log.Append(TimeStampNow() + kErrorOccurred + failure.Message());
+        outcome.failure = failure.Message();
+        m_log.Append(TimeStampNow() + kErrorOccurred + *outcome.failure);
         DropOpenConnection();
     }
-    const Text result = m_codes.FindResultText(ExtractReplyCode(replyText));
-    m_seams.showStatus(result);
+    outcome.resultText = m_codes.FindResultText(ExtractReplyCode(replyText));
+    m_seams.showStatus(outcome.resultText);
     const Text stamp = TimeStampNow();
-    m_log.Append(stamp + kSentTo + fields.RecipientLine(index) + kResult + result);
+    outcome.line = fields.RecipientLine(index);
+    m_log.Append(stamp + kSentTo + outcome.line + kResult + outcome.resultText);
     SaveKeepingEntries();
+    m_seams.recipientDone(outcome);
     if (!m_cancelled) {
         m_seams.pause(m_seams.pauseLength);
     }

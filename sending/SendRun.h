@@ -15,6 +15,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace httpsms {
 
@@ -40,9 +41,19 @@ class FieldSource {
     virtual Text ProxyPassword() = 0;
 };
 
+// What became of one recipient line that was sent to, once its entries are
+// in the log: for front ends that report every recipient on their own.
+struct RecipientOutcome {
+    std::size_t index = 0;       // of the line among all recipient lines
+    Text line;                   // as read for the result line, untrimmed
+    std::optional<Text> failure; // the message of a failed exchange
+    Text resultText;
+};
+
 // What a run needs besides its fields; every member has a working default.
 struct SendRunSeams {
     std::function<void(const Text&)> showStatus = [](const Text&) {};
+    std::function<void(const RecipientOutcome&)> recipientDone = [](const RecipientOutcome&) {};
     // Called once before each recipient's request, after its line was found
     // not blank and before its sending notice: the front end handles what is
     // pending (the window its events, so a close made during the pause is
@@ -55,6 +66,10 @@ struct SendRunSeams {
     std::chrono::milliseconds pauseLength{3000};
     std::filesystem::path workingDirectory = std::filesystem::current_path();
 };
+
+// Throws Failure "資料輸入不完整 !" when the user name, the password, the
+// recipients or the message is empty; reads those four and nothing else.
+void CheckCompleteness(FieldSource& fields);
 
 class SendRun {
   public:
@@ -75,7 +90,6 @@ class SendRun {
     void Cancel();
 
   private:
-    void CheckCompleteness(FieldSource& fields);
     void ApplyProxyFields(FieldSource& fields);
     void VisitRecipients(FieldSource& fields);
     void SendTo(FieldSource& fields, std::size_t index);

@@ -256,6 +256,34 @@ TEST_F(SendRunTest, ThreeFailingRecipientsGiveSixEntriesInOrder) {
     EXPECT_FALSE(m_exchange->ConnectionOpen());
 }
 
+// A front end reporting each recipient learns the same line, failure and
+// result text as the log holds, and only once those entries are on disk.
+TEST_F(SendRunTest, EachVisitedRecipientIsReportedAfterItsEntriesAreSaved) {
+    LoopbackServer server({kOkReply, kServerError});
+    TestFields fields;
+    fields.recipients = " 0911\r\n\r\n0922";
+    SendRunSeams seams = Seams();
+    std::vector<RecipientOutcome> outcomes;
+    std::vector<std::size_t> entriesOnDisk;
+    seams.recipientDone = [&](const RecipientOutcome& outcome) {
+        outcomes.push_back(outcome);
+        entriesOnDisk.push_back(SplitLines(LogFile()).size());
+    };
+    SendRun run(Exchange(server.Url("/send")), m_codes, m_log, seams);
+    run.Perform(fields);
+
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[0].index, 0u);
+    EXPECT_EQ(outcomes[0].line, " 0911");
+    EXPECT_FALSE(outcomes[0].failure);
+    EXPECT_EQ(outcomes[0].resultText, kSent);
+    EXPECT_EQ(outcomes[1].index, 2u);
+    EXPECT_EQ(outcomes[1].line, "0922");
+    EXPECT_EQ(outcomes[1].failure, std::optional<Text>("HTTP/1.1 500 Broken"));
+    EXPECT_EQ(outcomes[1].resultText, "");
+    EXPECT_EQ(entriesOnDisk, (std::vector<std::size_t>{1, 3}));
+}
+
 TEST_F(SendRunTest, FailureMessageWithLineBreakSpansTwoLinesOfTheFile) {
     TestFields fields;
     EXPECT_EQ(

@@ -1,0 +1,145 @@
+#include "cli/CommandInputs.h"
+
+#include "cli/InputFiles.h"
+#include "cli/UsageError.h"
+
+#include <charconv>
+
+namespace httpsms::cli {
+namespace {
+
+constexpr int kDefaultProxyPort = 8080; // the window's default
+
+Text DropOneFinalLineBreak(Text text) {
+    if (text.ends_with("\r\n")) {
+        text.resize(text.size() - 2);
+    } else if (text.ends_with('\n') || text.ends_with('\r')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+Text GatherMessage(const SendOptions& options, const TextEncoding& encoding) {
+    if (options.message) {
+        return WithCrLf(encoding.ToCodePage950(*options.message, {"--message", true, false}));
+    }
+    const std::string& file = *options.messageFile;
+    const Text text = encoding.ToCodePage950(ReadInputFile(file), {InputFileName(file), true});
+    return WithCrLf(DropOneFinalLineBreak(text));
+}
+
+// An empty argument still stands for one (blank) line.
+void AddLines(const Text& text, const std::string& place, bool numbered, CommandInputs& inputs) {
+    std::size_t lineNumber = 0;
+    std::vector<Text> lines = SplitLines(text);
+    if (lines.empty() && !numbered) {
+        lines.emplace_back();
+    }
+    for (Text& line : lines) {
+        ++lineNumber;
+        if (!inputs.places.empty()) {
+            inputs.recipients += "\r\n";
+        }
+        inputs.recipients += line;
+        inputs.places.push_back(numbered ? place + ":" + std::to_string(lineNumber) : place);
+    }
+}
+
+void GatherRecipients(const SendOptions& options, const TextEncoding& encoding,
+                      CommandInputs& inputs) {
+    for (std::size_t i = 0; i < options.numbers.size(); ++i) {
+        const std::string place = "argument " + std::to_string(i + 1);
+        AddLines(encoding.ToCodePage950(options.numbers[i], {"recipient " + place, false}), place,
+                 false, inputs);
+    }
+    if (options.toFile) {
+        const std::string name = InputFileName(*options.toFile);
+        AddLines(encoding.ToCodePage950(ReadInputFile(*options.toFile), {name, true}), name, true,
+                 inputs);
+    }
+}
+
+void GatherProxy(const SendOptions& options, const TextEncoding& encoding, CommandInputs& inputs) {
+    if (!options.proxy || options.proxy->empty()) {
+        return;
+    }
+    std::string_view host = *options.proxy;
+    int port = kDefaultProxyPort;
+    if (const std::size_t colon = host.rfind(':'); colon != std::string_view::npos) {
+        const std::string_view digits = host.substr(colon + 1);
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), port);
+        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+            port < 1 || port > 65535) {
+            throw UsageError("--proxy: the port must be a number from 1 to 65535");
+        }
+        host = host.substr(0, colon);
+    }
+    if (host.empty()) {
+        throw UsageError("--proxy: no host before the port");
+    }
+    inputs.proxyHost = encoding.ToCodePage950(host, {"--proxy"});
+    inputs.proxyPort = port;
+    if (options.proxyUser) {
+        inputs.proxyUser = encoding.ToCodePage950(*options.proxyUser, {"--proxy-user"});
+    }
+}
+
+Text TakeOnePassword(const PasswordSource& source, const TextEncoding& encoding) {
+    const ReadPassword password = TakePassword(source);
+    // Typed on the terminal, it is in the terminal's codeset.
+    const TextEncoding typedIn =
+        password.fromTerminal ? TextEncoding(TextEncoding::LocaleCodeset()) : encoding;
+    return typedIn.ToCodePage950(password.bytes, {password.placeName, false, true});
+}
+
+} // namespace
+
+Text WithCrLf(std::string_view text) {
+    Text out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            out += "\r\n";
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+CommandInputs GatherInputs(const SendOptions& options, const TextEncoding& encoding) {
+    if (options.messageFile == "-" && options.toFile == "-") {
+        throw UsageError("-f - and -t - cannot both read standard input");
+    }
+    CommandInputs inputs;
+    inputs.user = encoding.ToCodePage950(options.user, {"--user"});
+    inputs.message = GatherMessage(options, encoding);
+    GatherRecipients(options, encoding, inputs);
+    GatherProxy(options, encoding, inputs);
+    return inputs;
+}
+
+PasswordSource GatewayPasswordSource(const SendOptions& options) {
+    return {options.passwordFile, "HTTPSMS_PASSWORD", "Korvane password: "};
+}
+
+std::optional<PasswordSource> ProxyPasswordSource(const SendOptions& options) {
+    if (!options.proxyUser || !options.proxy || options.proxy->empty()) {
+        return std::nullopt;
+    }
+    return PasswordSource{options.proxyPasswordFile, "HTTPSMS_PROXY_PASSWORD", "Proxy password: "};
+}
+
+void TakePasswords(const SendOptions& options, const TextEncoding& encoding,
+                   CommandInputs& inputs) {
+    inputs.password = TakeOnePassword(GatewayPasswordSource(options), encoding);
+    if (const auto proxySource = ProxyPasswordSource(options)) {
+        inputs.proxyPassword = TakeOnePassword(*proxySource, encoding);
+    }
+}
+
+} // namespace httpsms::cli

@@ -1,0 +1,25 @@
+#pragma once
+// SIGINT and SIGTERM as a request to stop: the handler only records it (an
+// atomic flag and a byte down a pipe), and the run looks at it from its
+// waiting points, so a signal ends the exchange in hand as closing the
+// window does and never skips the save. Every later signal is recorded the
+// same way; none ends the process by itself.
+
+#include <chrono>
+
+namespace httpsms::cli {
+
+// Also ignores SIGPIPE, so output to a reader that went away cannot end the
+// process before its log is saved.
+void InstallInterruptHandlers();
+
+bool Interrupted();
+
+// Thrown when a signal comes while input is still being read (a password
+// asked, standard input): nothing has been sent and there is nothing to log.
+struct InterruptedBeforeSending {};
+
+// Waits up to `limit`; true as soon as a signal has come (or had come).
+bool WaitForInterrupt(std::chrono::milliseconds limit);
+
+} // namespace httpsms::cli

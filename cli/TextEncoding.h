@@ -1,0 +1,51 @@
+#pragma once
+// The edges where arguments, the environment and files become code page 950,
+// as the window's fields do, and where code page 950 texts become output:
+// through a named encoding (the locale's codeset by default), or as they
+// are when that encoding is code page 950 itself.
+
+#include "sending/Text.h"
+
+#include <string>
+#include <string_view>
+
+namespace httpsms::cli {
+
+// Where a text came from, for the refusal that names it.
+struct TextPlace {
+    std::string name;       // "--user", "recipients.txt", "the password from HTTPSMS_PASSWORD"
+    bool multiLine = false; // a position gives the line as well as the column
+    bool secret = false;    // neither the character nor its position is ever named
+};
+
+class TextEncoding {
+  public:
+    // Throws UsageError for a name the converter does not know.
+    explicit TextEncoding(std::string name);
+
+    // The codeset of the process's LC_CTYPE ("UTF-8" normally, and for the
+    // C locale too).
+    static std::string LocaleCodeset();
+
+    const std::string& Name() const { return m_name; }
+    // True for "big5" and "cp950": the bytes are code page 950 already.
+    bool TakesBytes() const { return m_takesBytes; }
+
+    // Throws UsageError naming the place, the line and column and the
+    // character as U+XXXX when the bytes are not valid in this encoding or
+    // hold a character code page 950 cannot represent. A leading byte order
+    // mark is dropped.
+    Text ToCodePage950(std::string_view bytes, const TextPlace& place) const;
+
+    // Back into this encoding, for output and for files meant to be read
+    // again with it. Bytes that are no code page 950 come out as U+FFFD,
+    // characters this encoding lacks as "?".
+    std::string FromCodePage950(std::string_view text) const;
+    std::string FromUtf16(std::u16string_view text) const;
+
+  private:
+    std::string m_name;
+    bool m_takesBytes = false;
+};
+
+} // namespace httpsms::cli

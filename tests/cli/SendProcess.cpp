@@ -1,0 +1,131 @@
+#include "tests/cli/SendProcess.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace httpsms::cli {
+namespace {
+
+struct Pipe {
+    int read = -1;
+    int write = -1;
+    Pipe() {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        read = ends[0];
+        write = ends[1];
+    }
+};
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+} // namespace
+
+SendProcess::SendProcess(const ProcessSpec& spec) {
+    Pipe in, out, err;
+    if (spec.errorOnTerminal) {
+        ::close(err.read);
+        ::close(err.write);
+        if (::openpty(&err.read, &err.write, nullptr, nullptr, nullptr) != 0) {
+            throw std::runtime_error("openpty failed");
+        }
+        ::fcntl(err.read, F_SETFD, FD_CLOEXEC);
+        ::fcntl(err.write, F_SETFD, FD_CLOEXEC);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
+    posix_spawn_file_actions_addchdir_np(&actions, spec.directory.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
+
+    std::vector<std::string> arguments{HTTPSMS_SEND_PROGRAM};
+    arguments.insert(arguments.end(), spec.arguments.begin(), spec.arguments.end());
+    std::vector<std::string> environment{"LC_ALL=C.UTF-8", "TZ=UTC"};
+    environment.insert(environment.end(), spec.environment.begin(), spec.environment.end());
+    const int failed = posix_spawn(&m_pid, HTTPSMS_SEND_PROGRAM, &actions, &attributes,
+                                   Pointers(arguments).data(), Pointers(environment).data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(in.read);
+    ::close(out.write);
+    ::close(err.write);
+    if (failed != 0) {
+        ::close(in.write);
+        throw std::runtime_error("posix_spawn failed");
+    }
+    // Small inputs only: they fit the pipe, so this cannot block.
+    [[maybe_unused]] const ssize_t written =
+        ::write(in.write, spec.input.data(), spec.input.size());
+    ::close(in.write);
+    m_out = out.read;
+    m_err = err.read;
+}
+
+SendProcess::~SendProcess() {
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        Finish();
+    }
+}
+
+void SendProcess::Signal(int signal) const {
+    ::kill(m_pid, signal);
+}
+
+ProcessResult SendProcess::Finish() {
+    ProcessResult result;
+    pollfd streams[2] = {{m_out, POLLIN, 0}, {m_err, POLLIN, 0}};
+    std::string* texts[2] = {&result.out, &result.err};
+    int open = 2;
+    while (open > 0) {
+        if (::poll(streams, 2, -1) < 0 && errno != EINTR) {
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (streams[i].fd < 0 || streams[i].revents == 0) {
+                continue;
+            }
+            char buffer[4096];
+            const ssize_t count = ::read(streams[i].fd, buffer, sizeof buffer);
+            if (count > 0) {
+                texts[i]->append(buffer, static_cast<std::size_t>(count));
+            } else if (count < 0 && errno == EINTR) {
+                continue;
+            } else { // a terminal's reader gets EIO once the last writer is gone
+                ::close(streams[i].fd);
+                streams[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    int status = 0;
+    ::waitpid(m_pid, &status, 0);
+    m_pid = -1;
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+} // namespace httpsms::cli

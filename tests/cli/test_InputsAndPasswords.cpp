@@ -1,0 +1,126 @@
+#include "sending/http/Base64.h"
+#include "tests/cli/CommandFixture.h"
+
+namespace httpsms::cli {
+namespace {
+
+class EncodingTest : public CommandTest {};
+
+// Whatever the encoding of the file, the gateway gets the same code page 950
+// bytes, and the output shows the line in the locale's codeset.
+TEST_F(EncodingTest, MessageFileReachesTheGatewayAsCodePage950) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> encoding;
+        std::string file;
+        std::string message; // as form-encoded in the body
+    };
+    const std::vector<Case> cases = {
+        {"UTF-8 by the locale", {}, "\xE6\xB8\xAC\xE8\xA9\xA6\n", "%B4%FA%B8%D5"},
+        {"UTF-8 with a byte order mark", {}, "\xEF\xBB\xBF\xE6\xB8\xAC", "%B4%FA"},
+        {"code page 950 bytes", {"--encoding", "big5"}, "\xB4\xFA\xB8\xD5\r\n", "%B4%FA%B8%D5"},
+        {"bytes code page 950 lacks, as they are", {"--encoding", "cp950"}, "\x81\x30", "%810"},
+        {"LF becomes CR LF, one final break dropped", {}, "a\nb\n\n", "a%0D%0Ab%0D%0A"},
+        {"CR LF stays", {"--encoding", "big5"}, "a\r\nb", "a%0D%0Ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory directory("httpsms-cli");
+        LoopbackServer gateway({kOkReply});
+        WriteFileBytes(directory.Path() / "message.txt", c.file);
+        std::vector<std::string> arguments{"-u",      "acme",
+                                           "-f",      "message.txt",
+                                           "--proxy", "127.0.0.1:" + std::to_string(gateway.Port()),
+                                           "0911"};
+        arguments.insert(arguments.end(), c.encoding.begin(), c.encoding.end());
+        const ProcessResult result =
+            RunSendProcess({arguments, {kPasswordVariable}, directory.Path(), ""});
+        EXPECT_EQ(result.status, 0) << result.err;
+        ASSERT_EQ(gateway.Requests().size(), 1u);
+        EXPECT_EQ(BodyOf(gateway.Requests()[0]),
+                  "CID=acme&CPW=pa%26ss%3Dw0rd&N=0911&M=" + c.message);
+    }
+}
+
+TEST_F(EncodingTest, RecipientLinesInCodePage950AreShownInTheLocalesCodeset) {
+    m_gateway.Add(kOkReply);
+    Write("numbers.txt", "0911 \xB4\xFA\r\n");
+    const ProcessResult result = Run(
+        {"-u", "acme", "-m", "hi", "--proxy", "PROXY", "--encoding", "big5", "-t", "numbers.txt"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "[1/1] 0911 \xE6\xB8\xAC  \n");
+    EXPECT_EQ(BodyOf(m_gateway.Requests().at(0)), "CID=acme&CPW=pa%26ss%3Dw0rd&N=0911+%B4%FA&M=hi");
+}
+
+class PasswordTest : public CommandTest {};
+
+// The password reaches the request body only: never the output, the log or
+// the list of failed lines, whatever its source.
+TEST_F(PasswordTest, EachSourceReachesTheBodyAndNothingElse) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        std::string passwordFile;
+    };
+    const std::vector<Case> cases = {
+        {"the variable", {}, {kPasswordVariable}, ""},
+        {"a file's first line", {"--password-file", "pw"}, {}, kPassword + "\nnot this\n"},
+        {"a file over the variable",
+         {"--password-file", "pw"},
+         {"HTTPSMS_PASSWORD=other"},
+         kPassword + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory directory("httpsms-cli");
+        LoopbackServer gateway({kServerError});
+        WriteFileBytes(directory.Path() / "pw", c.passwordFile);
+        std::vector<std::string> arguments{
+            "-u",          "acme",      "-m",
+            "hi",          "--proxy",   "127.0.0.1:" + std::to_string(gateway.Port()),
+            "--failed-to", "retry.txt", "0911"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ProcessResult result =
+            RunSendProcess({arguments, c.environment, directory.Path(), ""});
+        EXPECT_EQ(result.status, 1) << result.err;
+        ASSERT_EQ(gateway.Requests().size(), 1u);
+        EXPECT_EQ(BodyOf(gateway.Requests()[0]), "CID=acme&CPW=pa%26ss%3Dw0rd&N=0911&M=hi");
+        for (const std::string& seen :
+             {result.out, result.err, ReadFileBytes(directory.Path() / "SMSLog.txt"),
+              ReadFileBytes(directory.Path() / "retry.txt")}) {
+            EXPECT_EQ(seen.find("pa&ss"), std::string::npos) << seen;
+        }
+    }
+}
+
+TEST_F(PasswordTest, ProxyPasswordGoesOnlyIntoProxyAuthorization) {
+    m_gateway.Add(kOkReply);
+    const ProcessResult result =
+        Run({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "--proxy-user", "bob", "0911"},
+            {kPasswordVariable, "HTTPSMS_PROXY_PASSWORD=pr0xy-pw"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string request = m_gateway.Requests().at(0);
+    EXPECT_NE(request.find("Proxy-Authorization: Basic " + EncodeBase64("bob:pr0xy-pw") + "\r\n"),
+              std::string::npos)
+        << request;
+    EXPECT_EQ(request.find("pr0xy-pw"), std::string::npos);
+    EXPECT_EQ(result.out.find("pr0xy"), std::string::npos);
+    EXPECT_EQ(result.err.find("pr0xy"), std::string::npos);
+}
+
+// A refused password is named by its source only: not its character, not
+// where in it the character stands.
+TEST_F(PasswordTest, UnrepresentablePasswordIsRefusedWithoutShowingIt) {
+    const ProcessResult result = Run({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "0911"},
+                                     {"HTTPSMS_PASSWORD=pw\xF0\x9F\x98\x80zz"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("HTTPSMS_PASSWORD"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("U+"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("column"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("pw"), std::string::npos) << result.err;
+    EXPECT_EQ(m_gateway.ConnectionCount(), 0u);
+}
+
+} // namespace
+} // namespace httpsms::cli

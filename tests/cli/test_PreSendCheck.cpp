@@ -1,0 +1,107 @@
+#include "tests/cli/CommandFixture.h"
+
+namespace httpsms::cli {
+namespace {
+
+std::string Repeat(const std::string& piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) {
+        out += piece;
+    }
+    return out;
+}
+
+const std::string kTest = "\xE6\xB8\xAC"; // 測, two bytes in code page 950
+
+struct CheckCase {
+    const char* name;
+    std::vector<std::string> numbers;
+    std::string message;
+    int status;
+    std::vector<std::string> shown; // each on standard output, or on standard error for status 2
+};
+
+class PreSendCheckTest : public CommandTest {};
+
+// Nothing is sent or logged, whatever the check finds.
+TEST_F(PreSendCheckTest, ReportsWhatASendWouldDo) {
+    const std::vector<CheckCase> cases = {
+        {"duplicates, odd numbers and a blank line",
+         {"0912345678", " 0912345678", "12ab", "", "+886912345678", "0912 345 678"},
+         "hi",
+         0,
+         {"recipients: 6 lines, 5 to send, 1 blank line skipped\n",
+          "warning: 0912345678 is 2 times in the list: argument 1, argument 2\n",
+          "warning: argument 3: \"12ab\" does not look like a mobile number\n",
+          "warning: argument 6: \"0912 345 678\" does not look like a mobile number\n",
+          "time: at least 15 s (3 s a recipient)\n", "check: a send would start\n"}},
+        {"GSM at its single limit",
+         {"0912345678"},
+         Repeat("a", 160),
+         0,
+         {"SMS: 1 part (GSM 7-bit, 160 of 160 septets in one; 153 a part when split)\n"}},
+        {"GSM one past it", {"0912345678"}, Repeat("a", 161), 0, {"SMS: 2 parts (GSM 7-bit, 161"}},
+        {"GSM two full parts", {"0912345678"}, Repeat("a", 306), 0, {"SMS: 2 parts"}},
+        {"GSM one past two parts", {"0912345678"}, Repeat("a", 307), 0, {"SMS: 3 parts"}},
+        {"an extension character counts two",
+         {"0912345678"},
+         Repeat("a", 159) + "[",
+         0,
+         {"SMS: 2 parts (GSM 7-bit, 161"}},
+        {"UCS-2 at its single limit",
+         {"0912345678"},
+         Repeat(kTest, 70),
+         0,
+         {"SMS: 1 part (UCS-2, 70 of 70 units in one; 67 a part when split)\n",
+          "message: 70 characters, 140 bytes in code page 950, 420 bytes in the request body\n"}},
+        {"UCS-2 one past it", {"0912345678"}, Repeat(kTest, 71), 0, {"SMS: 2 parts (UCS-2"}},
+        {"UCS-2 past two parts", {"0912345678"}, Repeat(kTest, 135), 0, {"SMS: 3 parts (UCS-2"}},
+        {"one character outside GSM makes it all UCS-2",
+         {"0912345678"},
+         Repeat("a", 69) + kTest,
+         0,
+         {"SMS: 1 part (UCS-2, 70 of 70"}},
+        {"the body's length counts the encoding",
+         {"0912345678"},
+         "a b&\n",
+         0,
+         {"message: 6 characters, 6 bytes in code page 950, 12 bytes in the request body\n"}},
+        {"a character code page 950 lacks",
+         {"0912345678"},
+         "ok \xF0\x9F\x98\x80",
+         2,
+         {"--message, line 1, column 4: U+1F600 cannot be represented in code page 950"}},
+        {"an empty message", {"0912345678"}, "", 2, {"a send would be refused"}},
+    };
+    for (const CheckCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments{"--check", "-u", "acme", "-m", c.message};
+        arguments.insert(arguments.end(), c.numbers.begin(), c.numbers.end());
+        const ProcessResult result = Run(arguments);
+        EXPECT_EQ(result.status, c.status) << result.out << result.err;
+        for (const std::string& shown : c.shown) {
+            EXPECT_NE((c.status == 2 ? result.err : result.out).find(shown), std::string::npos)
+                << shown << "\nin:\n"
+                << result.out << result.err;
+        }
+    }
+    EXPECT_EQ(m_gateway.ConnectionCount(), 0u);
+    EXPECT_FALSE(Exists("SMSLog.txt"));
+}
+
+TEST_F(PreSendCheckTest, RefusalNamesFileLineAndColumn) {
+    Write("numbers.txt", "0912345678\n09\xE2\x82\xAC\xF0\x9F\x98\x80\n");
+    const ProcessResult result = Run({"--check", "-u", "acme", "-m", "hi", "-t", "numbers.txt"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "httpsms-send: numbers.txt, line 2, column 4: U+1F600 cannot be "
+                          "represented in code page 950 (Big5)\n");
+}
+
+TEST_F(PreSendCheckTest, MissingPasswordIsFoundWithoutATerminal) {
+    const ProcessResult result = Run({"--check", "-u", "acme", "-m", "hi", "0912345678"}, {});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("no password"), std::string::npos) << result.err;
+}
+
+} // namespace
+} // namespace httpsms::cli
