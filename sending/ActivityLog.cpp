@@ -1,58 +1,110 @@
 #include "sending/ActivityLog.h"
 
+#include "sending/FileDescriptor.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <thread>
 #include <utility>
 
 namespace httpsms {
 namespace {
 
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
 constexpr const char* kFileName = "SMSLog.txt";
+constexpr milliseconds kLockRetry{5};
 
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() { ::close(m_fd); }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return m_fd; }
+[[noreturn]] void FailToCreate() {
+    throw Failure(Text("Cannot create file ") + kFileName);
+}
 
-  private:
-    int m_fd;
-};
+// Without O_NONBLOCK a FIFO in the file's place would block the open until
+// a reader came, and the window with it. Only a regular file, or a
+// character device such as /dev/null, takes the entries; once that is
+// known, writes may block again as for any file.
+FileDescriptor OpenForAppending(const std::filesystem::path& path) {
+    FileDescriptor file(::open(
+        path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644));
+    struct stat status {};
+    if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 ||
+        !(S_ISREG(status.st_mode) || S_ISCHR(status.st_mode))) {
+        FailToCreate();
+    }
+    const int flags = ::fcntl(file.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        FailToCreate();
+    }
+    return file;
+}
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+// Another instance's save holds the lock only for its append; a lock held
+// past `wait` belongs to a program that keeps the file to itself, which
+// fails like a file that cannot be opened. Where the file system has no
+// locks at all, the save appends unlocked rather than not at all.
+void LockExclusively(const FileDescriptor& file, milliseconds wait) {
+    const steady_clock::time_point deadline = steady_clock::now() + wait;
+    while (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EWOULDBLOCK) {
+            return;
+        }
+        const steady_clock::time_point now = steady_clock::now();
+        if (now >= deadline) {
+            FailToCreate();
+        }
+        std::this_thread::sleep_for(std::min<steady_clock::duration>(kLockRetry, deadline - now));
+    }
+}
+
+// The number of bytes written, all of them unless a write failed.
+std::size_t WriteAll(const FileDescriptor& file, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(file.Get(), bytes.data() + done, bytes.size() - done);
         if (written < 0 && errno == EINTR) {
             continue;
         }
         if (written <= 0) {
-            return false;
+            break;
         }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+        done += static_cast<std::size_t>(written);
     }
-    return true;
+    return done;
+}
+
+// A half entry would glue itself to the next save's first entry. Under the
+// lock the file grew by our bytes alone; when it grew by more, a writer that
+// ignores the lock appended too, and cutting would take its bytes with ours.
+// A device cannot be cut and holds nothing to mend.
+void RemoveOwnBytes(const FileDescriptor& file, off_t sizeBefore, std::size_t written) {
+    struct stat status {};
+    if (written > 0 && ::fstat(file.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
+        status.st_size == sizeBefore + static_cast<off_t>(written)) {
+        [[maybe_unused]] const int cut = ::ftruncate(file.Get(), sizeBefore);
+    }
 }
 
 } // namespace
+
+ActivityLog::ActivityLog(milliseconds lockWait) : m_lockWait(lockWait) {}
 
 void ActivityLog::Append(Text entry) {
     m_entries.push_back(std::move(entry));
 }
 
 void ActivityLog::Save(const std::filesystem::path& workingDirectory) {
-    const std::filesystem::path file = workingDirectory / kFileName;
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        throw Failure(Text("Cannot create file ") + kFileName);
-    }
-    const FileDescriptor closer(fd);
+    const FileDescriptor file = OpenForAppending(workingDirectory / kFileName);
+    LockExclusively(file, m_lockWait);
     struct stat before {};
-    if (::fstat(fd, &before) != 0) {
+    if (::fstat(file.Get(), &before) != 0) {
         throw Failure("Stream write error");
     }
     Text pending;
@@ -60,10 +112,9 @@ void ActivityLog::Save(const std::filesystem::path& workingDirectory) {
         pending += m_entries[i];
         pending += "\r\n";
     }
-    if (!WriteAll(fd, pending)) {
-        // A half entry would glue itself to the next save's first entry.
-        // Where the file cannot be cut (a device) there is nothing to mend.
-        [[maybe_unused]] const int cut = ::ftruncate(fd, before.st_size);
+    const std::size_t written = WriteAll(file, pending);
+    if (written < pending.size()) {
+        RemoveOwnBytes(file, before.st_size, written);
         throw Failure("Stream write error");
     }
     m_saved = m_entries.size();

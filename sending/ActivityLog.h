@@ -4,6 +4,7 @@
 
 #include "sending/Text.h"
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <vector>
@@ -11,17 +12,27 @@
 namespace httpsms {
 
 class ActivityLog {
-public:
+  public:
+    // `lockWait`: how long a save waits for the file's lock while another
+    // process holds it.
+    explicit ActivityLog(std::chrono::milliseconds lockWait = std::chrono::milliseconds{2000});
+
     void Append(Text entry);
     const std::vector<Text>& Entries() const { return m_entries; }
 
     // Appends to "SMSLog.txt" in `workingDirectory` every entry not yet
-    // written, each followed by CR LF; the file is never emptied. Fails with
-    // "Cannot create file SMSLog.txt" or "Stream write error"; the entries
-    // then stay unwritten for the next save.
+    // written, each followed by CR LF; the file is never emptied. The append
+    // holds an exclusive lock (flock) on the file, so processes sharing the
+    // folder keep each other's entries whole and in one piece. Fails with
+    // "Cannot create file SMSLog.txt" (no regular file or character device
+    // there, never blocking on a FIFO; or the lock not had within
+    // `lockWait`) or "Stream write error" (whatever of this save reached the
+    // file is removed again); the entries then stay unwritten for the next
+    // save.
     void Save(const std::filesystem::path& workingDirectory);
 
-private:
+  private:
+    std::chrono::milliseconds m_lockWait;
     std::vector<Text> m_entries;
     std::size_t m_saved = 0;
 };
