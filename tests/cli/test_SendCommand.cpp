@@ -215,6 +215,23 @@ TEST_F(RunOutputTest, QuietShowsOnlyFailedRecipients) {
     EXPECT_EQ(result.err, "httpsms-send: Cannot open file ErrCode.txt\n");
 }
 
+// -C moves only the table and the log; the files named on the command line
+// stay relative to the working directory.
+TEST_F(RunOutputTest, DirectoryOptionHoldsTableAndLogOnly) {
+    m_gateway.Add(kOkReply);
+    std::filesystem::create_directory(m_directory.Path() / "sms");
+    Write("sms/ErrCode.txt", kErrCode);
+    Write("numbers.txt", "0911\n");
+    const ProcessResult result = Run({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "-C", "sms",
+                                      "-t", "numbers.txt", "--failed-to", "retry.txt"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "[1/1] 0911  " + kResultShown + " OK\n");
+    EXPECT_EQ(WithoutStamps(Read("sms/SMSLog.txt")),
+              kSentTo + "0911" + kResult + "\xB5\xB2\xAA\x47 OK\r\n");
+    EXPECT_FALSE(Exists("SMSLog.txt"));
+    EXPECT_TRUE(Exists("retry.txt"));
+}
+
 // The progress line is for a person at a terminal: drawn there in place and
 // cleared before the summary, never written into a pipe.
 TEST_F(RunOutputTest, ProgressLineOnlyOnATerminal) {
