@@ -233,7 +233,8 @@ TEST_F(RunOutputTest, DirectoryOptionHoldsTableAndLogOnly) {
 }
 
 // The progress line is for a person at a terminal: drawn there in place and
-// cleared before the summary, never written into a pipe.
+// cleared before the summary, never written into a pipe. On a narrow
+// terminal it is cut short, since a wrapped line cannot be redrawn in place.
 TEST_F(RunOutputTest, ProgressLineOnlyOnATerminal) {
     for (const bool terminal : {true, false}) {
         SCOPED_TRACE(terminal ? "terminal" : "pipe");
@@ -258,6 +259,11 @@ TEST_F(RunOutputTest, ProgressLineOnlyOnATerminal) {
             ASSERT_NE(drawn, std::string::npos) << result.err;
             EXPECT_LT(drawn, cleared);
             EXPECT_EQ(cleared + 4, summary - std::string("httpsms-send: ").size());
+            spec.terminalColumns = 16;
+            gateway.Add(kOkReply);
+            gateway.Add(kOkReply);
+            const ProcessResult narrow = RunSendProcess(spec);
+            EXPECT_NE(narrow.err.find("\r[1/2] 0911  abo\x1b[K"), std::string::npos) << narrow.err;
         } else {
             EXPECT_EQ(result.err.find('\r'), std::string::npos) << result.err;
             EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
