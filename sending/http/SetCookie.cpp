@@ -11,17 +11,6 @@ namespace {
 
 using Clock = SetCookie::Clock;
 
-std::string_view TrimBlanks(std::string_view text) {
-    const auto isBlank = [](char byte) { return byte == ' ' || byte == '\t'; };
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 bool HoldsControlByte(std::string_view text) {
     return std::any_of(text.begin(), text.end(), [](char byte) {
         const auto value = static_cast<unsigned char>(byte);
