@@ -9,6 +9,8 @@
 #include "sending/http/FormEncoding.h"
 #include "sending/http/ReplyReader.h"
 #include "sending/http/RequestHead.h"
+#include "sending/http/TlsContext.h"
+#include "sending/http/TlsStream.h"
 #include "sending/http/Url.h"
 
 #include <optional>
@@ -32,7 +34,7 @@ bool AsksToClose(const ReplyHead& head) {
 // connection right after its reply; the status line it sent is then the
 // better message. A timeout, a cancel and a chunked body cut short are still
 // reported as such.
-void DiscardBody(ReplyReader& reader, const Connection& connection, const ReplyHead& head,
+void DiscardBody(ReplyReader& reader, const Transport& connection, const ReplyHead& head,
                  std::chrono::milliseconds timeout) {
     try {
         reader.ReadBody(head, timeout, nullptr);
@@ -53,10 +55,20 @@ struct GatewayExchange::Impl {
     Text proxyPassword;
     CookieStore cookies;
     std::unique_ptr<Connection> connection;
+    // Made at the first https post: reading the system's trust store takes
+    // a while, and a plain http gateway never needs it.
+    std::unique_ptr<TlsContext> tlsContext;
+    // Spoken over `connection` to an https gateway, created for each post.
+    std::unique_ptr<TlsStream> tls;
     IdleHook idleHook;
     bool busy = false;
 
+    // The connection the request goes out on: TLS to an https gateway.
+    Transport& Carrier() {
+        return tls ? static_cast<Transport&>(*tls) : static_cast<Transport&>(*connection);
+    }
     void Connect(const Url& gateway);
+    void OpenTunnel(const Url& gateway);
     void CloseConnection();
     void SendRequest(const Url& gateway, const Text& body);
     void ReadReply(ReplyReader& reader, const ReplyHead& head, Text& replyText);
@@ -86,14 +98,52 @@ void GatewayExchange::Impl::Connect(const Url& gateway) {
             }
         });
     }
+    const bool https = IsHttps(gateway);
+    if (https && !tlsContext) {
+        tlsContext = std::make_unique<TlsContext>(settings.trustedCertificates);
+    }
     if (proxyHost.empty()) {
         connection->Open(gateway.host, gateway.port);
     } else {
         connection->Open(proxyHost, proxyPort);
     }
+    if (!https) {
+        return;
+    }
+    if (!proxyHost.empty()) {
+        OpenTunnel(gateway);
+    }
+    tls = std::make_unique<TlsStream>(*connection, *tlsContext);
+    try {
+        tls->Handshake(gateway.host, gateway.port, settings.readTimeout);
+    } catch (const Failure&) {
+        // Nothing can be spoken on a connection whose handshake failed.
+        CloseConnection();
+        throw;
+    }
+}
+
+// The proxy's answer to CONNECT is its own, not the gateway's: its cookies
+// are not kept, and only a 2xx opens the tunnel. Nothing is retried.
+void GatewayExchange::Impl::OpenTunnel(const Url& gateway) {
+    connection->Write(BuildConnectHead(gateway, proxyUserName, proxyPassword));
+    ReplyLimits limits;
+    limits.maxLineLength = settings.maxLineLength;
+    ReplyReader reader(*connection, limits);
+    const ReplyHead head = reader.ReadFinalHead(settings.readTimeout, [](const ReplyHead&) {});
+    if (!head.statusCode || *head.statusCode < 200 || *head.statusCode > 299) {
+        connection->Close();
+        throw Failure(MaskControlBytes(head.statusLine));
+    }
 }
 
 void GatewayExchange::Impl::CloseConnection() {
+    // The TLS stream goes first: left behind, it would speak on the socket
+    // of the next connection.
+    if (tls) {
+        tls->Close();
+        tls.reset();
+    }
     if (connection) {
         connection->Close();
     }
@@ -102,13 +152,16 @@ void GatewayExchange::Impl::CloseConnection() {
 void GatewayExchange::Impl::SendRequest(const Url& gateway, const Text& body) {
     RequestHeadFields fields;
     fields.gateway = gateway;
-    fields.throughProxy = !proxyHost.empty();
+    // Inside a tunnel the request is the direct one: the proxy's
+    // credentials never go to the gateway.
+    const bool https = IsHttps(gateway);
+    fields.throughProxy = !proxyHost.empty() && !https;
     fields.proxyUserName = proxyUserName;
     fields.proxyPassword = proxyPassword;
     fields.contentLength = body.size();
     cookies.RemoveExpired(CookieStore::Clock::now());
-    fields.cookieHeader = cookies.CookieHeader(gateway.host, gateway.path);
-    connection->Write(BuildRequestHead(fields) + body);
+    fields.cookieHeader = cookies.CookieHeader(gateway.host, gateway.path, https);
+    Carrier().Write(BuildRequestHead(fields) + body);
 }
 
 // Every reply read sets cookies, interim and failure replies included.
@@ -125,7 +178,7 @@ ReplyHead GatewayExchange::Impl::ReadFinalHead(ReplyReader& reader, const Url& g
 void GatewayExchange::Impl::ReadReply(ReplyReader& reader, const ReplyHead& head, Text& replyText) {
     if (!IsSuccess(head)) {
         if (!head.closedInHead) {
-            DiscardBody(reader, *connection, head, settings.failureBodyTimeout);
+            DiscardBody(reader, Carrier(), head, settings.failureBodyTimeout);
         }
         // The status line becomes the logged and shown message, so its bare
         // CRs and other control bytes must not reach either.
@@ -171,7 +224,7 @@ void GatewayExchange::PostRequest(const Text& userName, const Text& password, co
     impl.Connect(gateway);
     ReplyLimits limits;
     limits.maxLineLength = impl.settings.maxLineLength;
-    ReplyReader reader(*impl.connection, limits);
+    ReplyReader reader(impl.Carrier(), limits);
     std::optional<ReplyHead> head;
     try {
         impl.SendRequest(gateway, body);
@@ -201,7 +254,11 @@ void GatewayExchange::PostRequest(const Text& userName, const Text& password, co
 }
 
 bool GatewayExchange::ConnectionOpen() const {
-    return m_impl->connection != nullptr && m_impl->connection->IsOpen();
+    const Impl& impl = *m_impl;
+    if (impl.tls) {
+        return impl.tls->IsOpen();
+    }
+    return impl.connection != nullptr && impl.connection->IsOpen();
 }
 
 void GatewayExchange::DropConnection() {

@@ -1,6 +1,7 @@
 #pragma once
 // One HTTP/1.1 exchange with the gateway per recipient: the form-encoded POST,
-// directly or through an HTTP proxy, and the reply text or failure message.
+// directly or through an HTTP proxy, over TCP or TLS, and the reply text or
+// failure message.
 
 #include "sending/BuildSettings.h"
 #include "sending/Text.h"
@@ -19,7 +20,11 @@ namespace httpsms {
 using IdleHook = std::function<void()>;
 
 struct ExchangeSettings {
+    // An https address is verified against `trustedCertificates` (PEM text)
+    // or, when that is empty, against the system's trust store; there is no
+    // way to skip the verification.
     Text sendAddress = HTTPSMS_DEFAULT_GATEWAY_URL;
+    Text trustedCertificates = HTTPSMS_TRUSTED_CERTIFICATES;
     std::chrono::milliseconds readTimeout{30000};
     std::chrono::milliseconds connectTimeout{30000};
     std::chrono::milliseconds failureBodyTimeout{2000};

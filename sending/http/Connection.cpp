@@ -186,11 +186,23 @@ void Connection::CallHook(const bool& done, std::chrono::steady_clock::time_poin
     }
 }
 
+bool Connection::Await(const bool& done, std::chrono::milliseconds limit) {
+    if (WaitFor(done, limit, m_timing.idleSlice)) {
+        return true;
+    }
+    AbandonPending(done);
+    return false;
+}
+
 // The handler refers to the caller's frame, so it must have run before the
 // caller returns or throws.
 void Connection::AbandonPending(const bool& done) {
     asio::error_code ignored;
     m_socket.cancel(ignored);
+    Finish(done);
+}
+
+void Connection::Finish(const bool& done) {
     m_io.restart();
     while (!done && m_io.run_one() > 0) {
     }

@@ -4,7 +4,7 @@
 // effect within one slice.
 
 #include "sending/Text.h"
-#include "sending/http/ByteSource.h"
+#include "sending/http/Transport.h"
 
 #include <asio.hpp>
 #include <atomic>
@@ -29,7 +29,7 @@ struct ConnectionTiming {
     SteadyClock clock = [] { return std::chrono::steady_clock::now(); };
 };
 
-class Connection : public ByteSource {
+class Connection : public Transport {
   public:
     Connection(ConnectionTiming timing, std::function<void()> idleHook);
     ~Connection() override;
@@ -47,7 +47,7 @@ class Connection : public ByteSource {
 
     // Throws Failure with the socket error; a peer that reset the connection
     // never raises a signal.
-    void Write(std::string_view bytes);
+    void Write(std::string_view bytes) override;
 
     bool ReadSome(std::string& into, std::size_t limit, std::chrono::milliseconds timeout) override;
 
@@ -55,12 +55,22 @@ class Connection : public ByteSource {
     // 10004. Meant for the idle hook, which runs on the waiting thread.
     void Cancel();
 
-    // Open, and the peer's closing not yet noticed.
-    bool IsOpen() const;
-    // True once a read since the last Open failed with a socket error (a
-    // reset, say). A timeout, a cancel and an orderly close leave it false.
-    bool LostBySocketError() const;
-    void Close();
+    bool IsOpen() const override;
+    bool LostBySocketError() const override;
+    void Close() override;
+
+    // For a layer spoken over this connection (TLS): the socket its
+    // operations run on, and the wait that runs them. Await runs the
+    // operation in progress until its handler has set `done`, with the idle
+    // hook and the cancel of every other wait; when `limit` passes first it
+    // abandons the operation (its handler has run when Await returns) and
+    // gives false.
+    asio::ip::tcp::socket& Socket() { return m_socket; }
+    const ConnectionTiming& Timing() const { return m_timing; }
+    bool Await(const bool& done, std::chrono::milliseconds limit);
+    // Runs handlers, without the hook and without a limit, until `done`:
+    // for an operation that the closed socket has ended.
+    void Finish(const bool& done);
 
   private:
     asio::ip::address_v4 Resolve(const Text& host);

@@ -100,7 +100,8 @@ void CookieStore::RemoveExpired(Clock::time_point now) {
                   [now](const StoredCookie& stored) { return IsExpired(stored.cookie, now); });
 }
 
-Text CookieStore::CookieHeader(std::string_view gatewayHost, std::string_view requestPath) const {
+Text CookieStore::CookieHeader(std::string_view gatewayHost, std::string_view requestPath,
+                               bool secured) const {
     requestPath = requestPath.substr(0, requestPath.find('?'));
     std::vector<const StoredCookie*> applying;
     for (const StoredCookie& stored : m_cookies) {
@@ -108,7 +109,7 @@ Text CookieStore::CookieHeader(std::string_view gatewayHost, std::string_view re
         const bool hostApplies = stored.hostOnly
                                      ? EqualsIgnoringAsciiCase(gatewayHost, cookie.domain)
                                      : DomainMatches(gatewayHost, cookie.domain);
-        if (hostApplies && !cookie.secure && !cookie.value.empty() &&
+        if (hostApplies && (secured || !cookie.secure) && !cookie.value.empty() &&
             PathMatches(requestPath, cookie.path)) {
             applying.push_back(&stored);
         }

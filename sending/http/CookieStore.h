@@ -37,11 +37,13 @@ class CookieStore {
     void RemoveExpired(Clock::time_point now);
 
     // "name=value; name2=value2" of the stored cookies for this host and
-    // request path (any query is ignored): not secure, value not empty, path
+    // request path (any query is ignored): Secure ones only over a secured
+    // connection (https), value not empty, path
     // from the greatest to the smallest, without regard to case. Empty when
     // none applies. Never holds a byte below 0x20 or 0x7F. Expired cookies
     // still count until RemoveExpired, which belongs before every request.
-    Text CookieHeader(std::string_view gatewayHost, std::string_view requestPath) const;
+    Text CookieHeader(std::string_view gatewayHost, std::string_view requestPath,
+                      bool secured = false) const;
 
     std::size_t Size() const { return m_cookies.size(); }
 

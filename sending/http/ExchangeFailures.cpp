@@ -121,6 +121,18 @@ std::string_view SocketErrorText(int number) {
                                                                        : std::string_view();
 }
 
+std::string_view TlsLeadIn(TlsFailure kind) {
+    switch (kind) {
+    case TlsFailure::CertificateVerification:
+        return "Certificate verification failed: ";
+    case TlsFailure::Handshake:
+        return "TLS handshake failed: ";
+    case TlsFailure::Record:
+        return "TLS error: ";
+    }
+    return "TLS error: ";
+}
+
 } // namespace
 
 Text SocketErrorMessage(int number) {
@@ -162,6 +174,18 @@ Text FailureText(ExchangeFailure failure) {
         return "Too many interim replies.";
     }
     return "Undefined situation";
+}
+
+Text TlsFailureMessage(TlsFailure kind, std::string_view openSslText) {
+    Text message = Text(TlsLeadIn(kind)) + Text(openSslText);
+    const std::size_t first = TlsLeadIn(kind).size();
+    if (message.size() > first && message[first] >= 'a' && message[first] <= 'z') {
+        message[first] = static_cast<char>(message[first] - 'a' + 'A');
+    }
+    if (message.back() != '.') {
+        message += '.';
+    }
+    return message;
 }
 
 } // namespace httpsms

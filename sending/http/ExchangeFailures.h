@@ -5,6 +5,7 @@
 
 #include "sending/Text.h"
 
+#include <string_view>
 #include <system_error>
 
 namespace httpsms {
@@ -31,5 +32,16 @@ enum class ExchangeFailure {
 };
 
 Text FailureText(ExchangeFailure failure);
+
+enum class TlsFailure {
+    CertificateVerification, // not trusted, expired, not yet valid, another name
+    Handshake,               // any other failure before the connection is secured
+    Record,                  // a failure of the secured connection afterwards
+};
+
+// The kind's lead-in ("Certificate verification failed: ", "TLS handshake
+// failed: ", "TLS error: ") and OpenSSL's text with its first letter in
+// upper case, ended by a full stop.
+Text TlsFailureMessage(TlsFailure kind, std::string_view openSslText);
 
 } // namespace httpsms

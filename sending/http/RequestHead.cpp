@@ -7,8 +7,17 @@
 namespace httpsms {
 namespace {
 
+constexpr std::string_view kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
+
 void AppendHeader(Text& head, std::string_view name, std::string_view value) {
     head.append(name).append(": ").append(value).append("\r\n");
+}
+
+void AppendProxyAuthorization(Text& head, const Text& userName, const Text& password) {
+    if (!userName.empty()) {
+        AppendHeader(head, "Proxy-Authorization",
+                     "Basic " + EncodeBase64(userName + ":" + password));
+    }
 }
 
 } // namespace
@@ -23,14 +32,25 @@ Text BuildRequestHead(const RequestHeadFields& fields) {
     AppendHeader(head, "Content-Length", std::to_string(fields.contentLength));
     AppendHeader(head, "Host", HostHeaderValue(fields.gateway));
     AppendHeader(head, "Accept", "text/html, */*");
-    AppendHeader(head, "User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
-    if (fields.throughProxy && !fields.proxyUserName.empty()) {
-        AppendHeader(head, "Proxy-Authorization",
-                     "Basic " + EncodeBase64(fields.proxyUserName + ":" + fields.proxyPassword));
+    AppendHeader(head, "User-Agent", kUserAgent);
+    if (fields.throughProxy) {
+        AppendProxyAuthorization(head, fields.proxyUserName, fields.proxyPassword);
     }
     if (!fields.cookieHeader.empty()) {
         AppendHeader(head, "Cookie", fields.cookieHeader);
     }
+    head.append("\r\n");
+    return head;
+}
+
+Text BuildConnectHead(const Url& gateway, const Text& proxyUserName, const Text& proxyPassword) {
+    const Text authority = Authority(gateway);
+    Text head;
+    head.reserve(160 + 2 * authority.size());
+    head.append("CONNECT ").append(authority).append(" HTTP/1.1\r\n");
+    AppendHeader(head, "Host", authority);
+    AppendHeader(head, "User-Agent", kUserAgent);
+    AppendProxyAuthorization(head, proxyUserName, proxyPassword);
     head.append("\r\n");
     return head;
 }

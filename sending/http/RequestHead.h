@@ -26,4 +26,10 @@ struct RequestHeadFields {
 // result must never be logged or shown.
 Text BuildRequestHead(const RequestHeadFields& fields);
 
+// The head that asks the proxy for a tunnel to an https gateway:
+// "CONNECT host:port HTTP/1.1", Host with the same host:port, User-Agent,
+// and Proxy-Authorization when the proxy user name is not empty. It carries
+// the proxy password, so it must never be logged or shown either.
+Text BuildConnectHead(const Url& gateway, const Text& proxyUserName, const Text& proxyPassword);
+
 } // namespace httpsms

@@ -52,10 +52,12 @@ Url ParseUrl(std::string_view address) {
     constexpr std::string_view kSeparator = "://";
     const std::size_t schemeEnd = address.find(kSeparator);
     if (schemeEnd == std::string_view::npos || schemeEnd == 0) {
-        FailAddress(address, "it does not begin with \"http://\"");
+        FailAddress(address, "it does not begin with \"http://\" or \"https://\"");
     }
-    if (!EqualsIgnoringAsciiCase(address.substr(0, schemeEnd), "http")) {
-        FailAddress(address, "only \"http\" addresses are supported");
+    const std::string_view scheme = address.substr(0, schemeEnd);
+    const bool https = EqualsIgnoringAsciiCase(scheme, "https");
+    if (!https && !EqualsIgnoringAsciiCase(scheme, "http")) {
+        FailAddress(address, "only \"http\" and \"https\" addresses are supported");
     }
     if (HoldsUnsafeByte(address)) {
         FailAddress(address, "it contains a blank or a control character");
@@ -73,7 +75,8 @@ Url ParseUrl(std::string_view address) {
     }
 
     Url url;
-    url.scheme = "http";
+    url.scheme = https ? "https" : "http";
+    url.port = https ? 443 : 80;
     const std::size_t colon = authority.find(':');
     url.host = Text(authority.substr(0, colon));
     if (colon != std::string_view::npos) {
@@ -89,8 +92,17 @@ Url ParseUrl(std::string_view address) {
     return url;
 }
 
+bool IsHttps(const Url& url) {
+    return url.scheme == "https";
+}
+
 Text HostHeaderValue(const Url& url) {
-    return url.port == 80 ? url.host : url.host + ":" + std::to_string(url.port);
+    const int ownPort = IsHttps(url) ? 443 : 80;
+    return url.port == ownPort ? url.host : Authority(url);
+}
+
+Text Authority(const Url& url) {
+    return url.host + ":" + std::to_string(url.port);
 }
 
 Text AbsoluteTarget(const Url& url) {

@@ -42,7 +42,10 @@ SendProcess::SendProcess(const ProcessSpec& spec) {
     if (spec.errorOnTerminal) {
         ::close(err.read);
         ::close(err.write);
-        if (::openpty(&err.read, &err.write, nullptr, nullptr, nullptr) != 0) {
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = spec.terminalColumns;
+        if (::openpty(&err.read, &err.write, nullptr, nullptr, &size) != 0) {
             throw std::runtime_error("openpty failed");
         }
         ::fcntl(err.read, F_SETFD, FD_CLOEXEC);

@@ -22,6 +22,7 @@ struct ProcessSpec {
     std::filesystem::path directory;
     std::string input;
     bool errorOnTerminal = false; // standard error on a pseudo-terminal rather than a pipe
+    unsigned short terminalColumns = 80;
 };
 
 class SendProcess {

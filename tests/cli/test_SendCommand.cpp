@@ -215,8 +215,26 @@ TEST_F(RunOutputTest, QuietShowsOnlyFailedRecipients) {
     EXPECT_EQ(result.err, "httpsms-send: Cannot open file ErrCode.txt\n");
 }
 
+// -C moves only the table and the log; the files named on the command line
+// stay relative to the working directory.
+TEST_F(RunOutputTest, DirectoryOptionHoldsTableAndLogOnly) {
+    m_gateway.Add(kOkReply);
+    std::filesystem::create_directory(m_directory.Path() / "sms");
+    Write("sms/ErrCode.txt", kErrCode);
+    Write("numbers.txt", "0911\n");
+    const ProcessResult result = Run({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "-C", "sms",
+                                      "-t", "numbers.txt", "--failed-to", "retry.txt"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "[1/1] 0911  " + kResultShown + " OK\n");
+    EXPECT_EQ(WithoutStamps(Read("sms/SMSLog.txt")),
+              kSentTo + "0911" + kResult + "\xB5\xB2\xAA\x47 OK\r\n");
+    EXPECT_FALSE(Exists("SMSLog.txt"));
+    EXPECT_TRUE(Exists("retry.txt"));
+}
+
 // The progress line is for a person at a terminal: drawn there in place and
-// cleared before the summary, never written into a pipe.
+// cleared before the summary, never written into a pipe. On a narrow
+// terminal it is cut short, since a wrapped line cannot be redrawn in place.
 TEST_F(RunOutputTest, ProgressLineOnlyOnATerminal) {
     for (const bool terminal : {true, false}) {
         SCOPED_TRACE(terminal ? "terminal" : "pipe");
@@ -241,6 +259,11 @@ TEST_F(RunOutputTest, ProgressLineOnlyOnATerminal) {
             ASSERT_NE(drawn, std::string::npos) << result.err;
             EXPECT_LT(drawn, cleared);
             EXPECT_EQ(cleared + 4, summary - std::string("httpsms-send: ").size());
+            spec.terminalColumns = 16;
+            gateway.Add(kOkReply);
+            gateway.Add(kOkReply);
+            const ProcessResult narrow = RunSendProcess(spec);
+            EXPECT_NE(narrow.err.find("\r[1/2] 0911  abo\x1b[K"), std::string::npos) << narrow.err;
         } else {
             EXPECT_EQ(result.err.find('\r'), std::string::npos) << result.err;
             EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;

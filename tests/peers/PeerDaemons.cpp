@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -227,7 +228,9 @@ std::string SquidConfig(const fs::path& directory, int port, const std::string& 
     return config;
 }
 
-std::string NginxConfig(const fs::path& directory, int port) {
+namespace {
+
+std::string NginxHead(const fs::path& directory) {
     const std::string dir = directory.string();
     std::string config = "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + dir +
                          "/nginx.pid;\nerror_log " + dir + "/error.log info;\n";
@@ -235,7 +238,11 @@ std::string NginxConfig(const fs::path& directory, int port) {
     for (const char* temp : {"client_body", "proxy", "fastcgi", "uwsgi", "scgi"}) {
         config += "  " + std::string(temp) + "_temp_path " + dir + "/" + temp + ";\n";
     }
-    config += "  server {\n    listen 127.0.0.1:" + std::to_string(port) + ";\n";
+    return config;
+}
+
+std::string NginxLocations() {
+    std::string config;
     config += "    location = /ok { default_type text/plain; return 200 \"" +
               std::string(kNginxOkBody) + "\"; }\n";
     config += "    location = /moved { return 302 " + std::string(kNginxMovedTarget) + "; }\n";
@@ -244,7 +251,42 @@ std::string NginxConfig(const fs::path& directory, int port) {
               "      sub_filter \"never-there\" \"x\"; return 200 \"" +
               std::string(kNginxChunkedBody) + "\"; }\n";
     config += "    location = /status { stub_status; }\n";
-    config += "    location / { return 404; }\n  }\n}\n";
+    config += "    location / { return 404; }\n";
+    return config;
+}
+
+} // namespace
+
+std::string NginxConfig(const fs::path& directory, int port) {
+    std::string config = NginxHead(directory);
+    config += "  server {\n    listen 127.0.0.1:" + std::to_string(port) + ";\n";
+    config += NginxLocations() + "  }\n}\n";
+    return config;
+}
+
+std::string NginxTlsConfig(const fs::path& directory, int port,
+                           const std::vector<NginxTlsServer>& servers) {
+    const std::string dir = directory.string();
+    std::string config = NginxHead(directory);
+    config += "  log_format seen '$request|$http_host|$http_proxy_authorization|$ssl_protocol|"
+              "$ssl_session_reused|$server_port';\n";
+    config += "  server {\n    listen 127.0.0.1:" + std::to_string(port) + ";\n";
+    config += NginxLocations() + "  }\n";
+    for (const NginxTlsServer& server : servers) {
+        config += "  server {\n    listen 127.0.0.1:" + std::to_string(server.port) + " ssl;\n";
+        config += "    access_log " + dir + "/" + kNginxTlsRequestLog + " seen;\n";
+        config += "    ssl_certificate " + server.identity.certificate.string() + ";\n";
+        config += "    ssl_certificate_key " + server.identity.key.string() + ";\n";
+        config += "    ssl_session_cache shared:tls" + std::to_string(server.port) + ":1m;\n";
+        if (server.oldProtocolsOnly) {
+            // OpenSSL 3 only speaks TLS 1.0 and 1.1 at security level 0.
+            config += "    ssl_protocols TLSv1 TLSv1.1;\n    ssl_ciphers DEFAULT@SECLEVEL=0;\n";
+        } else {
+            config += "    ssl_protocols TLSv1.2 TLSv1.3;\n";
+        }
+        config += NginxLocations() + "  }\n";
+    }
+    config += "}\n";
     return config;
 }
 
@@ -314,6 +356,67 @@ std::unique_ptr<PeerDaemon> StartNginx() {
                                         dir / "error.log", "-c", dir / "nginx.conf"};
     });
     return daemon;
+}
+
+NginxTlsOrigins StartNginxTls(const TestCertificates& certificates) {
+    const fs::path program = RequireProgram("nginx");
+    NginxTlsOrigins origins;
+    origins.nginx = std::make_unique<PeerDaemon>(
+        "nginx (TLS)", std::make_unique<TempDirectory>("httpsms-nginx-tls"));
+    const fs::path dir = origins.nginx->Directory();
+    StartWithRetries(*origins.nginx, [&](int port) {
+        origins.good = UnusedLoopbackPort();
+        origins.expired = UnusedLoopbackPort();
+        origins.notYetValid = UnusedLoopbackPort();
+        origins.otherName = UnusedLoopbackPort();
+        origins.selfSigned = UnusedLoopbackPort();
+        origins.oldProtocols = UnusedLoopbackPort();
+        const std::vector<NginxTlsServer> servers = {
+            {origins.good, certificates.Good(), false},
+            {origins.expired, certificates.Expired(), false},
+            {origins.notYetValid, certificates.NotYetValid(), false},
+            {origins.otherName, certificates.OtherName(), false},
+            {origins.selfSigned, certificates.SelfSigned(), false},
+            {origins.oldProtocols, certificates.Good(), true},
+        };
+        WriteFileBytes(dir / "nginx.conf", NginxTlsConfig(dir, port, servers));
+        return std::vector<std::string>{program,           "-p", dir.string() + "/", "-e",
+                                        dir / "error.log", "-c", dir / "nginx.conf"};
+    });
+    origins.nginx->CountRequestsIn(kNginxTlsRequestLog, "");
+    return origins;
+}
+
+std::vector<NginxSeenRequest> ReadNginxTlsRequests(const PeerDaemon& nginx) {
+    std::vector<NginxSeenRequest> seen;
+    const std::string log = ReadFileBytes(nginx.Directory() / kNginxTlsRequestLog);
+    std::size_t start = 0;
+    while (start < log.size()) {
+        std::size_t end = log.find('\n', start);
+        if (end == std::string::npos) {
+            end = log.size();
+        }
+        std::vector<std::string> fields;
+        std::size_t field = start;
+        while (field <= end) {
+            std::size_t bar = log.find('|', field);
+            if (bar == std::string::npos || bar > end) {
+                bar = end;
+            }
+            fields.push_back(log.substr(field, bar - field));
+            field = bar + 1;
+        }
+        fields.resize(6);
+        for (std::string& value : fields) {
+            if (value == "-") { // nginx's way of writing an empty value
+                value.clear();
+            }
+        }
+        seen.push_back({fields[0], fields[1], fields[2], fields[3], fields[4] == "r",
+                        std::atoi(fields[5].c_str())});
+        start = end + 1;
+    }
+    return seen;
 }
 
 } // namespace httpsms

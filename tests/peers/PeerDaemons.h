@@ -5,6 +5,7 @@
 
 #include "tests/peers/PeerProcess.h"
 #include "tests/sending/TempDirectory.h"
+#include "tests/sending/TestCertificates.h"
 
 #include <filesystem>
 #include <memory>
@@ -60,6 +61,16 @@ std::string SquidConfig(const std::filesystem::path& directory, int port,
                         const std::string& effectiveUser);
 std::string NginxConfig(const std::filesystem::path& directory, int port);
 
+// One TLS server of the TLS nginx: its port and certificate, and whether it
+// speaks only TLS 1.0 and 1.1.
+struct NginxTlsServer {
+    int port = 0;
+    ServerIdentity identity;
+    bool oldProtocolsOnly = false;
+};
+std::string NginxTlsConfig(const std::filesystem::path& directory, int port,
+                           const std::vector<NginxTlsServer>& servers);
+
 // Each throws std::runtime_error with a clear message when its program is
 // missing or does not come up; a test must then fail, never skip.
 std::unique_ptr<PeerDaemon> StartTinyproxy(const ProxyAccount& account);
@@ -77,6 +88,33 @@ struct NginxCounters {
 };
 NginxCounters ReadNginxCounters(const PeerDaemon& nginx);
 
+// One nginx with the locations of StartNginx on a plain port (its Port(),
+// for the status page) and over TLS on one port per certificate.
+struct NginxTlsOrigins {
+    std::unique_ptr<PeerDaemon> nginx;
+    int good = 0;         // the test CA's certificate for localhost and 127.0.0.1
+    int expired = 0;      // ... whose time has passed
+    int notYetValid = 0;  // ... whose time has not come
+    int otherName = 0;    // the test CA's certificate for other.example
+    int selfSigned = 0;   // a self-signed one for localhost and 127.0.0.1
+    int oldProtocols = 0; // the good certificate, TLS 1.0 and 1.1 only
+};
+NginxTlsOrigins StartNginxTls(const TestCertificates& certificates);
+
+// What the TLS servers logged of each request, in order: its request line,
+// Host and Proxy-Authorization (empty when absent), the TLS version, and
+// whether the TLS session was resumed, and the port of the server that took it.
+struct NginxSeenRequest {
+    std::string requestLine;
+    std::string host;
+    std::string proxyAuthorization;
+    std::string protocol;
+    bool resumed = false;
+    int port = 0;
+};
+std::vector<NginxSeenRequest> ReadNginxTlsRequests(const PeerDaemon& nginx);
+
+inline constexpr const char* kNginxTlsRequestLog = "tls-requests.log";
 inline constexpr const char* kNginxOkBody = "0:sent to nginx";
 inline constexpr const char* kNginxChunkedBody = "7:chunked by nginx";
 inline constexpr const char* kNginxMovedTarget = "http://127.0.0.1/elsewhere";

@@ -3,8 +3,11 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
@@ -84,6 +87,32 @@ int OpenListener(int& port) {
     return listener;
 }
 
+SSL_CTX* MakeServerContext(const ServerIdentity& identity) {
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    if (context == nullptr || SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1 ||
+        SSL_CTX_use_certificate_chain_file(context, identity.certificate.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(context, identity.key.c_str(), SSL_FILETYPE_PEM) != 1) {
+        SSL_CTX_free(context);
+        throw std::runtime_error("loopback server: cannot use " + identity.certificate.string());
+    }
+    return context;
+}
+
+bool OpensTunnel(std::string_view reply) {
+    return reply.size() > 9 && reply[9] == '2';
+}
+
+// For a wait on the socket under OpenSSL: false once the server stops.
+bool PollFor(int client, short events, const std::atomic<bool>& stop) {
+    while (!stop) {
+        pollfd waiting{client, events, 0};
+        if (::poll(&waiting, 1, kPollMs) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 LoopbackServer::LoopbackServer(std::vector<ScriptedExchange> script)
@@ -92,10 +121,17 @@ LoopbackServer::LoopbackServer(std::vector<ScriptedExchange> script)
     m_thread = std::thread([this] { Run(); });
 }
 
+LoopbackServer::LoopbackServer(const ServerIdentity& identity, std::vector<ScriptedExchange> script)
+    : m_script(script.begin(), script.end()), m_tlsContext(MakeServerContext(identity)) {
+    m_listener = OpenListener(m_port);
+    m_thread = std::thread([this] { Run(); });
+}
+
 LoopbackServer::~LoopbackServer() {
     m_stop = true;
     m_thread.join();
     ::close(m_listener);
+    SSL_CTX_free(m_tlsContext);
 }
 
 void LoopbackServer::Add(ScriptedExchange exchange) {
@@ -104,7 +140,7 @@ void LoopbackServer::Add(ScriptedExchange exchange) {
 }
 
 Text LoopbackServer::Url(std::string_view path) const {
-    Text url = "http://127.0.0.1:" + std::to_string(m_port);
+    Text url = (m_tlsContext ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(m_port);
     if (path.empty() || path.front() != '/') {
         url += '/';
     }
@@ -122,6 +158,16 @@ std::size_t LoopbackServer::ConnectionCount() const {
     return m_requests.size();
 }
 
+std::vector<LoopbackServer::TlsSeen> LoopbackServer::TlsConnections() const {
+    std::lock_guard lock(m_mutex);
+    return m_tlsSeen;
+}
+
+void LoopbackServer::WaitUntilServed(std::size_t count) const {
+    std::unique_lock lock(m_mutex);
+    m_servedChanged.wait_for(lock, std::chrono::seconds(10), [&] { return m_served >= count; });
+}
+
 void LoopbackServer::Run() {
     while (!m_stop) {
         pollfd waiting{m_listener, POLLIN, 0};
@@ -133,18 +179,26 @@ void LoopbackServer::Run() {
             continue;
         }
         ScriptedExchange exchange;
+        m_requestStart = 0;
         if (TakeNext(exchange)) {
             Serve(client, exchange);
         } else {
             ReadRequest(client, ConnectionCount() - 1);
         }
+        EndTls();
         ::close(client);
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_served;
+        }
+        m_servedChanged.notify_all();
     }
 }
 
 bool LoopbackServer::TakeNext(ScriptedExchange& exchange) {
     std::lock_guard lock(m_mutex);
     m_requests.emplace_back();
+    m_tlsSeen.emplace_back();
     if (m_script.empty()) {
         return false;
     }
@@ -155,12 +209,24 @@ bool LoopbackServer::TakeNext(ScriptedExchange& exchange) {
 
 void LoopbackServer::Serve(int client, const ScriptedExchange& exchange) {
     const std::size_t index = ConnectionCount() - 1;
+    if (!exchange.tunnelReply.empty() && !OpenTunnel(client, exchange)) {
+        ReadUntilClosed(client, index);
+        return;
+    }
+    if (m_tlsContext && !Handshake(client)) {
+        return;
+    }
     if (exchange.readRequestFirst) {
         ReadRequest(client, index);
     }
     SendPieces(client, exchange);
     switch (exchange.after) {
     case AfterSend::Close:
+        if (m_tls) {
+            SSL_shutdown(m_tls);
+        }
+        [[fallthrough]];
+    case AfterSend::CloseWithoutNotify:
         // Drain before closing: a close with unread data would turn into a reset.
         ::shutdown(client, SHUT_WR);
         ReadUntilClosed(client, index);
@@ -189,14 +255,19 @@ void LoopbackServer::Serve(int client, const ScriptedExchange& exchange) {
 
 // Appends what arrives within `waitMs`; false once the client closed or failed.
 bool LoopbackServer::ReadSome(int client, std::size_t index, int waitMs) {
-    pollfd waiting{client, POLLIN, 0};
-    const int ready = ::poll(&waiting, 1, waitMs);
-    if (ready <= 0) {
-        return ready == 0;
+    if (m_tls == nullptr || SSL_pending(m_tls) == 0) {
+        pollfd waiting{client, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, waitMs);
+        if (ready <= 0) {
+            return ready == 0;
+        }
     }
     char buffer[16384];
-    const ssize_t got = ::recv(client, buffer, sizeof buffer, 0);
-    if (got <= 0) {
+    const long got = Receive(client, buffer, sizeof buffer);
+    if (got < 0) {
+        return true;
+    }
+    if (got == 0) {
         return false;
     }
     std::lock_guard lock(m_mutex);
@@ -211,8 +282,9 @@ void LoopbackServer::ReadRequest(int client, std::size_t index) {
             std::lock_guard lock(m_mutex);
             received = m_requests[index];
         }
-        const std::size_t expected = ExpectedRequestSize(received);
-        if (expected != 0 && received.size() >= expected) {
+        const std::string_view request = std::string_view(received).substr(m_requestStart);
+        const std::size_t expected = ExpectedRequestSize(request);
+        if (expected != 0 && request.size() >= expected) {
             return;
         }
         if (!ReadSome(client, index, kPollMs)) {
@@ -229,16 +301,96 @@ void LoopbackServer::ReadUntilClosed(int client, std::size_t index) {
 void LoopbackServer::SendPieces(int client, const ScriptedExchange& exchange) {
     for (const ReplyPiece& piece : exchange.pieces) {
         Pause(piece.delayBefore);
-        std::size_t sent = 0;
-        while (sent < piece.bytes.size()) {
-            const ssize_t put =
-                ::send(client, piece.bytes.data() + sent, piece.bytes.size() - sent, MSG_NOSIGNAL);
-            if (put <= 0) {
-                return;
-            }
-            sent += static_cast<std::size_t>(put);
+        if (!SendAll(client, piece.bytes, piece.outsideTls)) {
+            return;
         }
     }
+}
+
+bool LoopbackServer::SendAll(int client, std::string_view bytes, bool outsideTls) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        if (m_tls != nullptr && !outsideTls) {
+            const int put =
+                SSL_write(m_tls, bytes.data() + sent, static_cast<int>(bytes.size() - sent));
+            if (put > 0) {
+                sent += static_cast<std::size_t>(put);
+            } else if (SSL_get_error(m_tls, put) != SSL_ERROR_WANT_WRITE ||
+                       !PollFor(client, POLLOUT, m_stop)) {
+                return false;
+            }
+            continue;
+        }
+        const ssize_t put = ::send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (put > 0) {
+            sent += static_cast<std::size_t>(put);
+        } else if (put == 0 || errno != EAGAIN || !PollFor(client, POLLOUT, m_stop)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+long LoopbackServer::Receive(int client, char* buffer, std::size_t size) {
+    if (m_tls == nullptr) {
+        const ssize_t got = ::recv(client, buffer, size, 0);
+        return got > 0 ? got : 0;
+    }
+    const int got = SSL_read(m_tls, buffer, static_cast<int>(size));
+    if (got > 0) {
+        return got;
+    }
+    const int error = SSL_get_error(m_tls, got);
+    if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+        return -1;
+    }
+    if (error == SSL_ERROR_ZERO_RETURN) {
+        std::lock_guard lock(m_mutex);
+        m_tlsSeen.back().closeNotified = true;
+    }
+    ERR_clear_error();
+    return 0;
+}
+
+// The proxy half of a tunnel: its request head is recorded like a request.
+bool LoopbackServer::OpenTunnel(int client, const ScriptedExchange& exchange) {
+    const std::size_t index = ConnectionCount() - 1;
+    ReadRequest(client, index);
+    SendAll(client, exchange.tunnelReply, true);
+    std::lock_guard lock(m_mutex);
+    m_requestStart = m_requests[index].size();
+    return OpensTunnel(exchange.tunnelReply);
+}
+
+// Non-blocking from here on, so that a client that stops half-way through a
+// record cannot hold the server's thread.
+bool LoopbackServer::Handshake(int client) {
+    ::fcntl(client, F_SETFL, ::fcntl(client, F_GETFL) | O_NONBLOCK);
+    m_tls = SSL_new(m_tlsContext);
+    SSL_set_fd(m_tls, client);
+    for (;;) {
+        const int result = SSL_accept(m_tls);
+        if (result == 1) {
+            break;
+        }
+        const int error = SSL_get_error(m_tls, result);
+        const short events = error == SSL_ERROR_WANT_READ    ? POLLIN
+                             : error == SSL_ERROR_WANT_WRITE ? POLLOUT
+                                                             : 0;
+        if (events == 0 || !PollFor(client, events, m_stop)) {
+            ERR_clear_error();
+            return false;
+        }
+    }
+    std::lock_guard lock(m_mutex);
+    m_tlsSeen.back().handshakeDone = true;
+    m_tlsSeen.back().resumed = SSL_session_reused(m_tls) == 1;
+    return true;
+}
+
+void LoopbackServer::EndTls() {
+    SSL_free(m_tls);
+    m_tls = nullptr;
 }
 
 void LoopbackServer::Pause(std::chrono::milliseconds delay) const {

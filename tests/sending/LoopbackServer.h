@@ -2,16 +2,20 @@
 // A scripted HTTP peer for tests: listens on 127.0.0.1 at a port chosen at run
 // time and plays one scripted exchange per accepted connection, in order, on
 // its own thread. It records the raw bytes of every connection it accepted.
-// Self-contained (POSIX sockets and sending/Text.h only) so that test targets
-// other than sending-tests can compile it in as well.
+// Given a server identity it speaks TLS (OpenSSL) and records the decrypted
+// bytes. Self-contained (POSIX sockets, OpenSSL and sending/Text.h only) so
+// that test targets other than sending-tests can compile it in as well.
 
 #include "sending/Text.h"
+#include "tests/sending/ServerIdentity.h"
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <openssl/types.h>
 #include <thread>
 #include <vector>
 
@@ -19,15 +23,18 @@ namespace httpsms {
 
 // What the server does once every piece of its reply has been sent.
 enum class AfterSend {
-    Close,      // orderly close (FIN)
-    Reset,      // close with SO_LINGER 0, so the client sees a reset
-    KeepOpen,   // keep reading (and recording) until the client closes
-    StaySilent, // neither read nor close until the server stops
+    Close,              // orderly close (FIN), after close_notify over TLS
+    CloseWithoutNotify, // FIN without close_notify over TLS; Close over plain TCP
+    Reset,              // close with SO_LINGER 0, so the client sees a reset
+    KeepOpen,           // keep reading (and recording) until the client closes
+    StaySilent,         // neither read nor close until the server stops
 };
 
 struct ReplyPiece {
     Text bytes;
     std::chrono::milliseconds delayBefore{0};
+    // Written on the socket past the TLS layer: bytes that break its records.
+    bool outsideTls = false;
 };
 
 struct ScriptedExchange {
@@ -36,6 +43,11 @@ struct ScriptedExchange {
     // When true the reply waits until the request head and its Content-Length
     // body have arrived (or the client closed); otherwise it goes out at once.
     bool readRequestFirst = true;
+    // When not empty the connection starts as a proxy's: a request head is
+    // read (and recorded) and this goes back; after a 2xx the TLS handshake
+    // of a TLS server and the scripted exchange follow in the tunnel, after
+    // any other status the server reads until the client closes.
+    Text tunnelReply;
 
     ScriptedExchange() = default;
     ScriptedExchange(Text reply, AfterSend afterSend = AfterSend::Close)
@@ -47,6 +59,9 @@ class LoopbackServer {
     // A connection that finds the queue empty has its request read and is
     // then closed without a reply.
     explicit LoopbackServer(std::vector<ScriptedExchange> script = {});
+    // Speaks TLS 1.2 or newer with `identity` on every connection; a
+    // handshake that fails ends the connection before any exchange is played.
+    LoopbackServer(const ServerIdentity& identity, std::vector<ScriptedExchange> script);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
@@ -54,16 +69,36 @@ class LoopbackServer {
     void Add(ScriptedExchange exchange);
 
     int Port() const { return m_port; }
-    // "http://127.0.0.1:PORT" followed by `path` (a "/" is put in front when missing).
+    // "http://127.0.0.1:PORT" (https for a TLS server) followed by `path` (a
+    // "/" is put in front when missing).
     Text Url(std::string_view path = "/") const;
 
-    // The raw bytes received on each accepted connection, in accept order.
+    // The raw bytes received on each accepted connection, in accept order;
+    // over TLS the tunnel's request head, if any, then the decrypted bytes.
     std::vector<Text> Requests() const;
     std::size_t ConnectionCount() const;
+
+    // What a TLS server saw of each connection, in accept order.
+    struct TlsSeen {
+        bool handshakeDone = false;
+        bool resumed = false;       // the client resumed an earlier session
+        bool closeNotified = false; // the client sent close_notify
+    };
+    std::vector<TlsSeen> TlsConnections() const;
+
+    // Blocks until `count` connections have been served to their end (at
+    // most 10 s, so that a broken test fails instead of hanging).
+    void WaitUntilServed(std::size_t count) const;
 
   private:
     void Run();
     void Serve(int client, const ScriptedExchange& exchange);
+    bool OpenTunnel(int client, const ScriptedExchange& exchange);
+    bool Handshake(int client);
+    void EndTls();
+    // >0: bytes read; 0: closed or failed; -1: nothing to read yet.
+    long Receive(int client, char* buffer, std::size_t size);
+    bool SendAll(int client, std::string_view bytes, bool outsideTls);
     bool TakeNext(ScriptedExchange& exchange);
     void ReadRequest(int client, std::size_t index);
     bool ReadSome(int client, std::size_t index, int waitMs);
@@ -77,6 +112,14 @@ class LoopbackServer {
     mutable std::mutex m_mutex;
     std::deque<ScriptedExchange> m_script;
     std::vector<Text> m_requests;
+    std::vector<TlsSeen> m_tlsSeen;
+    std::size_t m_served = 0;
+    mutable std::condition_variable m_servedChanged;
+    // Where the request of the connection in hand begins in its record:
+    // after a tunnel's request head.
+    std::size_t m_requestStart = 0;
+    SSL_CTX* m_tlsContext = nullptr;
+    SSL* m_tls = nullptr; // of the connection in hand
     std::thread m_thread;
 };
 

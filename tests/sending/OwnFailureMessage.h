@@ -24,6 +24,12 @@ inline constexpr ExchangeFailure kAllExchangeFailures[] = {
     ExchangeFailure::TooManyInterimReplies,
 };
 
+inline constexpr TlsFailure kAllTlsFailures[] = {
+    TlsFailure::CertificateVerification,
+    TlsFailure::Handshake,
+    TlsFailure::Record,
+};
+
 // "Socket Error # " and a number of at most nine digits without a leading
 // zero, then exactly the rest of that number's message.
 inline bool IsSocketErrorMessage(std::string_view message) {
@@ -40,8 +46,19 @@ inline bool IsSocketErrorMessage(std::string_view message) {
                           .substr(kPrefix.size());
 }
 
+// A TLS failure's lead-in, some text, and a full stop.
+inline bool IsTlsFailureMessage(std::string_view message) {
+    return std::any_of(
+        std::begin(kAllTlsFailures), std::end(kAllTlsFailures), [message](TlsFailure kind) {
+            const Text leadIn = TlsFailureMessage(kind, "");
+            const std::string_view prefix(leadIn.data(), leadIn.size() - 1);
+            return message.size() > prefix.size() + 1 &&
+                   message.substr(0, prefix.size()) == prefix && message.back() == '.';
+        });
+}
+
 inline bool IsExchangeFailureMessage(std::string_view message) {
-    return IsSocketErrorMessage(message) ||
+    return IsSocketErrorMessage(message) || IsTlsFailureMessage(message) ||
            std::any_of(
                std::begin(kAllExchangeFailures), std::end(kAllExchangeFailures),
                [message](ExchangeFailure failure) { return message == FailureText(failure); });

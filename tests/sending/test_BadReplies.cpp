@@ -1,6 +1,7 @@
 // What the exchange makes of replies and peers that misbehave, end to end
 // over real loopback sockets: each row is the scripted reply, how the server
-// ends the connection, and the failure message and reply text expected.
+// ends the connection, and the failure message and reply text expected;
+// every row also checks the exact request bytes the server received.
 
 #include "sending/GatewayExchange.h"
 #include "sending/http/ExchangeFailures.h"
@@ -40,15 +41,6 @@ Text Repeated(const Text& piece, std::size_t times) {
         all += piece;
     }
     return all;
-}
-
-// Sends `reply`, then resets the connection. The short pause lets the reply
-// reach the client first: on loopback a reset sent from another CPU can
-// overtake data still queued, and the client would then never see it.
-ScriptedExchange ThenReset(Text reply) {
-    ScriptedExchange exchange(std::move(reply), AfterSend::Reset);
-    exchange.pieces.push_back({"", milliseconds{20}});
-    return exchange;
 }
 
 struct ReplyCase {
@@ -121,9 +113,27 @@ std::vector<ReplyCase> ReplyCases() {
          {kOk + "Location:\r\n http://127.0.0.1/x\r\nContent-Length: 2\r\n\r\nok", KeepOpen},
          "HTTP/1.1 200 OK",
          ""},
+        // A reset after data is a reply reader row: on loopback a reset sent
+        // from another CPU can overtake data still queued.
         {"accept then reset", {"", Reset}, kReset, ""},
-        {"reset inside a chunk", ThenReset(kChunked + "10\r\nabc"), kReset, "abc"},
     };
+}
+
+// The request of Post's default input, byte for byte; no reply changes it.
+Text ExpectedRequest(int port) {
+    const Text body = "CID=user&CPW=fake%2Dpassword&N=0912345678&M=hello";
+    return "POST /api/send HTTP/1.1\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\n"
+           "Content-Length: " +
+           std::to_string(body.size()) +
+           "\r\n"
+           "Host: 127.0.0.1:" +
+           std::to_string(port) +
+           "\r\n"
+           "Accept: text/html, */*\r\n"
+           "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
+           "\r\n" +
+           body;
 }
 
 TEST(BadRepliesTest, EachReplyGetsItsOutcome) {
@@ -140,6 +150,10 @@ TEST(BadRepliesTest, EachReplyGetsItsOutcome) {
         exchange.DropConnection();
         EXPECT_FALSE(exchange.ConnectionOpen());
         EXPECT_EQ(server.ConnectionCount(), 1u) << "retried or never connected";
+        const std::vector<Text> requests = server.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        // Compared without printing: the request holds the password.
+        EXPECT_TRUE(requests[0] == ExpectedRequest(server.Port())) << "request bytes differ";
     }
 }
 

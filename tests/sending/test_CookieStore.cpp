@@ -74,9 +74,10 @@ TEST_F(CookieStoreTest, EqualPathsKeepTheirOrderOfArrival) {
     EXPECT_EQ(HeaderFor("/A/b"), "x=3");
 }
 
-TEST_F(CookieStoreTest, SecureAndEmptyValuesAreNeverSent) {
+TEST_F(CookieStoreTest, SecureOnlyOverTlsAndEmptyValuesNever) {
     Take({"s=1; Secure", "t=2; secure; Path=/", "empty=", "plain=3"});
     EXPECT_EQ(HeaderFor("/"), "plain=3");
+    EXPECT_EQ(m_store.CookieHeader(kHost, "/", true), "s=1; t=2; plain=3");
 }
 
 TEST_F(CookieStoreTest, LaterCookieReplacesSameNameDomainAndPath) {

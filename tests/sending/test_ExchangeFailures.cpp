@@ -78,6 +78,17 @@ TEST(FailureTextTest, TextsOfTheExchangesOwnFailures) {
     EXPECT_EQ(FailureText(ExchangeFailure::TooManyInterimReplies), "Too many interim replies.");
 }
 
+// OpenSSL words its texts in lower case and without a full stop; ours
+// begin in upper case and end with one, whatever OpenSSL gives.
+TEST(TlsFailureMessageTest, LeadInThenOpenSslsTextAsASentence) {
+    EXPECT_EQ(TlsFailureMessage(TlsFailure::CertificateVerification, "hostname mismatch"),
+              "Certificate verification failed: Hostname mismatch.");
+    EXPECT_EQ(TlsFailureMessage(TlsFailure::Handshake, "unsupported protocol"),
+              "TLS handshake failed: Unsupported protocol.");
+    EXPECT_EQ(TlsFailureMessage(TlsFailure::Record, "Decryption failed."),
+              "TLS error: Decryption failed.");
+}
+
 TEST(IsExchangeFailureMessageTest, TellsOwnFailuresFromStatusLines) {
     for (const auto failure : kAllExchangeFailures) {
         EXPECT_TRUE(IsExchangeFailureMessage(FailureText(failure))) << FailureText(failure);
@@ -85,10 +96,14 @@ TEST(IsExchangeFailureMessageTest, TellsOwnFailuresFromStatusLines) {
     for (const int number : {10004, 10054, 11001, 12345}) {
         EXPECT_TRUE(IsExchangeFailureMessage(SocketErrorMessage(number))) << number;
     }
+    for (const auto kind : kAllTlsFailures) {
+        EXPECT_TRUE(IsExchangeFailureMessage(TlsFailureMessage(kind, "bad record mac")));
+    }
     for (const char* message :
          {"HTTP/1.1 404 Not Found", "", "Read Timeout ", "read timeout", "Socket Error # ",
           "Socket Error # 10054", "Socket Error # 10054\r\nConnection refused.",
-          "Socket Error # 010054\r\nConnection reset by peer.", "Socket Error # x\r\n"}) {
+          "Socket Error # 010054\r\nConnection reset by peer.", "Socket Error # x\r\n",
+          "TLS error: ", "TLS error: no full stop"}) {
         EXPECT_FALSE(IsExchangeFailureMessage(message)) << message;
     }
 }

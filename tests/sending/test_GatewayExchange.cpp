@@ -120,11 +120,6 @@ std::vector<ReplyCase> ReplyCases() {
         {"chunked in pieces", slowChunks, "", "abcde", true},
         {"until close", Reply("HTTP/1.1 200 OK\r\n\r\nline 1\r\nline 2", AfterSend::Close), "",
          "line 1\r\nline 2", false},
-        {"no end and kept open", Reply("HTTP/1.1 200 OK\r\n\r\npart"), kReadTimeout, "part", true},
-        {"silence", Reply(""), kReadTimeout, "", true},
-        {"failure body times out",
-         Reply("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 10\r\n\r\nabc"), kReadTimeout,
-         "", true},
         {"closed inside a success head",
          Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n", AfterSend::Close), "Undefined situation",
          "", false},
@@ -153,6 +148,48 @@ TEST(GatewayExchangeTest, TurnsEveryKindOfReplyIntoReplyTextOrFailure) {
         exchange.DropConnection();
         EXPECT_FALSE(exchange.ConnectionOpen());
         EXPECT_EQ(server.ConnectionCount(), 1u) << "nothing is retried or followed";
+    }
+}
+
+// The limits are the real ones, 30 s for a read and 2 s for a failure body,
+// and pass on an injected clock that moves a second at every reading: a row
+// ends after at most 15 slices of 10 ms instead of half a minute, and the
+// clock shows which limit ended it.
+TEST(GatewayExchangeTest, TimeLimitsPassOnTheInjectedClock) {
+    const ExchangeSettings defaults;
+    struct LimitCase {
+        const char* name;
+        ScriptedExchange script;
+        Text replyText;
+        milliseconds limit;
+    };
+    const LimitCase cases[] = {
+        {"silence", Reply(""), "", defaults.readTimeout},
+        {"no end and kept open", Reply("HTTP/1.1 200 OK\r\n\r\npart"), "part",
+         defaults.readTimeout},
+        {"failure body times out",
+         Reply("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 10\r\n\r\nabc"), "",
+         defaults.failureBodyTimeout},
+    };
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server({c.script});
+        StepClock clock(milliseconds(1000));
+        ExchangeSettings settings;
+        settings.sendAddress = server.Url("/send");
+        settings.idleSlice = milliseconds(10);
+        settings.connectSlice = milliseconds(10);
+        settings.clock = clock.Function();
+        GatewayExchange exchange(settings);
+        const StepClock::TimePoint start = clock.Now();
+        const PostOutcome outcome = Post(exchange);
+        EXPECT_EQ(outcome.failure, "Read Timeout");
+        EXPECT_EQ(outcome.replyText, c.replyText);
+        EXPECT_TRUE(exchange.ConnectionOpen());
+        // The connect, the write and the head take a dozen readings besides:
+        // still well apart from the other limit.
+        EXPECT_GE(clock.Peek() - start, c.limit);
+        EXPECT_LE(clock.Peek() - start, c.limit + milliseconds(20000));
     }
 }
 

@@ -21,11 +21,19 @@ struct Outcome {
     bool closedInHead = false;
     Text body;
     Text failure;
+    std::size_t reads = 0;     // that the reader made of its source
+    std::size_t bytesRead = 0; // that the source handed out
+
+    bool operator==(const Outcome&) const = default;
 };
 
 Outcome ReadReply(const Text& bytes, std::size_t piece, AtEnd atEnd = AtEnd::Close,
-                  ReplyLimits limits = {}) {
+                  ReplyLimits limits = {},
+                  std::optional<MemoryByteSource::FailurePoint> failAt = std::nullopt) {
     MemoryByteSource source(bytes, piece, atEnd);
+    if (failAt) {
+        source.FailAt(*failAt);
+    }
     ReplyReader reader(source, limits);
     Outcome outcome;
     try {
@@ -37,6 +45,8 @@ Outcome ReadReply(const Text& bytes, std::size_t piece, AtEnd atEnd = AtEnd::Clo
     } catch (const Failure& failure) {
         outcome.failure = failure.Message();
     }
+    outcome.reads = source.Reads();
+    outcome.bytesRead = bytes.size() - source.Unread();
     return outcome;
 }
 
@@ -150,6 +160,68 @@ TEST(ReplyReaderTest, FramesRepliesInEverySplit) {
             }
             EXPECT_EQ(outcome.body, c.body);
             EXPECT_EQ(outcome.closedInHead, c.closedInHead);
+        }
+    }
+}
+
+// A reset (or timeout) at any read makes the reply fail with it, keeping
+// the part of the body read before; a failure after the reader's last read
+// changes nothing. Every read of every framing row fails once.
+TEST(ReplyReaderTest, AFailureAtEveryReadEndsTheReplyWithIt) {
+    const Text reset = SocketErrorMessage(10054);
+    for (const ReplyCase& c : kFramingCases) {
+        for (const std::size_t piece : kSplits) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+            const Outcome whole = ReadReply(c.bytes, piece, c.atEnd);
+            for (std::size_t read = 1; read <= whole.reads + 1; ++read) {
+                SCOPED_TRACE("failing at read " + std::to_string(read));
+                const Outcome failed = ReadReply(c.bytes, piece, c.atEnd, {}, {{{}, read, reset}});
+                if (read > whole.reads) {
+                    EXPECT_EQ(failed, whole);
+                    continue;
+                }
+                EXPECT_EQ(failed.failure, reset);
+                EXPECT_EQ(failed.reads, read);
+                EXPECT_TRUE(whole.body.starts_with(failed.body)) << failed.body;
+            }
+        }
+    }
+}
+
+// Byte by byte, the reader asks for exactly the bytes it needs: a failure at
+// any of them ends the reply, one past them changes nothing.
+TEST(ReplyReaderTest, AFailureAtEveryByteTheReplyNeedsEndsIt) {
+    for (const ReplyCase& c : kFramingCases) {
+        SCOPED_TRACE(c.name);
+        const Outcome whole = ReadReply(c.bytes, 1, c.atEnd);
+        for (std::size_t byte = 0; byte < c.bytes.size(); ++byte) {
+            SCOPED_TRACE("failing at byte " + std::to_string(byte));
+            const Outcome failed = ReadReply(c.bytes, 1, c.atEnd, {}, {{byte, {}, kTimedOut}});
+            if (byte >= whole.bytesRead) {
+                EXPECT_EQ(failed, whole);
+                continue;
+            }
+            EXPECT_EQ(failed.failure, kTimedOut);
+            EXPECT_EQ(failed.bytesRead, byte);
+            EXPECT_TRUE(whole.body.starts_with(failed.body)) << failed.body;
+        }
+    }
+}
+
+TEST(ReplyReaderTest, AResetAfterTheLastByteKeepsWhatCame) {
+    const Text reset = SocketErrorMessage(10054);
+    const std::pair<Text, Text> cases[] = {
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc", "abc"},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", "abc"},
+        {"HTTP/1.1 200 OK\r\n\r\nuntil the reset", "until the reset"},
+    };
+    for (const auto& [bytes, body] : cases) {
+        for (const std::size_t piece : kSplits) {
+            SCOPED_TRACE(bytes + ", pieces of " + std::to_string(piece));
+            const Outcome outcome =
+                ReadReply(bytes, piece, AtEnd::Close, {}, {{bytes.size(), {}, reset}});
+            EXPECT_EQ(outcome.failure, reset);
+            EXPECT_EQ(outcome.body, body);
         }
     }
 }

@@ -13,6 +13,7 @@ struct UrlCase {
     Text path;
     Text hostHeader;
     Text absoluteTarget;
+    Text scheme = "http";
 };
 
 void PrintTo(const UrlCase& c, std::ostream* out) {
@@ -24,7 +25,7 @@ class ParseUrlTest : public testing::TestWithParam<UrlCase> {};
 TEST_P(ParseUrlTest, TakesTheAddressApart) {
     const UrlCase& c = GetParam();
     const Url url = ParseUrl(c.address);
-    EXPECT_EQ(url.scheme, "http");
+    EXPECT_EQ(url.scheme, c.scheme);
     EXPECT_EQ(url.host, c.host);
     EXPECT_EQ(url.port, c.port);
     EXPECT_EQ(url.path, c.path);
@@ -50,7 +51,13 @@ INSTANTIATE_TEST_SUITE_P(
                     UrlCase{"SchemeInUpperCase", "HTTP://h.example/", "h.example", 80, "/",
                             "h.example", "http://h.example:80/"},
                     UrlCase{"HighestPort", "http://h.example:65535", "h.example", 65535, "/",
-                            "h.example:65535", "http://h.example:65535/"}),
+                            "h.example:65535", "http://h.example:65535/"},
+                    UrlCase{"Https", "HTTPS://h.example/send", "h.example", 443, "/send",
+                            "h.example", "https://h.example:443/send", "https"},
+                    UrlCase{"HttpsOnAnotherPort", "https://127.0.0.1:8443", "127.0.0.1", 8443, "/",
+                            "127.0.0.1:8443", "https://127.0.0.1:8443/", "https"},
+                    UrlCase{"HttpOnPort443", "http://h.example:443/", "h.example", 443, "/",
+                            "h.example:443", "http://h.example:443/"}),
     [](const auto& testCase) { return testCase.param.name; });
 
 struct BadUrlCase {
@@ -79,7 +86,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadUrlCase{"Empty", "", "http://"},
                     BadUrlCase{"NoScheme", "sms.example/send", "http://"},
                     BadUrlCase{"EmptyScheme", "://sms.example/send", "http://"},
-                    BadUrlCase{"Https", "https://sms.example/send", "only \"http\""},
                     BadUrlCase{"Ftp", "ftp://sms.example/", "only \"http\""},
                     BadUrlCase{"NoHost", "http:///send", "no host"},
                     BadUrlCase{"NoHostButPort", "http://:80/", "no host"},

@@ -1,0 +1,28 @@
+#pragma once
+// What the exchange needs from a connection once it is made, so that plain
+// TCP and TLS share the reply reader, the cookies and the failure table.
+
+#include "sending/http/ByteSource.h"
+
+#include <string_view>
+
+namespace httpsms {
+
+class Transport : public ByteSource {
+  public:
+    // Throws Failure with the socket error (or the TLS failure).
+    virtual void Write(std::string_view bytes) = 0;
+
+    // Open, and the peer's closing not yet noticed.
+    virtual bool IsOpen() const = 0;
+
+    // True once a read since the connection was made failed with a socket
+    // error (a reset, say). A timeout, a cancel, an orderly close and a TLS
+    // failure leave it false.
+    virtual bool LostBySocketError() const = 0;
+
+    // Never waits for the peer and never throws.
+    virtual void Close() = 0;
+};
+
+} // namespace httpsms

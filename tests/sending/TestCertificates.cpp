@@ -1,0 +1,168 @@
+#include "tests/sending/TestCertificates.h"
+
+#include <fcntl.h>
+#include <memory>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace httpsms {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path OpensslProgram() {
+    for (const char* folder : {"/usr/bin", "/usr/local/bin", "/bin"}) {
+        const fs::path candidate = fs::path(folder) / "openssl";
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    throw std::runtime_error("openssl is not installed (scripts/install-deps installs it); "
+                             "the TLS tests make their certificates with it");
+}
+
+// Runs openssl with `arguments` in `directory`, no shell; its output goes to
+// a file that a failure quotes.
+void RunOpenssl(const fs::path& directory, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), OpensslProgram().string());
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) {
+        pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+    const fs::path output = directory / "openssl-output.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || ::chdir(directory.c_str()) != 0) {
+            ::_exit(126);
+        }
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+        ::execv(pointers[0], pointers.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        std::string command;
+        for (std::size_t i = 1; i + 1 < pointers.size(); ++i) {
+            command += std::string(" ") + pointers[i];
+        }
+        throw std::runtime_error("openssl" + command + " failed:\n" + ReadFileBytes(output));
+    }
+}
+
+std::string Config(const fs::path& directory) {
+    const std::string dir = directory.string();
+    return "[req]\n"
+           "distinguished_name = dn\n"
+           "prompt = no\n"
+           "[dn]\n"
+           "CN = httpsms test CA\n"
+           "[ca]\n"
+           "default_ca = test_ca\n"
+           "[test_ca]\n"
+           "database = " +
+           dir +
+           "/index.txt\n"
+           "new_certs_dir = " +
+           dir +
+           "/issued\n"
+           "serial = " +
+           dir +
+           "/serial\n"
+           "certificate = " +
+           dir +
+           "/ca.pem\n"
+           "private_key = " +
+           dir +
+           "/ca.key\n"
+           "default_md = sha256\n"
+           "policy = any_name\n"
+           "unique_subject = no\n"
+           "copy_extensions = none\n"
+           "email_in_dn = no\n"
+           "[any_name]\n"
+           "commonName = supplied\n"
+           "[ca_ext]\n"
+           "basicConstraints = critical, CA:TRUE\n"
+           "keyUsage = critical, keyCertSign, cRLSign\n"
+           "subjectKeyIdentifier = hash\n"
+           "[local_ext]\n"
+           "basicConstraints = CA:FALSE\n"
+           "keyUsage = critical, digitalSignature, keyEncipherment\n"
+           "extendedKeyUsage = serverAuth\n"
+           "subjectAltName = DNS:localhost, IP:127.0.0.1\n"
+           "[other_ext]\n"
+           "basicConstraints = CA:FALSE\n"
+           "keyUsage = critical, digitalSignature, keyEncipherment\n"
+           "extendedKeyUsage = serverAuth\n"
+           "subjectAltName = DNS:other.example\n";
+}
+
+const std::vector<std::string> kNewKey = {"-newkey", "ec", "-pkeyopt",
+                                          "ec_paramgen_curve:prime256v1", "-nodes"};
+
+std::vector<std::string> Join(std::vector<std::string> first,
+                              const std::vector<std::string>& more) {
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
+}
+
+} // namespace
+
+TestCertificates::TestCertificates() {
+    const fs::path dir = m_directory.Path();
+    WriteFileBytes(dir / "openssl.cnf", Config(dir));
+    WriteFileBytes(dir / "index.txt", "");
+    WriteFileBytes(dir / "serial", "1000\n");
+    fs::create_directory(dir / "issued");
+    m_caFile = dir / "ca.pem";
+    RunOpenssl(dir, Join({"req", "-x509", "-config", "openssl.cnf", "-extensions", "ca_ext",
+                          "-days", "30", "-keyout", "ca.key", "-out", "ca.pem"},
+                         kNewKey));
+    m_trustedPem = ReadFileBytes(m_caFile);
+
+    m_good = Issue("good", "local_ext", "", "");
+    m_expired = Issue("expired", "local_ext", "20200101000000Z", "20200201000000Z");
+    m_notYetValid = Issue("not-yet-valid", "local_ext", "20700101000000Z", "20700201000000Z");
+    m_otherName = Issue("other-name", "other_ext", "", "");
+
+    m_selfSigned = {dir / "self-signed.pem", dir / "self-signed.key"};
+    RunOpenssl(dir, Join({"req", "-x509", "-config", "openssl.cnf", "-extensions", "local_ext",
+                          "-subj", "/CN=localhost", "-days", "30", "-keyout", "self-signed.key",
+                          "-out", "self-signed.pem"},
+                         kNewKey));
+}
+
+ServerIdentity TestCertificates::Issue(const std::string& name, const std::string& extensions,
+                                       const std::string& startDate, const std::string& endDate) {
+    const fs::path dir = m_directory.Path();
+    const std::string commonName = extensions == "other_ext" ? "other.example" : "localhost";
+    RunOpenssl(dir, Join({"req", "-new", "-config", "openssl.cnf", "-subj", "/CN=" + commonName,
+                          "-keyout", name + ".key", "-out", name + ".csr"},
+                         kNewKey));
+    std::vector<std::string> sign = {"ca",      "-batch",      "-config", "openssl.cnf",
+                                     "-in",     name + ".csr", "-out",    name + ".pem",
+                                     "-notext", "-extensions", extensions};
+    if (startDate.empty()) {
+        sign.insert(sign.end(), {"-days", "30"});
+    } else {
+        sign.insert(sign.end(), {"-startdate", startDate, "-enddate", endDate});
+    }
+    RunOpenssl(dir, sign);
+    return {dir / (name + ".pem"), dir / (name + ".key")};
+}
+
+const TestCertificates& SharedTestCertificates() {
+    static const std::unique_ptr<TestCertificates> certificates =
+        std::make_unique<TestCertificates>();
+    return *certificates;
+}
+
+} // namespace httpsms

@@ -1,0 +1,48 @@
+#pragma once
+// A throw-away certificate authority and the server certificates the TLS
+// tests need, made with the `openssl` command in a temporary directory when
+// first asked for. Nothing goes near the system's trust store.
+
+#include "tests/sending/ServerIdentity.h"
+#include "tests/sending/TempDirectory.h"
+
+#include <filesystem>
+#include <string>
+
+namespace httpsms {
+
+class TestCertificates {
+  public:
+    // Throws std::runtime_error with openssl's output when a step fails.
+    TestCertificates();
+
+    // PEM text of the test CA: what a test trusts instead of the system.
+    const std::string& TrustedPem() const { return m_trustedPem; }
+    const std::filesystem::path& CaFile() const { return m_caFile; }
+
+    // Issued by the test CA for the names "localhost" and 127.0.0.1.
+    const ServerIdentity& Good() const { return m_good; }
+    // Issued by the test CA for localhost, but its time has passed / not come.
+    const ServerIdentity& Expired() const { return m_expired; }
+    const ServerIdentity& NotYetValid() const { return m_notYetValid; }
+    // Issued by the test CA for "other.example" only.
+    const ServerIdentity& OtherName() const { return m_otherName; }
+    // For localhost and 127.0.0.1, signed by its own key.
+    const ServerIdentity& SelfSigned() const { return m_selfSigned; }
+
+    const std::filesystem::path& Directory() const { return m_directory.Path(); }
+
+  private:
+    ServerIdentity Issue(const std::string& name, const std::string& extensions,
+                         const std::string& startDate, const std::string& endDate);
+
+    TempDirectory m_directory{"httpsms-certificates"};
+    std::filesystem::path m_caFile;
+    std::string m_trustedPem;
+    ServerIdentity m_good, m_expired, m_notYetValid, m_otherName, m_selfSigned;
+};
+
+// One set for the whole test program: making them takes a moment.
+const TestCertificates& SharedTestCertificates();
+
+} // namespace httpsms

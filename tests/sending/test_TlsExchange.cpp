@@ -1,0 +1,324 @@
+#include "sending/GatewayExchange.h"
+#include "sending/http/ExchangeFailures.h"
+#include "tests/sending/LoopbackServer.h"
+#include "tests/sending/TestCertificates.h"
+
+#include <gtest/gtest.h>
+
+namespace httpsms {
+namespace {
+
+using std::chrono::milliseconds;
+
+// Obviously fake credentials; request bytes holding them are compared with
+// EXPECT_TRUE so that a failing check never prints them.
+const Text kUser = "demo user";
+const Text kPassword = "fake&pw";
+const Text kBody = "CID=demo+user&CPW=fake%26pw&N=0912345678&M=Hi";
+const Text kUserAgent = "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
+const Text kInterrupted = "Socket Error # 10004\r\nInterrupted system call.";
+
+ExchangeSettings TrustingTheTestCa(Text sendAddress) {
+    ExchangeSettings settings;
+    settings.sendAddress = std::move(sendAddress);
+    settings.trustedCertificates = SharedTestCertificates().TrustedPem();
+    settings.readTimeout = milliseconds(2000);
+    settings.connectTimeout = milliseconds(2000);
+    settings.failureBodyTimeout = milliseconds(100);
+    settings.idleSlice = milliseconds(20);
+    settings.connectSlice = milliseconds(20);
+    return settings;
+}
+
+struct Outcome {
+    Text failure;
+    Text replyText;
+};
+
+Outcome Post(GatewayExchange& exchange) {
+    Outcome outcome;
+    outcome.replyText = "value of an earlier call";
+    try {
+        exchange.PostRequest(kUser, kPassword, "0912345678", "Hi", outcome.replyText);
+    } catch (const Failure& failure) {
+        outcome.failure = failure.Message();
+    }
+    return outcome;
+}
+
+Text Head(const Text& target, const Text& host) {
+    return "POST " + target +
+           " HTTP/1.1\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\n"
+           "Content-Length: " +
+           std::to_string(kBody.size()) + "\r\nHost: " + host +
+           "\r\n"
+           "Accept: text/html, */*\r\n" +
+           kUserAgent + "\r\n";
+}
+
+const TestCertificates& Certificates() {
+    return SharedTestCertificates();
+}
+
+TEST(TlsExchangeTest, TheRequestInsideTlsIsTheDirectOne) {
+    LoopbackServer server(
+        Certificates().Good(),
+        {ScriptedExchange("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", AfterSend::KeepOpen)});
+    const Text port = std::to_string(server.Port());
+    GatewayExchange exchange(TrustingTheTestCa("https://localhost:" + port + "/api/send?v=1"));
+    // A proxy user name of an earlier run must not reach a direct request.
+    exchange.ApplyProxy("", 0, "proxy-user", "fake-proxy-pw");
+    const Outcome outcome = Post(exchange);
+    EXPECT_EQ(outcome.failure, "");
+    EXPECT_EQ(outcome.replyText, "ok");
+    EXPECT_TRUE(exchange.ConnectionOpen());
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_TRUE(server.Requests()[0] == Head("/api/send?v=1", "localhost:" + port) + kBody);
+}
+
+struct CloseCase {
+    const char* name;
+    ScriptedExchange script;
+    Text failure;
+    Text replyText;
+    bool connectionOpen;
+};
+
+ScriptedExchange Script(std::vector<ReplyPiece> pieces, AfterSend after) {
+    ScriptedExchange script;
+    script.pieces = std::move(pieces);
+    script.after = after;
+    return script;
+}
+
+// Whether the peer ends with close_notify or without it, the reply's framing
+// alone decides what is missing. A closing after a complete reply goes
+// unnoticed, as over plain TCP.
+TEST(TlsExchangeTest, ThePeersClosingFollowsTheFramingRules) {
+    const Text ok = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n0:OK!";
+    const CloseCase cases[] = {
+        {"complete reply, close_notify", Script({{ok}}, AfterSend::Close), "", "0:OK!", true},
+        {"complete reply, no close_notify", Script({{ok}}, AfterSend::CloseWithoutNotify), "",
+         "0:OK!", true},
+        {"body until close, no close_notify",
+         Script({{"HTTP/1.1 200 OK\r\n\r\nall of it"}}, AfterSend::CloseWithoutNotify), "",
+         "all of it", false},
+        {"length 10, closed after 4",
+         Script({{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd"}},
+                AfterSend::CloseWithoutNotify),
+         "", "abcd", false},
+        {"closed inside a chunked body",
+         Script({{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nab"}},
+                AfterSend::CloseWithoutNotify),
+         "Connection Closed Gracefully.", "ab", false},
+        {"closed before the status line", Script({}, AfterSend::Close),
+         "Connection Closed Gracefully.", "", false},
+        {"404",
+         Script({{"HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nno!"}}, AfterSend::KeepOpen),
+         "HTTP/1.1 404 Not Found", "", true},
+        {"reset after the reply", Script({{ok}}, AfterSend::Reset), "", "0:OK!", true},
+        {"bytes that are no TLS record",
+         Script({{"HTTP/1.1 200 OK\r\n", {}, true}}, AfterSend::KeepOpen),
+         "TLS error: Wrong version number.", "", false},
+    };
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server(Certificates().Good(), {c.script});
+        GatewayExchange exchange(TrustingTheTestCa(server.Url("/send")));
+        const Outcome outcome = Post(exchange);
+        EXPECT_EQ(outcome.failure, c.failure);
+        EXPECT_EQ(outcome.replyText, c.replyText);
+        EXPECT_EQ(exchange.ConnectionOpen(), c.connectionOpen);
+        exchange.DropConnection();
+        EXPECT_FALSE(exchange.ConnectionOpen());
+    }
+}
+
+struct PeerCase {
+    const char* name;
+    const ServerIdentity& identity;
+    const char* host;
+    Text failure;
+};
+
+TEST(TlsExchangeTest, APeerThatFailsVerificationGetsNoRequest) {
+    const TestCertificates& certificates = Certificates();
+    const PeerCase cases[] = {
+        {"self-signed", certificates.SelfSigned(), "localhost",
+         "Certificate verification failed: Self-signed certificate."},
+        {"expired", certificates.Expired(), "localhost",
+         "Certificate verification failed: Certificate has expired."},
+        {"not yet valid", certificates.NotYetValid(), "localhost",
+         "Certificate verification failed: Certificate is not yet valid."},
+        {"another name", certificates.OtherName(), "localhost",
+         "Certificate verification failed: Hostname mismatch."},
+        {"another address", certificates.OtherName(), "127.0.0.1",
+         "Certificate verification failed: IP address mismatch."},
+    };
+    for (const PeerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server(c.identity, {ScriptedExchange("HTTP/1.1 200 OK\r\n\r\n")});
+        GatewayExchange exchange(TrustingTheTestCa("https://" + Text(c.host) + ":" +
+                                                   std::to_string(server.Port()) + "/send"));
+        const Outcome outcome = Post(exchange);
+        EXPECT_EQ(outcome.failure, c.failure);
+        EXPECT_EQ(outcome.replyText, "");
+        EXPECT_FALSE(exchange.ConnectionOpen());
+        server.WaitUntilServed(1);
+        ASSERT_EQ(server.TlsConnections().size(), 1u);
+        EXPECT_FALSE(server.TlsConnections()[0].handshakeDone);
+        EXPECT_EQ(server.Requests()[0], "");
+    }
+}
+
+TEST(TlsExchangeTest, WithoutTheTestCaTheSystemStoreDecides) {
+    LoopbackServer server(Certificates().Good(), {ScriptedExchange("HTTP/1.1 200 OK\r\n\r\n")});
+    ExchangeSettings settings = TrustingTheTestCa(server.Url("/send"));
+    settings.trustedCertificates.clear();
+    GatewayExchange exchange(settings);
+    EXPECT_EQ(Post(exchange).failure,
+              "Certificate verification failed: Unable to get local issuer certificate.");
+}
+
+TEST(TlsExchangeTest, PeersThatSpeakNoTls) {
+    ScriptedExchange plainHttp("HTTP/1.1 400 Bad Request\r\n\r\n", AfterSend::KeepOpen);
+    plainHttp.readRequestFirst = false;
+    ScriptedExchange closes(Script({}, AfterSend::Close));
+    closes.readRequestFirst = false;
+    ScriptedExchange resets(Script({}, AfterSend::Reset));
+    resets.readRequestFirst = false;
+    const struct {
+        const char* name;
+        ScriptedExchange script;
+        Text failure;
+    } cases[] = {
+        {"an http server", plainHttp, "TLS handshake failed: Wrong version number."},
+        {"closes during the handshake", closes,
+         "TLS handshake failed: Unexpected eof while reading."},
+        {"resets during the handshake", resets,
+         "Socket Error # 10054\r\nConnection reset by peer."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server({c.script});
+        GatewayExchange exchange(
+            TrustingTheTestCa("https://127.0.0.1:" + std::to_string(server.Port()) + "/"));
+        const Outcome outcome = Post(exchange);
+        EXPECT_EQ(outcome.failure, c.failure);
+        EXPECT_EQ(outcome.replyText, "");
+        EXPECT_FALSE(exchange.ConnectionOpen());
+    }
+}
+
+// Every post opens a connection of its own; the one it replaces, and the
+// last one when it is dropped, get close_notify; the second resumes the
+// session of the first.
+TEST(TlsExchangeTest, ConnectionsCloseWithNotifyAndResumeTheSession) {
+    const Text ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    LoopbackServer server(Certificates().Good(), {ScriptedExchange(ok, AfterSend::KeepOpen),
+                                                  ScriptedExchange(ok, AfterSend::KeepOpen)});
+    GatewayExchange exchange(TrustingTheTestCa(server.Url("/send")));
+    EXPECT_EQ(Post(exchange).replyText, "ok");
+    EXPECT_EQ(Post(exchange).replyText, "ok");
+    exchange.DropConnection();
+    server.WaitUntilServed(2);
+    const auto seen = server.TlsConnections();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].closeNotified);
+    EXPECT_TRUE(seen[1].closeNotified);
+    EXPECT_FALSE(seen[0].resumed);
+    EXPECT_TRUE(seen[1].resumed);
+}
+
+TEST(TlsExchangeTest, SecureCookiesGoOnlyOverTls) {
+    LoopbackServer server(
+        Certificates().Good(),
+        {ScriptedExchange("HTTP/1.1 200 OK\r\nSet-Cookie: s=1; Secure\r\nSet-Cookie: p=2\r\n"
+                          "Content-Length: 2\r\n\r\nok"),
+         ScriptedExchange("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")});
+    GatewayExchange exchange(TrustingTheTestCa(server.Url("/send")));
+    EXPECT_EQ(Post(exchange).failure, "");
+    EXPECT_EQ(Post(exchange).failure, "");
+    ASSERT_EQ(server.Requests().size(), 2u);
+    const Text second = server.Requests()[1];
+    EXPECT_NE(second.find("\r\nCookie: s=1; p=2\r\n"), Text::npos)
+        << second.substr(0, second.find("\r\n\r\n"));
+}
+
+// A proxy's tunnel carries the direct request; its credentials go only
+// into the CONNECT head, and a refusal is its status line (masked like any
+// peer's text), never retried.
+TEST(TlsExchangeTest, ThroughAProxysTunnel) {
+    const Text ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    auto tunnelled = [&](Text tunnelReply) {
+        ScriptedExchange script(ok, AfterSend::KeepOpen);
+        script.tunnelReply = std::move(tunnelReply);
+        return script;
+    };
+    const Text established = "HTTP/1.1 200 Connection established\r\n\r\n";
+    // One server plays the proxy and, inside the tunnel, the gateway on 443.
+    LoopbackServer proxy(Certificates().Good(),
+                         {tunnelled(established), tunnelled(established),
+                          tunnelled("HTTP/1.1 407 Proxy Authentication Required\x1b[2J\r\n"
+                                    "Proxy-Authenticate: Basic realm=\"x\"\r\n"
+                                    "Content-Length: 5\r\n\r\ndenied")});
+    GatewayExchange exchange(TrustingTheTestCa("https://localhost/api/send"));
+    const Text connect = "CONNECT localhost:443 HTTP/1.1\r\nHost: localhost:443\r\n" + kUserAgent;
+    const Text credentials = "Proxy-Authorization: Basic cHJveHktdXNlcjpmYWtlLXByb3h5LXB3\r\n";
+    const Text inside = Head("/api/send", "localhost") + kBody;
+
+    exchange.ApplyProxy("127.0.0.1", proxy.Port(), "", "fake-proxy-pw");
+    EXPECT_EQ(Post(exchange).replyText, "ok");
+    exchange.ApplyProxy("127.0.0.1", proxy.Port(), "proxy-user", "fake-proxy-pw");
+    EXPECT_EQ(Post(exchange).replyText, "ok");
+    const Outcome refused = Post(exchange);
+    EXPECT_EQ(refused.failure, "HTTP/1.1 407 Proxy Authentication Required?[2J");
+    EXPECT_EQ(refused.replyText, "");
+    EXPECT_FALSE(exchange.ConnectionOpen());
+
+    proxy.WaitUntilServed(3);
+    const std::vector<Text> requests = proxy.Requests();
+    ASSERT_EQ(requests.size(), 3u) << "nothing is retried";
+    EXPECT_TRUE(requests[0] == connect + "\r\n" + inside);
+    EXPECT_TRUE(requests[1] == connect + credentials + "\r\n" + inside);
+    EXPECT_TRUE(requests[2] == connect + credentials + "\r\n");
+}
+
+// A peer that takes the connection and never answers: the handshake (or the
+// proxy's answer to CONNECT) is a wait like any other.
+TEST(TlsExchangeTest, ASilentPeerIsCancelledOrTimedOut) {
+    for (const bool throughProxy : {false, true}) {
+        for (const bool cancel : {true, false}) {
+            SCOPED_TRACE(std::string(throughProxy ? "proxy" : "direct") +
+                         (cancel ? ", cancel" : ", read timeout"));
+            ScriptedExchange silent(Script({}, AfterSend::StaySilent));
+            silent.readRequestFirst = false;
+            LoopbackServer server({silent});
+            ExchangeSettings settings = TrustingTheTestCa(
+                throughProxy ? "https://localhost/api/send"
+                             : "https://127.0.0.1:" + std::to_string(server.Port()) + "/");
+            settings.readTimeout = milliseconds(cancel ? 60000 : 100);
+            GatewayExchange exchange(settings);
+            if (throughProxy) {
+                exchange.ApplyProxy("127.0.0.1", server.Port(), "", "");
+            }
+            int hookCalls = 0;
+            exchange.SetIdleHook([&] {
+                if (++hookCalls == 3 && cancel) {
+                    exchange.Cancel();
+                }
+            });
+            const Outcome outcome = Post(exchange);
+            EXPECT_EQ(outcome.failure, cancel ? kInterrupted : "Read Timeout");
+            EXPECT_GE(hookCalls, 3);
+            if (cancel) {
+                EXPECT_EQ(hookCalls, 3) << "the cancel takes effect at once";
+            }
+            exchange.DropConnection();
+        }
+    }
+}
+
+} // namespace
+} // namespace httpsms
