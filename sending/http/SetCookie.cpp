@@ -1,5 +1,6 @@
 #include "sending/http/SetCookie.h"
 
+#include "sending/Bytes.h"
 #include "sending/http/AsciiCase.h"
 #include "sending/http/CookieDate.h"
 
@@ -10,13 +11,6 @@ namespace httpsms {
 namespace {
 
 using Clock = SetCookie::Clock;
-
-bool HoldsControlByte(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char byte) {
-        const auto value = static_cast<unsigned char>(byte);
-        return value < 0x20 || value == 0x7F;
-    });
-}
 
 bool IsAcceptablePart(std::string_view part) {
     return part.size() <= kMaxCookiePartLength && !HoldsControlByte(part);
