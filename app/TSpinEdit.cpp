@@ -1,12 +1,14 @@
 #include "app/TSpinEdit.h"
 
 #include "app/SpinEditValue.h"
+#include "sending/Bytes.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdint>
 
 namespace httpsms {
@@ -17,13 +19,11 @@ constexpr int kArrowWidth = 15;
 constexpr int kRepeatDelayMs = 400;
 constexpr int kRepeatIntervalMs = 100;
 
+// Backspace, Tab, Escape and the like edit or move, so they are no typing.
 bool IsControlText(const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x20 && c.unicode() != 0x7F) {
-            return false;
-        }
-    }
-    return true;
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() < 0x80 && IsControlByte(static_cast<char>(c.unicode()));
+    });
 }
 
 } // namespace

@@ -1,6 +1,12 @@
 #include "sending/Bytes.h"
 
+#include <algorithm>
+
 namespace httpsms {
+
+bool HoldsControlByte(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), IsControlByte);
+}
 
 Text MaskControlBytes(std::string_view peerText) {
     Text shown(peerText);

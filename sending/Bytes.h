@@ -16,6 +16,8 @@ constexpr bool IsControlByte(char byte) {
     return value < 0x20 || value == 0x7F;
 }
 
+bool HoldsControlByte(std::string_view text);
+
 // Text from a peer made fit for the log and the screen: every control byte
 // but TAB becomes "?", so a peer can neither open a line of its own in
 // "SMSLog.txt" nor put invisible bytes before the user. Same length; every

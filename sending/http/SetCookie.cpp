@@ -1,5 +1,6 @@
 #include "sending/http/SetCookie.h"
 
+#include "sending/Bytes.h"
 #include "sending/http/AsciiCase.h"
 #include "sending/http/CookieDate.h"
 
@@ -20,13 +21,6 @@ std::string_view TrimBlanks(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
-}
-
-bool HoldsControlByte(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char byte) {
-        const auto value = static_cast<unsigned char>(byte);
-        return value < 0x20 || value == 0x7F;
-    });
 }
 
 bool IsAcceptablePart(std::string_view part) {

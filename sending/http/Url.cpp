@@ -1,5 +1,6 @@
 #include "sending/http/Url.h"
 
+#include "sending/Bytes.h"
 #include "sending/http/AsciiCase.h"
 
 #include <algorithm>
@@ -10,22 +11,11 @@ namespace {
 // The address is quoted in the message, so control bytes are shown as "?":
 // a NUL would cut the message short and a line break would split a log line.
 [[noreturn]] void FailAddress(std::string_view address, std::string_view reason) {
-    Text shown(address);
-    std::replace_if(
-        shown.begin(), shown.end(),
-        [](char byte) {
-            const auto value = static_cast<unsigned char>(byte);
-            return value < 0x20 || value == 0x7F;
-        },
-        '?');
-    throw Failure("Invalid gateway address \"" + shown + "\": " + Text(reason));
+    throw Failure("Invalid gateway address \"" + MaskControlBytes(address) + "\": " + Text(reason));
 }
 
 bool HoldsUnsafeByte(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), [](char byte) {
-        const auto value = static_cast<unsigned char>(byte);
-        return value <= 0x20 || value == 0x7F;
-    });
+    return text.find(' ') != std::string_view::npos || HoldsControlByte(text);
 }
 
 int ParsePort(std::string_view address, std::string_view digits) {

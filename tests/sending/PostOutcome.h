@@ -1,6 +1,7 @@
 #pragma once
 // One PostRequest with its outcome caught, for tests that compare outcomes
-// in tables: the failure message (empty on success) and the reply text.
+// in tables: the failure message (empty on success) and the reply text; and
+// the short limits the exchange tests run with.
 
 #include "sending/GatewayExchange.h"
 
@@ -9,6 +10,19 @@
 #include <vector>
 
 namespace httpsms {
+
+// Short enough that a row which waits for a limit ends quickly, long enough
+// for loopback data on a busy machine.
+inline ExchangeSettings ShortLimits(Text sendAddress) {
+    ExchangeSettings settings;
+    settings.sendAddress = std::move(sendAddress);
+    settings.readTimeout = std::chrono::milliseconds(300);
+    settings.connectTimeout = std::chrono::milliseconds(300);
+    settings.failureBodyTimeout = std::chrono::milliseconds(100);
+    settings.idleSlice = std::chrono::milliseconds(10);
+    settings.connectSlice = std::chrono::milliseconds(10);
+    return settings;
+}
 
 struct PostOutcome {
     Text failure; // empty when the post succeeded

@@ -23,17 +23,6 @@ const Text kLineTooLong = "Max line length exceeded.";
 const Text kReset = "Socket Error # 10054\r\nConnection reset by peer.";
 const Text kOk = "HTTP/1.1 200 OK\r\n";
 
-ExchangeSettings ShortLimits(Text sendAddress) {
-    ExchangeSettings settings;
-    settings.sendAddress = std::move(sendAddress);
-    settings.readTimeout = milliseconds{300};
-    settings.connectTimeout = milliseconds{300};
-    settings.failureBodyTimeout = milliseconds{100};
-    settings.idleSlice = milliseconds{10};
-    settings.connectSlice = milliseconds{10};
-    return settings;
-}
-
 Text Repeated(const Text& piece, std::size_t times) {
     Text all;
     all.reserve(piece.size() * times);

@@ -1,6 +1,7 @@
 #include "sending/GatewayExchange.h"
 #include "sending/http/ExchangeFailures.h"
 #include "tests/sending/LoopbackServer.h"
+#include "tests/sending/PostOutcome.h"
 #include "tests/sending/StepClock.h"
 
 #include <arpa/inet.h>
@@ -22,31 +23,7 @@ const Text kNumber = "0912345678";
 const Text kMessage = "Hi 1+1";
 const Text kBody = "CID=demo+user&CPW=fake%26pw&N=0912345678&M=Hi+1%2B1";
 
-ExchangeSettings ShortLimits(Text sendAddress) {
-    ExchangeSettings settings;
-    settings.sendAddress = std::move(sendAddress);
-    settings.readTimeout = milliseconds(200);
-    settings.connectTimeout = milliseconds(300);
-    settings.failureBodyTimeout = milliseconds(100);
-    settings.idleSlice = milliseconds(20);
-    settings.connectSlice = milliseconds(20);
-    return settings;
-}
-
-struct PostOutcome {
-    Text failure;
-    Text replyText = "value of an earlier call";
-};
-
-PostOutcome Post(GatewayExchange& exchange) {
-    PostOutcome outcome;
-    try {
-        exchange.PostRequest(kUser, kPassword, kNumber, kMessage, outcome.replyText);
-    } catch (const Failure& failure) {
-        outcome.failure = failure.Message();
-    }
-    return outcome;
-}
+const PostInput kDemo{kUser, kPassword, kNumber, kMessage};
 
 ScriptedExchange Reply(Text bytes, AfterSend after = AfterSend::KeepOpen) {
     return ScriptedExchange(std::move(bytes), after);
@@ -141,7 +118,7 @@ TEST(GatewayExchangeTest, TurnsEveryKindOfReplyIntoReplyTextOrFailure) {
         SCOPED_TRACE(c.name);
         LoopbackServer server({c.script});
         GatewayExchange exchange(ShortLimits(server.Url("/send")));
-        const PostOutcome outcome = Post(exchange);
+        const PostOutcome outcome = Post(exchange, kDemo);
         EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_EQ(outcome.replyText, c.replyText);
         EXPECT_EQ(exchange.ConnectionOpen(), c.connectionOpen);
@@ -182,7 +159,7 @@ TEST(GatewayExchangeTest, TimeLimitsPassOnTheInjectedClock) {
         settings.clock = clock.Function();
         GatewayExchange exchange(settings);
         const StepClock::TimePoint start = clock.Now();
-        const PostOutcome outcome = Post(exchange);
+        const PostOutcome outcome = Post(exchange, kDemo);
         EXPECT_EQ(outcome.failure, "Read Timeout");
         EXPECT_EQ(outcome.replyText, c.replyText);
         EXPECT_TRUE(exchange.ConnectionOpen());
@@ -198,7 +175,7 @@ TEST(GatewayExchangeTest, DirectRequestBytes) {
     GatewayExchange exchange(ShortLimits(server.Url("/api/send?v=1")));
     EXPECT_FALSE(exchange.ConnectionOpen());
     exchange.DropConnection();
-    EXPECT_EQ(Post(exchange).failure, "");
+    EXPECT_EQ(Post(exchange, kDemo).failure, "");
     const Text expected = "POST /api/send?v=1 HTTP/1.1\r\n"
                           "Content-Type: application/x-www-form-urlencoded\r\n"
                           "Content-Length: " +
@@ -231,10 +208,10 @@ TEST(GatewayExchangeTest, ThroughAProxy) {
     const Text credentials = "Proxy-Authorization: Basic cHJveHktdXNlcjpmYWtlLXByb3h5LXB3\r\n";
 
     exchange.ApplyProxy("127.0.0.1", proxy.Port(), "", "fake-proxy-pw");
-    EXPECT_EQ(Post(exchange).replyText, "ok");
+    EXPECT_EQ(Post(exchange, kDemo).replyText, "ok");
     exchange.ApplyProxy("127.0.0.1", proxy.Port(), "proxy-user", "fake-proxy-pw");
-    EXPECT_EQ(Post(exchange).replyText, "ok");
-    EXPECT_EQ(Post(exchange).replyText, "ok");
+    EXPECT_EQ(Post(exchange, kDemo).replyText, "ok");
+    EXPECT_EQ(Post(exchange, kDemo).replyText, "ok");
 
     const std::vector<Text> requests = proxy.Requests();
     ASSERT_EQ(requests.size(), 3u);
@@ -270,9 +247,9 @@ TEST(GatewayExchangeTest, EveryPostOpensANewConnection) {
     LoopbackServer server(
         {Reply(ok + "first"), Reply("HTTP/1.1 404 Not Found\r\n\r\n", AfterSend::Close)});
     GatewayExchange exchange(ShortLimits(server.Url("/send")));
-    EXPECT_EQ(Post(exchange).replyText, "first");
+    EXPECT_EQ(Post(exchange, kDemo).replyText, "first");
     EXPECT_TRUE(exchange.ConnectionOpen());
-    const PostOutcome second = Post(exchange);
+    const PostOutcome second = Post(exchange, kDemo);
     EXPECT_EQ(second.failure, "HTTP/1.1 404 Not Found");
     EXPECT_EQ(second.replyText, "") << "the first reply must not stay in the reply text";
     EXPECT_EQ(server.ConnectionCount(), 2u);
@@ -288,9 +265,9 @@ TEST(GatewayExchangeTest, CookiesOfEveryReplyGoBackToTheGateway) {
         Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"),
     });
     GatewayExchange exchange(ShortLimits(server.Url("/api/send")));
-    EXPECT_EQ(Post(exchange).failure, "");
-    EXPECT_EQ(Post(exchange).failure, "HTTP/1.1 404 Not Found");
-    EXPECT_EQ(Post(exchange).failure, "");
+    EXPECT_EQ(Post(exchange, kDemo).failure, "");
+    EXPECT_EQ(Post(exchange, kDemo).failure, "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(Post(exchange, kDemo).failure, "");
 
     const std::vector<Text> requests = server.Requests();
     ASSERT_EQ(requests.size(), 3u);
@@ -329,7 +306,7 @@ TEST(GatewayExchangeTest, PeersThatCannotBeReached) {
         SCOPED_TRACE(c.sendAddress + " via " + c.proxyHost + ":" + std::to_string(c.proxyPort));
         GatewayExchange exchange(ShortLimits(c.sendAddress));
         exchange.ApplyProxy(c.proxyHost, c.proxyPort, "", "");
-        const PostOutcome outcome = Post(exchange);
+        const PostOutcome outcome = Post(exchange, kDemo);
         EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_EQ(outcome.replyText, "");
         EXPECT_FALSE(exchange.ConnectionOpen());
@@ -348,13 +325,13 @@ TEST(GatewayExchangeTest, CancelFromTheIdleHookGivesUpOnlyThatPost) {
             exchange.Cancel();
         }
     });
-    const PostOutcome cancelled = Post(exchange);
+    const PostOutcome cancelled = Post(exchange, kDemo);
     EXPECT_EQ(cancelled.failure, "Socket Error # 10004\r\nInterrupted system call.");
     EXPECT_EQ(cancelled.replyText, "");
     EXPECT_EQ(idleCalls, 3);
     exchange.DropConnection();
     exchange.SetIdleHook(nullptr);
-    EXPECT_EQ(Post(exchange).replyText, "ok");
+    EXPECT_EQ(Post(exchange, kDemo).replyText, "ok");
 }
 
 TEST(GatewayExchangeTest, AnEndlessChunkNeitherStopsTheHookNorOutlastsThePost) {
@@ -386,7 +363,7 @@ TEST(GatewayExchangeTest, AnEndlessChunkNeitherStopsTheHookNorOutlastsThePost) {
                 exchange.Cancel();
             }
         });
-        const PostOutcome outcome = Post(exchange);
+        const PostOutcome outcome = Post(exchange, kDemo);
         EXPECT_EQ(outcome.failure, c.failure);
         // Once every idle slice of 20 ms, give or take the readings of one read.
         EXPECT_GE(calls, c.cancelAtCall == 0 ? 2000 / 25 : c.cancelAtCall);
@@ -403,10 +380,10 @@ TEST(GatewayExchangeTest, APostFromTheIdleHookIsRefusedAndTheWaitGoesOn) {
     Text nestedFailure;
     exchange.SetIdleHook([&] {
         if (nestedFailure.empty()) {
-            nestedFailure = Post(exchange).failure;
+            nestedFailure = Post(exchange, kDemo).failure;
         }
     });
-    const PostOutcome outer = Post(exchange);
+    const PostOutcome outer = Post(exchange, kDemo);
     EXPECT_EQ(nestedFailure, "Socket Error # 10037\r\nOperation already in progress.");
     EXPECT_EQ(outer.failure, "");
     EXPECT_EQ(outer.replyText, "ok");
@@ -419,7 +396,7 @@ TEST(GatewayExchangeTest, DropConnectionFromTheIdleHookGivesUpTheWait) {
     settings.readTimeout = milliseconds(5000);
     GatewayExchange exchange(settings);
     exchange.SetIdleHook([&] { exchange.DropConnection(); });
-    EXPECT_EQ(Post(exchange).failure, SocketErrorMessage(10004));
+    EXPECT_EQ(Post(exchange, kDemo).failure, SocketErrorMessage(10004));
 }
 
 } // namespace

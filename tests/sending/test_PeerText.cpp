@@ -6,6 +6,7 @@
 #include "sending/SendRun.h"
 #include "sending/http/ExchangeFailures.h"
 #include "tests/sending/LoopbackServer.h"
+#include "tests/sending/PostOutcome.h"
 #include "tests/sending/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -56,14 +57,7 @@ class RecipientFields : public FieldSource {
 
 // One run over one recipient against `server`; gives "SMSLog.txt".
 Text LogOfRunAgainst(const LoopbackServer& server) {
-    ExchangeSettings settings;
-    settings.sendAddress = server.Url("/send");
-    settings.readTimeout = milliseconds(2000);
-    settings.connectTimeout = milliseconds(2000);
-    settings.failureBodyTimeout = milliseconds(200);
-    settings.idleSlice = milliseconds(5);
-    settings.connectSlice = milliseconds(5);
-    GatewayExchange exchange(settings);
+    GatewayExchange exchange(ShortLimits(server.Url("/send")));
     const TempDirectory dir;
     const ResultCodes codes;
     ActivityLog log;
