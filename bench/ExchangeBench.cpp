@@ -1,14 +1,18 @@
 // exchange-bench: one GatewayExchange for the whole run, posting the same
 // recipient and message over and over with no pause, timed per exchange the
 // way the send run drives it: PostRequest, then ConnectionOpen and, when it
-// is true, DropConnection.
+// is true, DropConnection. An https URL is checked against the system's
+// trust store, or against the certificates of --trust FILE.
 
 #include "bench/BenchHarness.h"
 #include "bench/BenchRequest.h"
 #include "sending/GatewayExchange.h"
 #include "sending/Text.h"
 
+#include <cstdio>
 #include <exception>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -55,9 +59,18 @@ class TimedExchange {
 
 int main(int argc, char** argv) {
     using namespace httpsms::bench;
-    const HarnessOptions options = ParseHarnessOptions(argc, argv, "exchange");
+    const HarnessOptions options = ParseHarnessOptions(argc, argv, "exchange", true);
     httpsms::ExchangeSettings settings;
     settings.sendAddress = options.url;
+    if (!options.trustFile.empty()) {
+        std::ifstream in(options.trustFile, std::ios::binary);
+        settings.trustedCertificates.assign(std::istreambuf_iterator<char>(in),
+                                            std::istreambuf_iterator<char>());
+        if (!in || settings.trustedCertificates.empty()) {
+            std::fprintf(stderr, "exchange-bench: cannot read %s\n", options.trustFile.c_str());
+            return 2;
+        }
+    }
     httpsms::GatewayExchange exchange(settings);
     TimedExchange one(exchange);
     return ReportFigures(options, RunTimedLoop(options, one));
