@@ -1,17 +1,12 @@
 #include "sending/Text.h"
 
+#include "sending/Bytes.h"
 #include "sending/LineSpans.h"
 
 namespace httpsms {
 
 std::string_view TrimLowBytes(std::string_view text) {
-    while (!text.empty() && IsLowByte(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsLowByte(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
+    return TrimWhile(text, IsLowByte);
 }
 
 std::vector<Text> SplitLines(std::string_view text) {

@@ -1,5 +1,6 @@
 #include "sending/http/ReplyReader.h"
 
+#include "sending/Bytes.h"
 #include "sending/http/AsciiCase.h"
 #include "sending/http/ExchangeFailures.h"
 
@@ -11,20 +12,6 @@ namespace {
 
 constexpr std::size_t kReadPiece = 16384;
 constexpr std::size_t kCompactAt = 32768;
-
-bool IsBlank(char byte) {
-    return byte == ' ' || byte == '\t';
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
 
 int HexDigitValue(char byte) {
     const auto value = static_cast<unsigned char>(byte);

@@ -12,17 +12,6 @@ namespace {
 
 using Clock = SetCookie::Clock;
 
-std::string_view TrimBlanks(std::string_view text) {
-    const auto isBlank = [](char byte) { return byte == ' ' || byte == '\t'; };
-    while (!text.empty() && isBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && isBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 bool IsAcceptablePart(std::string_view part) {
     return part.size() <= kMaxCookiePartLength && !HoldsControlByte(part);
 }
