@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
@@ -57,6 +59,17 @@ SendProcess::SendProcess(const ProcessSpec& spec) {
     posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
     posix_spawn_file_actions_addchdir_np(&actions, spec.directory.c_str());
+    int terminalSide = -1;
+    if (spec.askingTerminal) {
+        if (::openpty(&m_terminal, &terminalSide, nullptr, nullptr, nullptr) != 0) {
+            throw std::runtime_error("openpty failed");
+        }
+        ::fcntl(m_terminal, F_SETFD, FD_CLOEXEC);
+        ::fcntl(terminalSide, F_SETFD, FD_CLOEXEC);
+        // Opened after the new session began and without O_NOCTTY, it
+        // becomes the session's controlling terminal: the program's /dev/tty.
+        posix_spawn_file_actions_addopen(&actions, 3, ::ptsname(m_terminal), O_RDWR, 0);
+    }
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none;
@@ -75,6 +88,9 @@ SendProcess::SendProcess(const ProcessSpec& spec) {
     ::close(in.read);
     ::close(out.write);
     ::close(err.write);
+    if (terminalSide >= 0) {
+        ::close(terminalSide);
+    }
     if (failed != 0) {
         ::close(in.write);
         throw std::runtime_error("posix_spawn failed");
@@ -82,7 +98,11 @@ SendProcess::SendProcess(const ProcessSpec& spec) {
     // Small inputs only: they fit the pipe, so this cannot block.
     [[maybe_unused]] const ssize_t written =
         ::write(in.write, spec.input.data(), spec.input.size());
-    ::close(in.write);
+    if (spec.holdInput) {
+        m_in = in.write;
+    } else {
+        ::close(in.write);
+    }
     m_out = out.read;
     m_err = err.read;
 }
@@ -98,16 +118,36 @@ void SendProcess::Signal(int signal) const {
     ::kill(m_pid, signal);
 }
 
+void SendProcess::AnswerTerminal(const std::string& prompt, const std::string& answer) {
+    while (m_terminalSeen.find(prompt) == std::string::npos) {
+        char buffer[256];
+        const ssize_t count = ::read(m_terminal, buffer, sizeof buffer);
+        if (count <= 0) {
+            throw std::runtime_error("the terminal closed before \"" + prompt + "\"");
+        }
+        m_terminalSeen.append(buffer, static_cast<std::size_t>(count));
+    }
+    [[maybe_unused]] const ssize_t written = ::write(m_terminal, answer.data(), answer.size());
+}
+
+bool SendProcess::Settled() const {
+    std::ifstream stat("/proc/" + std::to_string(m_pid) + "/stat");
+    std::string pid, name, state;
+    stat >> pid >> name >> state;
+    return state != "R" && state != "D";
+}
+
 ProcessResult SendProcess::Finish() {
     ProcessResult result;
-    pollfd streams[2] = {{m_out, POLLIN, 0}, {m_err, POLLIN, 0}};
-    std::string* texts[2] = {&result.out, &result.err};
-    int open = 2;
+    result.terminal = m_terminalSeen;
+    pollfd streams[3] = {{m_out, POLLIN, 0}, {m_err, POLLIN, 0}, {m_terminal, POLLIN, 0}};
+    std::string* texts[3] = {&result.out, &result.err, &result.terminal};
+    int open = m_terminal >= 0 ? 3 : 2;
     while (open > 0) {
-        if (::poll(streams, 2, -1) < 0 && errno != EINTR) {
+        if (::poll(streams, 3, -1) < 0 && errno != EINTR) {
             break;
         }
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 3; ++i) {
             if (streams[i].fd < 0 || streams[i].revents == 0) {
                 continue;
             }
@@ -123,6 +163,10 @@ ProcessResult SendProcess::Finish() {
                 --open;
             }
         }
+    }
+    if (m_in >= 0) {
+        ::close(m_in);
+        m_in = -1;
     }
     int status = 0;
     ::waitpid(m_pid, &status, 0);

@@ -14,6 +14,7 @@ struct ProcessResult {
     int status = -1; // the exit status, or 128 + the signal that ended it
     std::string out;
     std::string err;
+    std::string terminal; // what the program wrote to its terminal, when it had one
 };
 
 struct ProcessSpec {
@@ -23,6 +24,13 @@ struct ProcessSpec {
     std::string input;
     bool errorOnTerminal = false; // standard error on a pseudo-terminal rather than a pipe
     unsigned short terminalColumns = 80;
+    // A controlling terminal of its own that the program may ask a password
+    // on; the test answers through AnswerTerminal.
+    bool askingTerminal = false;
+    // Standard input stays open after `input` until the process has ended
+    // by itself, as a writer that has more to come; a program stuck reading
+    // it then keeps Finish waiting.
+    bool holdInput = false;
 };
 
 class SendProcess {
@@ -33,13 +41,21 @@ class SendProcess {
     SendProcess& operator=(const SendProcess&) = delete;
 
     void Signal(int signal) const;
-    // Reads both streams to their ends and reaps the process.
+    // Waits for `prompt` on the terminal, then types `answer`.
+    void AnswerTerminal(const std::string& prompt, const std::string& answer);
+    // True once the process sleeps (in a read, say), so that a signal finds
+    // its handlers in place; also once it has ended, so no wait is endless.
+    bool Settled() const;
+    // Reads every stream to its end and reaps the process.
     ProcessResult Finish();
 
   private:
     int m_pid = -1;
+    int m_in = -1;
     int m_out = -1;
     int m_err = -1;
+    int m_terminal = -1;
+    std::string m_terminalSeen;
 };
 
 inline ProcessResult RunSendProcess(const ProcessSpec& spec) {

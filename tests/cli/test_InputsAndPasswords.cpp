@@ -109,6 +109,59 @@ TEST_F(PasswordTest, ProxyPasswordGoesOnlyIntoProxyAuthorization) {
     EXPECT_EQ(result.err.find("pr0xy"), std::string::npos);
 }
 
+// With no file and no variable the password is asked on the terminal with
+// echo off; the proxy's only when a proxy user is given.
+TEST_F(PasswordTest, AskedOnTheTerminalWithoutEcho) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> environment;
+        std::vector<std::pair<std::string, std::string>> prompts; // and their answers
+        std::string requestHas;
+    };
+    const std::vector<Case> cases = {
+        {"the gateway password",
+         {},
+         {},
+         {{"Korvane password: ", kPassword + "\n"}},
+         "CPW=pa%26ss%3Dw0rd&"},
+        {"the proxy password, with a proxy user",
+         {"--proxy-user", "bob"},
+         {kPasswordVariable},
+         {{"Proxy password: ", "pr0xy-pw\r\n"}},
+         "Proxy-Authorization: Basic " + EncodeBase64("bob:pr0xy-pw") + "\r\n"},
+        {"nothing asked with every password given", {}, {kPasswordVariable}, {}, "CPW="},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory directory("httpsms-cli");
+        LoopbackServer gateway({kOkReply});
+        ProcessSpec spec{{"-u", "acme", "-m", "hi", "--proxy",
+                          "127.0.0.1:" + std::to_string(gateway.Port()), "0911"},
+                         c.environment,
+                         directory.Path(),
+                         ""};
+        spec.arguments.insert(spec.arguments.end(), c.arguments.begin(), c.arguments.end());
+        spec.askingTerminal = true;
+        SendProcess process(spec);
+        for (const auto& [prompt, answer] : c.prompts) {
+            process.AnswerTerminal(prompt, answer);
+        }
+        const ProcessResult result = process.Finish();
+        EXPECT_EQ(result.status, 0) << result.err;
+        ASSERT_EQ(gateway.Requests().size(), 1u);
+        EXPECT_NE(gateway.Requests()[0].find(c.requestHas), std::string::npos)
+            << gateway.Requests()[0];
+        if (c.prompts.empty()) {
+            EXPECT_EQ(result.terminal, "");
+        }
+        for (const std::string& seen : {result.terminal, result.out, result.err}) {
+            EXPECT_EQ(seen.find("pa&ss"), std::string::npos) << seen;
+            EXPECT_EQ(seen.find("pr0xy"), std::string::npos) << seen;
+        }
+    }
+}
+
 // A refused password is named by its source only: not its character, not
 // where in it the character stands.
 TEST_F(PasswordTest, UnrepresentablePasswordIsRefusedWithoutShowingIt) {

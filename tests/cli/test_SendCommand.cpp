@@ -310,5 +310,23 @@ TEST_F(InterruptTest, SignalGivesUpTheExchangeSavesAndExits130) {
     }
 }
 
+// Still waiting for recipient lines on standard input, the program ends at
+// the signal: nothing sent, nothing logged.
+TEST_F(InterruptTest, SignalWhileReadingStandardInputEndsWithNothingSent) {
+    ProcessSpec spec = Spec({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "-t", "-"});
+    spec.input = "0911\n";
+    spec.holdInput = true;
+    SendProcess process(spec);
+    while (!process.Settled()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    process.Signal(SIGINT);
+    const ProcessResult result = process.Finish();
+    EXPECT_EQ(result.status, 130);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(m_gateway.ConnectionCount(), 0u);
+    EXPECT_FALSE(Exists("SMSLog.txt"));
+}
+
 } // namespace
 } // namespace httpsms::cli

@@ -192,36 +192,40 @@ std::string TinyproxyConfig(const fs::path& directory, int port, const ProxyAcco
            (directory / "tinyproxy.log").string() +
            "\"\n"
            "PidFile \"" +
-           (directory / "tinyproxy.pid").string() +
-           "\"\n"
-           "BasicAuth " +
-           account.userName + " " + account.password + "\n";
+           (directory / "tinyproxy.pid").string() + "\"\n" +
+           (account.userName.empty()
+                ? std::string()
+                : "BasicAuth " + account.userName + " " + account.password + "\n");
 }
 
-std::string SquidConfig(const fs::path& directory, int port, const std::string& effectiveUser) {
+std::string SquidConfig(const fs::path& directory, int port, const std::string& effectiveUser,
+                        bool requireLogin) {
     const std::string dir = directory.string();
     std::string config = "http_port 127.0.0.1:" + std::to_string(port) +
                          "\n"
-                         "visible_hostname httpsms-peer-test\n"
-                         "auth_param basic program /usr/lib/squid/basic_ncsa_auth " +
-                         dir +
-                         "/passwd\n"
-                         "auth_param basic children 2 startup=1 idle=1\n"
-                         "auth_param basic realm httpsms peer test\n"
-                         "acl authenticated proxy_auth REQUIRED\n"
-                         "http_access allow authenticated\n"
-                         "http_access deny all\n"
-                         "cache deny all\n"
-                         "cache_mem 8 MB\n"
-                         "memory_cache_shared off\n"
-                         "collapsed_forwarding_shared_entries_limit 0\n"
-                         "dns_nameservers 127.0.0.1\n"
-                         "pinger_enable off\n"
-                         "netdb_filename none\n"
-                         "shutdown_lifetime 0 seconds\n"
-                         "pid_filename " +
-                         dir + "/squid.pid\ncoredump_dir " + dir + "\ncache_log " + dir +
-                         "/cache.log\naccess_log stdio:" + dir + "/access.log\n";
+                         "visible_hostname httpsms-peer-test\n";
+    if (requireLogin) {
+        config += "auth_param basic program /usr/lib/squid/basic_ncsa_auth " + dir +
+                  "/passwd\n"
+                  "auth_param basic children 2 startup=1 idle=1\n"
+                  "auth_param basic realm httpsms peer test\n"
+                  "acl authenticated proxy_auth REQUIRED\n"
+                  "http_access allow authenticated\n";
+    } else {
+        config += "http_access allow localhost\n";
+    }
+    config += "http_access deny all\n"
+              "cache deny all\n"
+              "cache_mem 8 MB\n"
+              "memory_cache_shared off\n"
+              "collapsed_forwarding_shared_entries_limit 0\n"
+              "dns_nameservers 127.0.0.1\n"
+              "pinger_enable off\n"
+              "netdb_filename none\n"
+              "shutdown_lifetime 0 seconds\n"
+              "pid_filename " +
+              dir + "/squid.pid\ncoredump_dir " + dir + "\ncache_log " + dir +
+              "/cache.log\naccess_log stdio:" + dir + "/access.log\n";
     if (!effectiveUser.empty()) {
         config += "cache_effective_user " + effectiveUser + "\n";
     }
@@ -313,17 +317,22 @@ std::unique_ptr<PeerDaemon> StartSquid(const ProxyAccount& account) {
         std::make_unique<PeerDaemon>("squid", std::make_unique<TempDirectory>("httpsms-squid"));
     const fs::path dir = daemon->Directory();
     const std::string user = SquidUserFor(dir);
+    const bool requireLogin = !account.userName.empty();
     const fs::path passwordFile = dir / "passwd";
-    if (RunWithInput({htpasswd, "-c", "-i", "-m", passwordFile, account.userName},
-                     account.password) != 0) {
-        throw std::runtime_error("htpasswd could not write squid's password file");
+    if (requireLogin) {
+        if (RunWithInput({htpasswd, "-c", "-i", "-m", passwordFile, account.userName},
+                         account.password) != 0) {
+            throw std::runtime_error("htpasswd could not write squid's password file");
+        }
+        HandOver(passwordFile, dir);
     }
-    HandOver(passwordFile, dir);
-    // Squid names its shared memory after the service; one name per process
-    // keeps parallel or left-over runs apart.
-    const std::string service = "httpsmstest" + std::to_string(::getpid());
+    // Squid names its shared memory after the service; one name per squid
+    // keeps parallel or left-over runs, and two squids of one test, apart.
+    static int started = 0;
+    const std::string service =
+        "httpsmstest" + std::to_string(::getpid()) + "x" + std::to_string(++started);
     StartWithRetries(*daemon, [&](int port) {
-        WriteFileBytes(dir / "squid.conf", SquidConfig(dir, port, user));
+        WriteFileBytes(dir / "squid.conf", SquidConfig(dir, port, user, requireLogin));
         return std::vector<std::string>{program, "-N", "-n", service, "-f", dir / "squid.conf"};
     });
     // Connections without a request (the start-up probe) are logged too.

@@ -58,7 +58,7 @@ class PeerDaemon {
 std::string TinyproxyConfig(const std::filesystem::path& directory, int port,
                             const ProxyAccount& account);
 std::string SquidConfig(const std::filesystem::path& directory, int port,
-                        const std::string& effectiveUser);
+                        const std::string& effectiveUser, bool requireLogin);
 std::string NginxConfig(const std::filesystem::path& directory, int port);
 
 // One TLS server of the TLS nginx: its port and certificate, and whether it
@@ -72,7 +72,8 @@ std::string NginxTlsConfig(const std::filesystem::path& directory, int port,
                            const std::vector<NginxTlsServer>& servers);
 
 // Each throws std::runtime_error with a clear message when its program is
-// missing or does not come up; a test must then fail, never skip.
+// missing or does not come up; a test must then fail, never skip. A proxy
+// with an empty account user name serves every client on loopback.
 std::unique_ptr<PeerDaemon> StartTinyproxy(const ProxyAccount& account);
 std::unique_ptr<PeerDaemon> StartSquid(const ProxyAccount& account);
 

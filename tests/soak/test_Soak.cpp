@@ -1,6 +1,7 @@
 #include "sending/GatewayExchange.h"
 #include "tests/sending/LoopbackServer.h"
 #include "tests/sending/PostOutcome.h"
+#include "tests/sending/TestCertificates.h"
 
 #include <filesystem>
 #include <fstream>
@@ -135,6 +136,106 @@ TEST(SoakTest, ThousandsOfMixedExchangesLeaveNothingBehind) {
 #endif
     // Half the replies are scripted to fail (the silent ones among them).
     EXPECT_EQ(failures, static_cast<std::size_t>(kBatches * kBatchSize / 2));
+}
+
+// The endings of an https exchange through a proxy's tunnel, cycled
+// through; 4 in 10 fail as scripted.
+ScriptedExchange MixedTlsReply(int index) {
+    using enum AfterSend;
+    const Text ok = "HTTP/1.1 200 OK\r\n";
+    ScriptedExchange script;
+    switch (index % 10) {
+    case 0:
+        script = {ok + "Content-Length: 4\r\n\r\n0:ok", Close};
+        break;
+    case 1:
+        script = {ok + "Transfer-Encoding: chunked\r\n\r\n2\r\n0:\r\n2\r\nok\r\n0\r\n\r\n",
+                  CloseWithoutNotify};
+        break;
+    case 2:
+        script = {"HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found", KeepOpen};
+        break;
+    case 3:
+        script = {ok + "Connection: close\r\nContent-Length: 2\r\n\r\nok", KeepOpen};
+        break;
+    case 4:
+        script = {"", Reset};
+        break;
+    case 5:
+        script.tunnelReply = "HTTP/1.1 407 Proxy Authentication Required\r\n\r\n";
+        return script;
+    case 6:
+        script = {ok + "Set-Cookie: s" + std::to_string(index) + "=" + Text(200, 'v') +
+                      "; Secure\r\nContent-Length: 2\r\n\r\nok",
+                  KeepOpen};
+        break;
+    case 7:
+        script = {"", CloseWithoutNotify};
+        break;
+    case 8:
+        script = {"HTTP/1.1 100 Continue\r\n\r\n" + ok + "Content-Length: 2\r\n\r\nok", Close};
+        break;
+    default:
+        script = {ok + "Content-Length: 10\r\n\r\nabcd", CloseWithoutNotify};
+        break;
+    }
+    script.tunnelReply = "HTTP/1.1 200 Connection established\r\n\r\n";
+    return script;
+}
+
+// The same over TLS: each batch's server is a proxy whose tunnel leads to
+// itself, a TLS server for localhost, so sessions are resumed within a
+// batch and start afresh with the next.
+TEST(SoakTest, AThousandHttpsExchangesLeaveNothingBehind) {
+    constexpr int kTlsBatches = 10;
+    const TestCertificates& certificates = SharedTestCertificates();
+    ExchangeSettings settings;
+    settings.sendAddress = "https://localhost/api/send";
+    settings.trustedCertificates = certificates.TrustedPem();
+    settings.readTimeout = milliseconds{5000};
+    settings.connectTimeout = milliseconds{5000};
+    settings.idleSlice = milliseconds{10};
+    settings.connectSlice = milliseconds{10};
+    GatewayExchange exchange(settings);
+
+    std::size_t failures = 0;
+    Usage baseline{};
+    const auto start = std::chrono::steady_clock::now();
+    for (int batch = 0; batch < kTlsBatches; ++batch) {
+        {
+            std::vector<ScriptedExchange> script;
+            for (int i = 0; i < kBatchSize; ++i) {
+                script.push_back(MixedTlsReply(batch * kBatchSize + i));
+            }
+            LoopbackServer server(certificates.Good(), std::move(script));
+            exchange.ApplyProxy("127.0.0.1", server.Port(), "soak", "fake-soak-secret");
+            for (int i = 0; i < kBatchSize; ++i) {
+                if (!Post(exchange).failure.empty()) {
+                    ++failures;
+                }
+                exchange.DropConnection();
+            }
+            ASSERT_EQ(server.ConnectionCount(), static_cast<std::size_t>(kBatchSize));
+        }
+        if (batch == 0) {
+            baseline = MeasureUsage();
+        }
+    }
+    const Usage end = MeasureUsage();
+    const auto elapsed =
+        std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+
+    std::cout << kTlsBatches * kBatchSize << " https exchanges (" << failures
+              << " failed as scripted) in " << elapsed.count() << " ms; descriptors "
+              << baseline.descriptors << " -> " << end.descriptors << ", threads "
+              << baseline.threads << " -> " << end.threads << ", VmRSS " << baseline.rssKiB
+              << " -> " << end.rssKiB << " KiB\n";
+    EXPECT_EQ(end.descriptors, baseline.descriptors);
+    EXPECT_EQ(end.threads, baseline.threads);
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_LE(end.rssKiB - baseline.rssKiB, kRssToleranceKiB);
+#endif
+    EXPECT_EQ(failures, static_cast<std::size_t>(kTlsBatches * kBatchSize * 4 / 10));
 }
 
 } // namespace
