@@ -18,28 +18,6 @@ constexpr bool IsControlByte(char byte) {
 
 bool HoldsControlByte(std::string_view text);
 
-// `text` without the bytes that `drop` accepts at either end.
-template <typename Predicate>
-constexpr std::string_view TrimWhile(std::string_view text, Predicate drop) {
-    while (!text.empty() && drop(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && drop(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-// Blank and TAB: the white space allowed around header values and the parts
-// of a cookie.
-constexpr bool IsBlank(char byte) {
-    return byte == ' ' || byte == '\t';
-}
-
-constexpr std::string_view TrimBlanks(std::string_view text) {
-    return TrimWhile(text, IsBlank);
-}
-
 // Text from a peer made fit for the log and the screen: every control byte
 // but TAB becomes "?", so a peer can neither open a line of its own in
 // "SMSLog.txt" nor put invisible bytes before the user. Same length; every

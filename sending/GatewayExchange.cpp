@@ -1,6 +1,7 @@
 #include "sending/GatewayExchange.h"
 
 #include "sending/Bytes.h"
+#include "sending/ScopedFlag.h"
 #include "sending/http/AsciiCase.h"
 #include "sending/http/Connection.h"
 #include "sending/http/CookieStore.h"
@@ -43,19 +44,6 @@ void DiscardBody(ReplyReader& reader, const Transport& connection, const ReplyHe
         }
     }
 }
-
-// Marks the exchange as waiting, so that a DropConnection from the idle hook
-// gives up the wait instead of pulling the connection from under it.
-class BusyScope {
-  public:
-    explicit BusyScope(bool& busy) : m_busy(busy) { m_busy = true; }
-    ~BusyScope() { m_busy = false; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-  private:
-    bool& m_busy;
-};
 
 } // namespace
 
@@ -227,7 +215,9 @@ void GatewayExchange::PostRequest(const Text& userName, const Text& password, co
     if (impl.busy) {
         throw Failure(SocketErrorMessage(kAlreadyInProgress));
     }
-    const BusyScope busy(impl.busy);
+    // Marks the exchange as waiting, so that a DropConnection from the idle
+    // hook gives up the wait instead of pulling the connection from under it.
+    const ScopedFlag busy(impl.busy);
     const Text body = BuildRequestBody(userName, password, number, message);
     impl.CloseConnection();
     const Url gateway = ParseUrl(impl.settings.sendAddress);

@@ -1,6 +1,7 @@
 #include "sending/ResultCodes.h"
 
 #include "sending/CodePage.h"
+#include "sending/FileDescriptor.h"
 
 #include <cerrno>
 #include <cstring>
@@ -16,25 +17,11 @@ namespace {
 
 constexpr const char* kFileName = "ErrCode.txt";
 
-class ReadOnlyFile {
-  public:
-    // Without O_NONBLOCK a FIFO in the file's place would block the start-up
-    // until some other process opened it for writing.
-    explicit ReadOnlyFile(const std::filesystem::path& path)
-        : m_descriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
-    ~ReadOnlyFile() {
-        if (m_descriptor >= 0) {
-            ::close(m_descriptor);
-        }
-    }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-
-    int Descriptor() const { return m_descriptor; }
-
-  private:
-    int m_descriptor;
-};
+// Without O_NONBLOCK a FIFO in the file's place would block the start-up
+// until some other process opened it for writing.
+FileDescriptor OpenForReading(const std::filesystem::path& path) {
+    return FileDescriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+}
 
 [[noreturn]] void FailToOpen() {
     throw Failure(Text("Cannot open file ") + kFileName);
@@ -42,13 +29,13 @@ class ReadOnlyFile {
 
 // The shared lock keeps out writers that take the exclusive one while the
 // table is read: others may read the file meanwhile, but not write it.
-// A directory, FIFO or socket in the file's place fails like a missing file.
-// Gives the file's size.
-std::size_t OpenForSharedReading(const ReadOnlyFile& file) {
+// A failed open, or a directory, FIFO or socket in the file's place, fails
+// like a missing file. Gives the file's size.
+std::size_t LockForReadingAndMeasure(const FileDescriptor& file) {
     struct stat status {};
-    if (file.Descriptor() < 0 || ::fstat(file.Descriptor(), &status) != 0 ||
-        S_ISDIR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) ||
-        ::flock(file.Descriptor(), LOCK_SH | LOCK_NB) != 0) {
+    if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 || S_ISDIR(status.st_mode) ||
+        S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) ||
+        ::flock(file.Get(), LOCK_SH | LOCK_NB) != 0) {
         FailToOpen();
     }
     return static_cast<std::size_t>(status.st_size);
@@ -56,12 +43,11 @@ std::size_t OpenForSharedReading(const ReadOnlyFile& file) {
 
 // The whole file in one piece. A read that fails part way fails the load
 // like a failed open; a file that shrank meanwhile gives what it still held.
-Text ReadWholeFile(const ReadOnlyFile& file, std::size_t size) {
+Text ReadWholeFile(const FileDescriptor& file, std::size_t size) {
     Text content(size, '\0');
     std::size_t filled = 0;
     while (filled < content.size()) {
-        const ssize_t got =
-            ::read(file.Descriptor(), content.data() + filled, content.size() - filled);
+        const ssize_t got = ::read(file.Get(), content.data() + filled, content.size() - filled);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -80,8 +66,8 @@ Text ReadWholeFile(const ReadOnlyFile& file, std::size_t size) {
 // The file's text up to its first NUL. A cut text gives back the room it
 // no longer needs, since the table keeps it for the life of the process.
 Text ReadKeptText(const std::filesystem::path& path) {
-    const ReadOnlyFile file(path);
-    Text content = ReadWholeFile(file, OpenForSharedReading(file));
+    const FileDescriptor file = OpenForReading(path);
+    Text content = ReadWholeFile(file, LockForReadingAndMeasure(file));
     const void* nul = std::memchr(content.data(), '\0', content.size());
     if (nul != nullptr) {
         content.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - content.data()));

@@ -1,5 +1,7 @@
 #include "sending/SendRun.h"
 
+#include "sending/ScopedFlag.h"
+
 #include <exception>
 #include <thread>
 #include <utility>
@@ -26,18 +28,6 @@ std::tm LocalTimeNow() {
     localtime_r(&now, &local);
     return local;
 }
-
-// Set for as long as the object lives, whichever way the run ends.
-class RunningFlag {
-  public:
-    explicit RunningFlag(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~RunningFlag() { m_flag = false; }
-    RunningFlag(const RunningFlag&) = delete;
-    RunningFlag& operator=(const RunningFlag&) = delete;
-
-  private:
-    bool& m_flag;
-};
 
 } // namespace
 
@@ -68,7 +58,7 @@ void SendRun::Perform(FieldSource& fields) {
     if (m_running) {
         return;
     }
-    const RunningFlag running(m_running);
+    const ScopedFlag running(m_running);
     m_cancelled = false;
     CheckCompleteness(fields);
     ApplyProxyFields(fields);

@@ -16,21 +16,31 @@ using Text = std::string;
 // The one failure type of the program. Its message is code page 950 text and
 // is what the user sees (status line, log entry, error display).
 class Failure : public std::runtime_error {
-public:
+  public:
     explicit Failure(const Text& message) : std::runtime_error(message), m_message(message) {}
     // The whole message: what() ends at the first NUL byte.
     Text Message() const { return m_message; }
 
-private:
+  private:
     Text m_message;
 };
 
 // True for the bytes that trimming removes: 0x00 to 0x20. Bytes from 0x21 up,
 // the lead and trail bytes of double-byte characters included, always stay.
-constexpr bool IsLowByte(char byte) { return static_cast<unsigned char>(byte) <= 0x20; }
+constexpr bool IsLowByte(char byte) {
+    return static_cast<unsigned char>(byte) <= 0x20;
+}
 
 // Removes every byte of 0x20 or below from both ends.
 std::string_view TrimLowBytes(std::string_view text);
+
+// The blanks of HTTP's header grammar: SP and HTAB, nothing else.
+constexpr bool IsBlank(char byte) {
+    return byte == ' ' || byte == '\t';
+}
+
+// Removes SP and HTAB from both ends.
+std::string_view TrimBlanks(std::string_view text);
 
 // The lines of `text` as FindLines (sending/LineSpans.h) finds them: split at
 // CR LF, at a CR not followed by LF and at an LF not preceded by CR; a line

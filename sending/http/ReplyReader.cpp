@@ -1,6 +1,6 @@
 #include "sending/http/ReplyReader.h"
 
-#include "sending/Bytes.h"
+#include "sending/Text.h"
 #include "sending/http/AsciiCase.h"
 #include "sending/http/ExchangeFailures.h"
 
