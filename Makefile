@@ -2,18 +2,21 @@
 # for the Debian package build/httpsms_VERSION_ARCH.deb.
 .PHONY: run test build deps package
 
+# `make test PRESET=ci` is CI's build: the same tests, warnings as errors.
+PRESET ?= default
+
 deps:
 	@scripts/install-deps
 
 build: deps
-	@cmake --preset default >/dev/null
-	@cmake --build --preset default
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build --preset $(PRESET)
 
 test: build
-	@ctest --preset default
+	@ctest --preset $(PRESET)
 
 run: build
 	@scripts/run-window
 
 package: build
-	@cmake --build --preset default --target package
+	@cmake --build --preset $(PRESET) --target package
