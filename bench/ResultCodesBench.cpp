@@ -3,8 +3,8 @@
 // reading the same file into one string.
 
 #include "bench/MicroBench.h"
-#include "bench/TempDirectory.h"
 #include "sending/ResultCodes.h"
+#include "tests/sending/TempDirectory.h"
 
 #include <cstdio>
 #include <map>
@@ -42,7 +42,7 @@ Text MakeTableFile(long least, long leastBytes, long& lines) {
 struct LoadedTable {
     explicit LoadedTable(long size) {
         long count = 0;
-        directory.WriteFile("ErrCode.txt", MakeTableFile(size, 0, count));
+        WriteFileBytes(directory.Path() / "ErrCode.txt", MakeTableFile(size, 0, count));
         codes.LoadResultCodes(directory.Path());
         code = "e" + std::to_string(count - 1);
         lines.reserve(codes.LineCount());
@@ -124,7 +124,7 @@ struct TableFile {
     TableFile() {
         const Text bytes = MakeTableFile(0, kLoadBytes, lines);
         size = bytes.size();
-        directory.WriteFile("ErrCode.txt", bytes);
+        WriteFileBytes(directory.Path() / "ErrCode.txt", bytes);
     }
     TempDirectory directory;
     std::size_t size = 0;

@@ -5,6 +5,7 @@
 
 #include "sending/GatewayExchange.h"
 #include "sending/LineSpans.h"
+#include "tests/sending/TempDirectory.h"
 
 #include <arpa/inet.h>
 #include <exception>

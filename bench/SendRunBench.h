@@ -4,7 +4,6 @@
 // line, so its time grows with the text, never with its square.
 
 #include "bench/MicroBench.h"
-#include "bench/TempDirectory.h"
 #include "sending/SendRun.h"
 
 #include <functional>

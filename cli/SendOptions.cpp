@@ -3,6 +3,7 @@
 #include "sending/BuildSettings.h"
 
 #include <CLI/CLI.hpp>
+#include <deque>
 #include <string_view>
 
 namespace httpsms::cli {
@@ -76,29 +77,36 @@ bool RefusePasswordOptions(int argc, char** argv, std::FILE* err) {
     return false;
 }
 
-std::optional<std::string> IfGiven(const CLI::Option* option, const std::string& value) {
-    return option->count() > 0 ? std::optional<std::string>(value) : std::nullopt;
-}
+// Optional texts: CLI11 fills a plain string, and only an option that was
+// given becomes a value, so "-m ''" stays apart from no -m at all.
+class OptionalTexts {
+  public:
+    CLI::Option* Add(CLI::App& app, const char* names, std::optional<std::string>& target,
+                     const char* typeName, const char* help) {
+        Slot& slot = m_slots.emplace_back();
+        slot.target = &target;
+        slot.option = app.add_option(names, slot.value, help)->type_name(typeName);
+        return slot.option;
+    }
 
-struct OptionValues {
-    std::string message, messageFile, toFile, proxy, proxyUser, passwordFile, proxyPasswordFile,
-        encoding, failedTo;
+    void Fill() {
+        for (Slot& slot : m_slots) {
+            if (slot.option->count() > 0) {
+                *slot.target = slot.value;
+            }
+        }
+    }
+
+  private:
+    struct Slot {
+        CLI::Option* option = nullptr;
+        std::string value;
+        std::optional<std::string>* target = nullptr;
+    };
+    std::deque<Slot> m_slots; // a deque, so the values CLI11 writes to stay put
 };
 
-} // namespace
-
-ParsedCommandLine ParseCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err) {
-    ParsedCommandLine parsed;
-    if (RefusePasswordOptions(argc, argv, err)) {
-        parsed.exitStatus = 2;
-        return parsed;
-    }
-    SendOptions options;
-    OptionValues values;
-    CLI::App app{kDescription, "httpsms-send"};
-    app.footer(kFooter);
-    app.get_formatter()->column_width(32);
-    app.set_version_flag("--version", std::string("httpsms-send ") + HTTPSMS_VERSION);
+void AddTextOptions(CLI::App& app, SendOptions& options, OptionalTexts& texts) {
     app.add_option("NUMBER", options.numbers,
                    "Recipient lines, one an argument, sent before those of --to-file\n"
                    "(e.g. 0912345678 +886912345678)");
@@ -106,100 +114,105 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, std::FILE* out, std::F
                    "The gateway account's user name; required (e.g. -u acme01)")
         ->required()
         ->type_name("NAME");
-    CLI::Option* message = app.add_option("-m,--message", values.message,
-                                          "The message; LF or CR LF become CR LF\n"
-                                          "(e.g. -m $'Power cut tonight\\nfrom 22:00')")
-                               ->type_name("TEXT");
-    CLI::Option* messageFile =
-        app.add_option("-f,--message-file", values.messageFile,
-                       "The message from FILE, '-' for standard input; one final\n"
-                       "line break is dropped (e.g. -f notice.txt)")
-            ->type_name("FILE");
-    message->excludes(messageFile);
-    CLI::Option* toFile =
-        app.add_option("-t,--to-file", values.toFile,
-                       "Recipient lines from FILE, one a line, blanks kept, after\n"
-                       "the NUMBER arguments; '-' for standard input (e.g. -t numbers.txt)")
-            ->type_name("FILE");
-    CLI::Option* passwordFile = app.add_option("--password-file", values.passwordFile,
-                                               "The gateway password is the first line of FILE\n"
-                                               "(e.g. --password-file ~/.httpsms-password)")
-                                    ->type_name("FILE");
-    CLI::Option* proxy = app.add_option("--proxy", values.proxy,
-                                        "Send through this HTTP proxy; port 8080 when left\n"
-                                        "out (e.g. --proxy proxy.lan:3128)")
-                             ->type_name("HOST[:PORT]");
-    CLI::Option* proxyUser = app.add_option("--proxy-user", values.proxyUser,
-                                            "The proxy's user name; its password is asked for\n"
-                                            "(e.g. --proxy-user alice)")
-                                 ->type_name("NAME")
-                                 ->needs(proxy);
-    CLI::Option* proxyPasswordFile =
-        app.add_option("--proxy-password-file", values.proxyPasswordFile,
-                       "The proxy password is the first line of FILE\n"
-                       "(e.g. --proxy-password-file ~/.proxy-password)")
-            ->type_name("FILE")
-            ->needs(proxyUser);
+    CLI::Option* message = texts.Add(app, "-m,--message", options.message, "TEXT",
+                                     "The message; LF or CR LF become CR LF\n"
+                                     "(e.g. -m $'Power cut tonight\\nfrom 22:00')");
+    message->excludes(texts.Add(app, "-f,--message-file", options.messageFile, "FILE",
+                                "The message from FILE, '-' for standard input; one final\n"
+                                "line break is dropped (e.g. -f notice.txt)"));
+    texts.Add(app, "-t,--to-file", options.toFile, "FILE",
+              "Recipient lines from FILE, one a line, blanks kept, after\n"
+              "the NUMBER arguments; '-' for standard input (e.g. -t numbers.txt)");
+    texts.Add(app, "--password-file", options.passwordFile, "FILE",
+              "The gateway password is the first line of FILE\n"
+              "(e.g. --password-file ~/.httpsms-password)");
+    CLI::Option* proxy = texts.Add(app, "--proxy", options.proxy, "HOST[:PORT]",
+                                   "Send through this HTTP proxy; port 8080 when left\n"
+                                   "out (e.g. --proxy proxy.lan:3128)");
+    CLI::Option* proxyUser = texts.Add(app, "--proxy-user", options.proxyUser, "NAME",
+                                       "The proxy's user name; its password is asked for\n"
+                                       "(e.g. --proxy-user alice)");
+    proxyUser->needs(proxy);
+    texts
+        .Add(app, "--proxy-password-file", options.proxyPasswordFile, "FILE",
+             "The proxy password is the first line of FILE\n"
+             "(e.g. --proxy-password-file ~/.proxy-password)")
+        ->needs(proxyUser);
+}
+
+void AddRunOptions(CLI::App& app, SendOptions& options, OptionalTexts& texts) {
     app.add_option("-C,--directory", options.directory,
                    "Read ErrCode.txt and append to SMSLog.txt in DIR; other\n"
                    "files stay relative to the working directory\n"
                    "(default: the working directory; e.g. -C /srv/sms)")
         ->type_name("DIR")
         ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
-    CLI::Option* encoding =
-        app.add_option("--encoding", values.encoding,
-                       "The encoding of arguments, HTTPSMS_* variables and files\n"
-                       "(default: the locale's codeset); big5 or cp950 take code\n"
-                       "page 950 bytes as they are (e.g. --encoding big5)")
-            ->type_name("NAME");
+    texts.Add(app, "--encoding", options.encoding, "NAME",
+              "The encoding of arguments, HTTPSMS_* variables and files\n"
+              "(default: the locale's codeset); big5 or cp950 take code\n"
+              "page 950 bytes as they are (e.g. --encoding big5)");
     app.add_flag("--check", options.check,
                  "Read and convert everything, then report recipients, blank\n"
                  "lines, duplicates, odd numbers, message length, SMS parts\n"
                  "and time; send nothing, log nothing (e.g. --check)");
-    CLI::Option* failedTo =
-        app.add_option("--failed-to", values.failedTo,
-                       "After the run, write the recipient lines whose exchange\n"
-                       "failed (after an interrupt, also those not reached) to\n"
-                       "FILE, ready for -t (e.g. --failed-to retry.txt)")
-            ->type_name("FILE");
+    texts.Add(app, "--failed-to", options.failedTo, "FILE",
+              "After the run, write the recipient lines whose exchange\n"
+              "failed (after an interrupt, also those not reached) to\n"
+              "FILE, ready for -t (e.g. --failed-to retry.txt)");
     app.add_flag("-q,--quiet", options.quiet,
                  "No progress, no summary, no line for a recipient whose\n"
                  "exchange succeeded (e.g. -q in a cron job)");
+}
 
+const char* MissingInput(const SendOptions& options) {
+    if (!options.message && !options.messageFile) {
+        return "no message: give -m TEXT or -f FILE";
+    }
+    if (options.numbers.empty() && !options.toFile) {
+        return "no recipients: give NUMBER arguments or -t FILE";
+    }
+    return nullptr;
+}
+
+ParsedCommandLine Refused(std::FILE* err, const char* reason) {
+    std::fprintf(err, "httpsms-send: %s\nRun with --help for more information.\n", reason);
+    ParsedCommandLine parsed;
+    parsed.exitStatus = 2;
+    return parsed;
+}
+
+} // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err) {
+    if (RefusePasswordOptions(argc, argv, err)) {
+        ParsedCommandLine parsed;
+        parsed.exitStatus = 2;
+        return parsed;
+    }
+    SendOptions options;
+    OptionalTexts texts;
+    CLI::App app{kDescription, "httpsms-send"};
+    app.footer(kFooter);
+    app.get_formatter()->column_width(32);
+    app.set_version_flag("--version", std::string("httpsms-send ") + HTTPSMS_VERSION);
+    AddTextOptions(app, options, texts);
+    AddRunOptions(app, options, texts);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::fputs(app.help().c_str(), out);
-        return parsed;
+        return {};
     } catch (const CLI::CallForVersion& version) {
         std::fprintf(out, "%s\n", version.what());
-        return parsed;
+        return {};
     } catch (const CLI::ParseError& error) {
-        std::fprintf(err, "httpsms-send: %s\nRun with --help for more information.\n",
-                     error.what());
-        parsed.exitStatus = 2;
-        return parsed;
+        return Refused(err, error.what());
     }
-    options.message = IfGiven(message, values.message);
-    options.messageFile = IfGiven(messageFile, values.messageFile);
-    options.toFile = IfGiven(toFile, values.toFile);
-    options.proxy = IfGiven(proxy, values.proxy);
-    options.proxyUser = IfGiven(proxyUser, values.proxyUser);
-    options.passwordFile = IfGiven(passwordFile, values.passwordFile);
-    options.proxyPasswordFile = IfGiven(proxyPasswordFile, values.proxyPasswordFile);
-    options.encoding = IfGiven(encoding, values.encoding);
-    options.failedTo = IfGiven(failedTo, values.failedTo);
-    const char* missing = nullptr;
-    if (!options.message && !options.messageFile) {
-        missing = "no message: give -m TEXT or -f FILE";
-    } else if (options.numbers.empty() && !options.toFile) {
-        missing = "no recipients: give NUMBER arguments or -t FILE";
+    texts.Fill();
+    if (const char* missing = MissingInput(options)) {
+        return Refused(err, missing);
     }
-    if (missing != nullptr) {
-        std::fprintf(err, "httpsms-send: %s\nRun with --help for more information.\n", missing);
-        parsed.exitStatus = 2;
-        return parsed;
-    }
+    ParsedCommandLine parsed;
     parsed.options = std::move(options);
     return parsed;
 }

@@ -5,14 +5,13 @@
 #include "app/ErrorDisplay.h"
 #include "app/SMS.h"
 #include "sending/CodePage.h"
+#include "tests/sending/TempDirectory.h"
 
 #include <QApplication>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,15 +21,6 @@ namespace httpsms {
 
 inline Text Cp950(const QString& text) {
     return EncodeCodePage950(text.toStdU16String()).bytes;
-}
-
-inline void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-inline std::string ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 struct FixtureOptions {
@@ -47,8 +37,8 @@ class FormFixture {
             visibleWhenShown.push_back(form != nullptr && form->isVisible());
         });
         if (options.withResultCodes) {
-            WriteFile(Directory() / "ErrCode.txt",
-                      Cp950(QStringLiteral("0=傳送成功\r\n-1=帳號錯誤\r\n")));
+            WriteFileBytes(Directory() / "ErrCode.txt",
+                           Cp950(QStringLiteral("0=傳送成功\r\n-1=帳號錯誤\r\n")));
         }
         FormSeams seams;
         seams.exchange = options.exchange;
@@ -76,7 +66,7 @@ class FormFixture {
     FormFixture(const FormFixture&) = delete;
     FormFixture& operator=(const FormFixture&) = delete;
 
-    std::filesystem::path Directory() const { return m_directory.path().toStdString(); }
+    std::filesystem::path Directory() const { return m_directory.Path(); }
 
     // Shows the window and waits until it is the active one, as at start-up.
     bool Show() {
@@ -97,7 +87,7 @@ class FormFixture {
     std::unique_ptr<TForm1> form;
 
   private:
-    QTemporaryDir m_directory;
+    TempDirectory m_directory{"httpsms-window"};
 };
 
 } // namespace httpsms

@@ -124,7 +124,7 @@ void StartAndSendTest::WholeSendThroughTheWindow() {
     QCOMPARE(StatusLine(fixture), QStringLiteral("傳送成功"));
     QCOMPARE(fixture.pauses,
              std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(3000)});
-    QCOMPARE(Shown(ReadFile(fixture.Directory() / "SMSLog.txt")),
+    QCOMPARE(Shown(ReadFileBytes(fixture.Directory() / "SMSLog.txt")),
              QStringLiteral("2026/12/22 14:05:09; 傳送給 : 0912345678 ; 結果 : 傳送成功\r\n"));
     const std::vector<Text> requests = server.Requests();
     QCOMPARE(requests.size(), std::size_t{1});
@@ -188,7 +188,7 @@ void StartAndSendTest::WindowWorksWhileARequestWaitsAndACloseCancelsTheRun() {
     QCOMPARE(server.ConnectionCount(), std::size_t{1});
     QVERIFY(fixture.errors.isEmpty());
     QVERIFY(fixture.pauses.empty());
-    QCOMPARE(Shown(ReadFile(fixture.Directory() / "SMSLog.txt")),
+    QCOMPARE(Shown(ReadFileBytes(fixture.Directory() / "SMSLog.txt")),
              QStringLiteral("2026/12/22 14:05:09; 錯誤發生 : Socket Error # 10004\r\n"
                             "Interrupted system call.\r\n"
                             "2026/12/22 14:05:09; 傳送給 : 0911 ; 結果 : \r\n"));
@@ -214,7 +214,7 @@ void StartAndSendTest::CloseDuringThePauseSendsNothingMore() {
 
     QCOMPARE(server.ConnectionCount(), std::size_t{1});
     QCOMPARE(fixture.pauses.size(), std::size_t{1});
-    QCOMPARE(Shown(ReadFile(fixture.Directory() / "SMSLog.txt")),
+    QCOMPARE(Shown(ReadFileBytes(fixture.Directory() / "SMSLog.txt")),
              QStringLiteral("2026/12/22 14:05:09; 傳送給 : 0911 ; 結果 : 傳送成功\r\n"));
     QVERIFY(fixture.errors.isEmpty());
     QVERIFY(!fixture.form->SendRunInProgress());

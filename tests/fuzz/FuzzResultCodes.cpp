@@ -5,6 +5,7 @@
 #include "sending/CodePage.h"
 #include "sending/ResultCodes.h"
 #include "tests/fuzz/FuzzCheck.h"
+#include "tests/sending/TempDirectory.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,20 +20,8 @@ namespace {
 
 // One folder for the whole run, removed when the process ends.
 const std::filesystem::path& TableFolder() {
-    static const std::filesystem::path folder = [] {
-        std::string pattern = std::filesystem::temp_directory_path() / "httpsms-fuzz-XXXXXX";
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        return std::filesystem::path(pattern);
-    }();
-    static const struct Remover {
-        ~Remover() {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        }
-    } remover;
-    return folder;
+    static const TempDirectory folder("httpsms-fuzz");
+    return folder.Path();
 }
 
 ResultCodes LoadTable(std::string_view fileBytes) {

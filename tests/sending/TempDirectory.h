@@ -1,5 +1,6 @@
 #pragma once
-// A fresh directory under the system's temporary folder for one test, removed
+// A fresh directory under the system's temporary folder for one test or one
+// benchmark (the core's, the window's and the fuzz targets' alike), removed
 // with everything in it when the test ends.
 
 #include <cstdlib>
