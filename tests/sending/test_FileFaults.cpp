@@ -7,6 +7,7 @@
 #include "sending/ResultCodes.h"
 #include "sending/SendRun.h"
 #include "tests/sending/LoopbackServer.h"
+#include "tests/sending/PostOutcome.h"
 #include "tests/sending/TempDirectory.h"
 
 #include <fcntl.h>
@@ -148,10 +149,7 @@ TEST(LogFileFaultsTest, RunGoesOnAndTheNextSaveCatchesUp) {
         fs::create_directory(dir);
         LoopbackServer server({ScriptedExchange(kOkReply), ScriptedExchange(kOkReply),
                                ScriptedExchange(kOkReply), ScriptedExchange(kOkReply)});
-        ExchangeSettings settings;
-        settings.sendAddress = server.Url("/api/send");
-        settings.readTimeout = milliseconds{2000};
-        GatewayExchange exchange(settings);
+        GatewayExchange exchange(ShortLimits(server.Url("/api/send")));
         const ResultCodes codes;
         ActivityLog log;
         int pauses = 0;
