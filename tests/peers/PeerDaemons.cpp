@@ -3,6 +3,7 @@
 #include "tests/peers/RawClient.h"
 #include "tests/sending/LoopbackServer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace httpsms {
@@ -102,13 +104,19 @@ void HandOver(const fs::path& file, const fs::path& directory) {
     }
 }
 
+// `confirm`, when given, throws std::runtime_error when the daemon that
+// accepts on the port is not the one started.
 void StartWithRetries(PeerDaemon& daemon,
-                      const std::function<std::vector<std::string>(int port)>& prepare) {
+                      const std::function<std::vector<std::string>(int port)>& prepare,
+                      const std::function<void(PeerDaemon&)>& confirm = {}) {
     std::string reasons;
     for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
         const int port = UnusedLoopbackPort();
         try {
             daemon.Start(prepare(port), port);
+            if (confirm) {
+                confirm(daemon);
+            }
             return;
         } catch (const std::runtime_error& error) {
             // Another process may have taken the free port in between.
@@ -307,6 +315,33 @@ std::unique_ptr<PeerDaemon> StartTinyproxy(const ProxyAccount& account) {
     return daemon;
 }
 
+namespace {
+
+// Squid binds its port well after it starts; when another process took the
+// port in between, what accepted there was that process, and squid stops.
+void ConfirmSquidListens(PeerDaemon& squid) {
+    const std::string listening = "Accepting HTTP Socket connections at ";
+    const std::string local = "local=127.0.0.1:" + std::to_string(squid.Port()) + " ";
+    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string log = ReadFileBytes(squid.Directory() / "cache.log");
+        const std::size_t at = log.find(listening);
+        if (at != std::string::npos && log.find(local, at) != std::string::npos) {
+            return;
+        }
+        if (log.find("Cannot bind") != std::string::npos || !squid.Running()) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds{10});
+    }
+    const std::string tail = squid.LogTail();
+    squid.Stop();
+    throw std::runtime_error("squid did not take port " + std::to_string(squid.Port()) + "\n" +
+                             tail);
+}
+
+} // namespace
+
 std::unique_ptr<PeerDaemon> StartSquid(const ProxyAccount& account) {
     const fs::path program = RequireProgram("squid");
     const fs::path htpasswd = RequireProgram("htpasswd");
@@ -331,10 +366,13 @@ std::unique_ptr<PeerDaemon> StartSquid(const ProxyAccount& account) {
     static int started = 0;
     const std::string service =
         "httpsmstest" + std::to_string(::getpid()) + "x" + std::to_string(++started);
-    StartWithRetries(*daemon, [&](int port) {
-        WriteFileBytes(dir / "squid.conf", SquidConfig(dir, port, user, requireLogin));
-        return std::vector<std::string>{program, "-N", "-n", service, "-f", dir / "squid.conf"};
-    });
+    StartWithRetries(
+        *daemon,
+        [&](int port) {
+            WriteFileBytes(dir / "squid.conf", SquidConfig(dir, port, user, requireLogin));
+            return std::vector<std::string>{program, "-N", "-n", service, "-f", dir / "squid.conf"};
+        },
+        ConfirmSquidListens);
     // Connections without a request (the start-up probe) are logged too.
     daemon->CountRequestsIn("access.log", " POST ");
     return daemon;
@@ -374,12 +412,23 @@ NginxTlsOrigins StartNginxTls(const TestCertificates& certificates) {
         "nginx (TLS)", std::make_unique<TempDirectory>("httpsms-nginx-tls"));
     const fs::path dir = origins.nginx->Directory();
     StartWithRetries(*origins.nginx, [&](int port) {
-        origins.good = UnusedLoopbackPort();
-        origins.expired = UnusedLoopbackPort();
-        origins.notYetValid = UnusedLoopbackPort();
-        origins.otherName = UnusedLoopbackPort();
-        origins.selfSigned = UnusedLoopbackPort();
-        origins.oldProtocols = UnusedLoopbackPort();
+        // Two servers on one port would be one server with two names to
+        // nginx, so every port must differ.
+        std::vector<int> taken{port};
+        auto distinctPort = [&taken] {
+            int candidate = UnusedLoopbackPort();
+            while (std::find(taken.begin(), taken.end(), candidate) != taken.end()) {
+                candidate = UnusedLoopbackPort();
+            }
+            taken.push_back(candidate);
+            return candidate;
+        };
+        origins.good = distinctPort();
+        origins.expired = distinctPort();
+        origins.notYetValid = distinctPort();
+        origins.otherName = distinctPort();
+        origins.selfSigned = distinctPort();
+        origins.oldProtocols = distinctPort();
         const std::vector<NginxTlsServer> servers = {
             {origins.good, certificates.Good(), false},
             {origins.expired, certificates.Expired(), false},
