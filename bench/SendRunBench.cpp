@@ -3,6 +3,7 @@
 
 #include "bench/SendRunBench.h"
 
+#include "sending/FixedFields.h"
 #include "sending/GatewayExchange.h"
 #include "sending/LineSpans.h"
 #include "tests/sending/TempDirectory.h"
@@ -48,37 +49,14 @@ class RefusingPort {
     int m_port = 0;
 };
 
-// The recipients as a front end without a window holds them: one text, its
-// lines found once.
-class TextFields : public FieldSource {
-  public:
-    explicit TextFields(Text recipients)
-        : m_recipients(std::move(recipients)), m_lines(FindLines(m_recipients)) {}
-
-    Text UserName() override { return "benchuser"; }
-    Text Password() override { return "benchpass"; }
-    Text RecipientsText() override { return m_recipients; }
-    std::size_t RecipientLineCount() override { return m_lines.size(); }
-    Text RecipientLine(std::size_t index) override {
-        if (index >= m_lines.size()) {
-            return Text();
-        }
-        return m_recipients.substr(m_lines[index].offset, m_lines[index].length);
-    }
-    Text MessageText() override { return "hi"; }
-    Text ProxyHost() override { return ""; }
-    int ProxyPort() override { return 0; }
-    Text ProxyUserName() override { return ""; }
-    Text ProxyPassword() override { return ""; }
-
-  private:
-    Text m_recipients;
-    std::vector<LineSpan> m_lines;
-};
-
 void SendRunOverBlankLines(benchmark::State& state) {
     const Text recipients = BlankLinesThenANumber(state.range(0));
-    TimeSendRuns(state, [&recipients] { return std::make_unique<TextFields>(recipients); });
+    TimeSendRuns(state, [&recipients] {
+        return std::make_unique<FixedFields>(FieldValues{.userName = "benchuser",
+                                                         .password = "benchpass",
+                                                         .recipients = recipients,
+                                                         .message = "hi"});
+    });
 }
 
 // The floor: every line found and trimmed once.

@@ -9,11 +9,16 @@
 
 namespace httpsms {
 
-// 0x00 to 0x1F and 0x7F. None of them is ever the trail byte of a code page
-// 950 double-byte character, so they can be judged one byte at a time.
+// 0x00 to 0x1F and 0x7F, as a code of any width: a byte taken unsigned, or
+// a UTF-16 unit of a front end's text.
+constexpr bool IsControlCode(char32_t code) {
+    return code < 0x20 || code == 0x7F;
+}
+
+// None of the control bytes is ever the trail byte of a code page 950
+// double-byte character, so they can be judged one byte at a time.
 constexpr bool IsControlByte(char byte) {
-    const auto value = static_cast<unsigned char>(byte);
-    return value < 0x20 || value == 0x7F;
+    return IsControlCode(static_cast<unsigned char>(byte));
 }
 
 bool HoldsControlByte(std::string_view text);

@@ -107,24 +107,38 @@ TEST(ConnectionTest, ResolvesNamesAndReportsWhatFails) {
     }
 }
 
+// The limits are the real 30 s ones and pass on a clock that moves a second
+// at every reading, so each wait ends after about 15 slices of 5 ms.
 TEST(ConnectionTest, WaitsCallTheHookEverySliceAndEndAtTheirLimit) {
+    StepClock clock(milliseconds(1000));
+    ConnectionTiming timing;
+    timing.connectSlice = milliseconds(5);
+    timing.idleSlice = milliseconds(5);
+    timing.clock = clock.Function();
+
     FullListener hanging;
     int connectSlices = 0;
-    Connection connecting(ShortTiming(), [&] { ++connectSlices; });
+    Connection connecting(timing, [&] { ++connectSlices; });
+    StepClock::TimePoint start = clock.Now();
     EXPECT_EQ(FailureOf([&] { connecting.Open("127.0.0.1", hanging.Port()); }),
               "Connect timed out.");
-    EXPECT_GE(connectSlices, 5);
+    EXPECT_GE(clock.Peek() - start, timing.connectTimeout);
+    EXPECT_LE(clock.Peek() - start, timing.connectTimeout + milliseconds(4000));
+    EXPECT_GE(connectSlices, 10);
     EXPECT_FALSE(connecting.IsOpen());
 
     LoopbackServer server({ScriptedExchange("", AfterSend::StaySilent)});
     int readSlices = 0;
-    Connection reading(ShortTiming(), [&] { ++readSlices; });
+    Connection reading(timing, [&] { ++readSlices; });
     reading.Open("127.0.0.1", server.Port());
     Text received = "kept";
-    EXPECT_EQ(FailureOf([&] { reading.ReadSome(received, 4096, milliseconds(200)); }),
+    start = clock.Now();
+    EXPECT_EQ(FailureOf([&] { reading.ReadSome(received, 4096, milliseconds(30000)); }),
               "Read Timeout");
+    EXPECT_GE(clock.Peek() - start, milliseconds(30000));
+    EXPECT_LE(clock.Peek() - start, milliseconds(34000));
     EXPECT_EQ(received, "kept");
-    EXPECT_GE(readSlices, 5);
+    EXPECT_GE(readSlices, 10);
     EXPECT_TRUE(reading.IsOpen()) << "a timeout leaves the connection to the caller";
     EXPECT_FALSE(reading.LostBySocketError());
 }

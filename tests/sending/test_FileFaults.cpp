@@ -3,10 +3,12 @@
 // run goes on.
 
 #include "sending/ActivityLog.h"
+#include "sending/FixedFields.h"
 #include "sending/GatewayExchange.h"
 #include "sending/ResultCodes.h"
 #include "sending/SendRun.h"
 #include "tests/sending/LoopbackServer.h"
+#include "tests/sending/PostOutcome.h"
 #include "tests/sending/TempDirectory.h"
 
 #include <fcntl.h>
@@ -89,25 +91,10 @@ TEST(ErrCodeFileFaultsTest, LoadEndsPromptlyWithItsOutcome) {
     }
 }
 
-class Recipients : public FieldSource {
-  public:
-    explicit Recipients(std::vector<Text> lines) : m_lines(std::move(lines)) {}
-    Text UserName() override { return "user"; }
-    Text Password() override { return "fake-password"; }
-    Text RecipientsText() override { return m_lines.empty() ? Text() : "lines"; }
-    std::size_t RecipientLineCount() override { return m_lines.size(); }
-    Text RecipientLine(std::size_t index) override {
-        return index < m_lines.size() ? m_lines[index] : Text();
-    }
-    Text MessageText() override { return "hi"; }
-    Text ProxyHost() override { return ""; }
-    int ProxyPort() override { return 0; }
-    Text ProxyUserName() override { return ""; }
-    Text ProxyPassword() override { return ""; }
-
-  private:
-    std::vector<Text> m_lines;
-};
+FixedFields Recipients(Text lines) {
+    return FixedFields(
+        {.userName = "user", .password = "fake-password", .recipients = lines, .message = "hi"});
+}
 
 struct LogFaultCase {
     const char* name;
@@ -148,10 +135,7 @@ TEST(LogFileFaultsTest, RunGoesOnAndTheNextSaveCatchesUp) {
         fs::create_directory(dir);
         LoopbackServer server({ScriptedExchange(kOkReply), ScriptedExchange(kOkReply),
                                ScriptedExchange(kOkReply), ScriptedExchange(kOkReply)});
-        ExchangeSettings settings;
-        settings.sendAddress = server.Url("/api/send");
-        settings.readTimeout = milliseconds{2000};
-        GatewayExchange exchange(settings);
+        GatewayExchange exchange(ShortLimits(server.Url("/api/send")));
         const ResultCodes codes;
         ActivityLog log;
         int pauses = 0;
@@ -160,7 +144,7 @@ TEST(LogFileFaultsTest, RunGoesOnAndTheNextSaveCatchesUp) {
         seams.workingDirectory = dir;
         row.spoil(dir, 0);
 
-        Recipients fields({"0911", "0922", "0933"});
+        FixedFields fields = Recipients("0911\r\n0922\r\n0933");
         Text failure;
         try {
             SendRun(exchange, codes, log, seams).Perform(fields);
@@ -172,7 +156,7 @@ TEST(LogFileFaultsTest, RunGoesOnAndTheNextSaveCatchesUp) {
         ASSERT_EQ(log.Entries().size(), 3u);
 
         row.mend(dir);
-        Recipients next({"0944"});
+        FixedFields next = Recipients("0944");
         SendRun(exchange, codes, log, seams).Perform(next);
         ASSERT_EQ(log.Entries().size(), 4u);
         Text expected;

@@ -167,6 +167,18 @@ TEST(ReplyReaderTest, FramesRepliesInEverySplit) {
 // A reset (or timeout) at any read makes the reply fail with it, keeping
 // the part of the body read before; a failure after the reader's last read
 // changes nothing. Every read of every framing row fails once.
+// A failure the reader met ends the reply with it and keeps only a leading
+// part of the body; one it never met leaves the outcome as it was.
+void ExpectCutShortOrWhole(const Outcome& failed, const Outcome& whole, bool met,
+                           const Text& failure) {
+    if (!met) {
+        EXPECT_EQ(failed, whole);
+        return;
+    }
+    EXPECT_EQ(failed.failure, failure);
+    EXPECT_TRUE(whole.body.starts_with(failed.body)) << failed.body;
+}
+
 TEST(ReplyReaderTest, AFailureAtEveryReadEndsTheReplyWithIt) {
     const Text reset = SocketErrorMessage(10054);
     for (const ReplyCase& c : kFramingCases) {
@@ -176,13 +188,8 @@ TEST(ReplyReaderTest, AFailureAtEveryReadEndsTheReplyWithIt) {
             for (std::size_t read = 1; read <= whole.reads + 1; ++read) {
                 SCOPED_TRACE("failing at read " + std::to_string(read));
                 const Outcome failed = ReadReply(c.bytes, piece, c.atEnd, {}, {{{}, read, reset}});
-                if (read > whole.reads) {
-                    EXPECT_EQ(failed, whole);
-                    continue;
-                }
-                EXPECT_EQ(failed.failure, reset);
-                EXPECT_EQ(failed.reads, read);
-                EXPECT_TRUE(whole.body.starts_with(failed.body)) << failed.body;
+                ExpectCutShortOrWhole(failed, whole, read <= whole.reads, reset);
+                EXPECT_EQ(failed.reads, std::min(read, whole.reads));
             }
         }
     }
@@ -197,13 +204,8 @@ TEST(ReplyReaderTest, AFailureAtEveryByteTheReplyNeedsEndsIt) {
         for (std::size_t byte = 0; byte < c.bytes.size(); ++byte) {
             SCOPED_TRACE("failing at byte " + std::to_string(byte));
             const Outcome failed = ReadReply(c.bytes, 1, c.atEnd, {}, {{byte, {}, kTimedOut}});
-            if (byte >= whole.bytesRead) {
-                EXPECT_EQ(failed, whole);
-                continue;
-            }
-            EXPECT_EQ(failed.failure, kTimedOut);
-            EXPECT_EQ(failed.bytesRead, byte);
-            EXPECT_TRUE(whole.body.starts_with(failed.body)) << failed.body;
+            ExpectCutShortOrWhole(failed, whole, byte < whole.bytesRead, kTimedOut);
+            EXPECT_EQ(failed.bytesRead, std::min(byte, whole.bytesRead));
         }
     }
 }

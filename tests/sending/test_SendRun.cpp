@@ -1,6 +1,7 @@
 #include "sending/LineSpans.h"
 #include "sending/SendRun.h"
 #include "tests/sending/LoopbackServer.h"
+#include "tests/sending/PostOutcome.h"
 #include "tests/sending/TempDirectory.h"
 
 #include <arpa/inet.h>
@@ -79,17 +80,6 @@ class TestFields : public FieldSource {
         return value;
     }
 };
-
-ExchangeSettings ShortLimits(Text sendAddress) {
-    ExchangeSettings settings;
-    settings.sendAddress = std::move(sendAddress);
-    settings.readTimeout = milliseconds(2000);
-    settings.connectTimeout = milliseconds(2000);
-    settings.failureBodyTimeout = milliseconds(200);
-    settings.idleSlice = milliseconds(5);
-    settings.connectSlice = milliseconds(5);
-    return settings;
-}
 
 class SendRunTest : public testing::Test {
   protected:
