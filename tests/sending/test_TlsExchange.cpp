@@ -181,6 +181,20 @@ TEST(TlsExchangeTest, WithoutTheTestCaTheSystemStoreDecides) {
               "Certificate verification failed: Unable to get local issuer certificate.");
 }
 
+// A trust setting that holds no certificate must not fall back to some
+// other trust; the post fails before anything is connected.
+TEST(TlsExchangeTest, TrustedCertificatesThatCannotBeReadFailThePost) {
+    LoopbackServer server(Certificates().Good(), {ScriptedExchange("HTTP/1.1 200 OK\r\n\r\n")});
+    ExchangeSettings settings = TrustingTheTestCa(server.Url("/send"));
+    settings.trustedCertificates = "no certificate here";
+    GatewayExchange exchange(settings);
+    const Outcome outcome = Post(exchange);
+    EXPECT_EQ(outcome.failure,
+              "Certificate verification failed: Cannot read the trusted certificates: "
+              "no start line.");
+    EXPECT_EQ(server.ConnectionCount(), 0u);
+}
+
 TEST(TlsExchangeTest, PeersThatSpeakNoTls) {
     ScriptedExchange plainHttp("HTTP/1.1 400 Bad Request\r\n\r\n", AfterSend::KeepOpen);
     plainHttp.readRequestFirst = false;
