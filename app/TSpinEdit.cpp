@@ -21,9 +21,8 @@ constexpr int kRepeatIntervalMs = 100;
 
 // Backspace, Tab, Escape and the like edit or move, so they are no typing.
 bool IsControlText(const QString& text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c.unicode() < 0x80 && IsControlByte(static_cast<char>(c.unicode()));
-    });
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return IsControlCode(c.unicode()); });
 }
 
 } // namespace

@@ -270,11 +270,12 @@ TEST(ConnectionTest, APeerThatResetsGivesSocketErrorsNotASignal) {
 }
 
 TEST(ConnectionTest, AResetReadIsKnownAsALostConnectionUntilTheNextOpening) {
-    ScriptedExchange reset("", AfterSend::Reset);
-    reset.readRequestFirst = false;
-    LoopbackServer server({reset, ScriptedExchange("", AfterSend::StaySilent)});
+    // The reset waits for a request, so it cannot overtake the connect.
+    LoopbackServer server(
+        {ScriptedExchange("", AfterSend::Reset), ScriptedExchange("", AfterSend::StaySilent)});
     Connection connection(ShortTiming(), nullptr);
     connection.Open("127.0.0.1", server.Port());
+    connection.Write("GET / HTTP/1.1\r\n\r\n");
     Text received;
     EXPECT_EQ(FailureOf([&] { connection.ReadSome(received, 4096, milliseconds(2000)); }),
               SocketErrorMessage(10054));
