@@ -47,9 +47,9 @@ inline std::string WithoutStamps(const std::string& log) {
 class CommandTest : public ::testing::Test {
   protected:
     // `arguments` may hold "PROXY", which becomes this test's gateway.
-    ProcessSpec Spec(std::vector<std::string> arguments,
-                     std::vector<std::string> environment = {kPasswordVariable},
-                     std::string input = "") const {
+    ProcessSetup Setup(std::vector<std::string> arguments,
+                       std::vector<std::string> environment = {kPasswordVariable},
+                       std::string input = "") const {
         for (std::string& argument : arguments) {
             if (argument == "PROXY") {
                 argument = "127.0.0.1:" + std::to_string(m_gateway.Port());
@@ -61,7 +61,8 @@ class CommandTest : public ::testing::Test {
     ProcessResult Run(std::vector<std::string> arguments,
                       std::vector<std::string> environment = {kPasswordVariable},
                       std::string input = "") const {
-        return RunSendProcess(Spec(std::move(arguments), std::move(environment), std::move(input)));
+        return RunSendProcess(
+            Setup(std::move(arguments), std::move(environment), std::move(input)));
     }
 
     void Write(const std::string& name, const std::string& bytes) const {

@@ -39,14 +39,14 @@ std::vector<char*> Pointers(std::vector<std::string>& texts) {
 
 } // namespace
 
-SendProcess::SendProcess(const ProcessSpec& spec) {
+SendProcess::SendProcess(const ProcessSetup& setup) {
     Pipe in, out, err;
-    if (spec.errorOnTerminal) {
+    if (setup.errorOnTerminal) {
         ::close(err.read);
         ::close(err.write);
         winsize size{};
         size.ws_row = 24;
-        size.ws_col = spec.terminalColumns;
+        size.ws_col = setup.terminalColumns;
         if (::openpty(&err.read, &err.write, nullptr, nullptr, &size) != 0) {
             throw std::runtime_error("openpty failed");
         }
@@ -58,9 +58,9 @@ SendProcess::SendProcess(const ProcessSpec& spec) {
     posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
-    posix_spawn_file_actions_addchdir_np(&actions, spec.directory.c_str());
+    posix_spawn_file_actions_addchdir_np(&actions, setup.directory.c_str());
     int terminalSide = -1;
-    if (spec.askingTerminal) {
+    if (setup.askingTerminal) {
         if (::openpty(&m_terminal, &terminalSide, nullptr, nullptr, nullptr) != 0) {
             throw std::runtime_error("openpty failed");
         }
@@ -78,9 +78,9 @@ SendProcess::SendProcess(const ProcessSpec& spec) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
 
     std::vector<std::string> arguments{HTTPSMS_SEND_PROGRAM};
-    arguments.insert(arguments.end(), spec.arguments.begin(), spec.arguments.end());
+    arguments.insert(arguments.end(), setup.arguments.begin(), setup.arguments.end());
     std::vector<std::string> environment{"LC_ALL=C.UTF-8", "TZ=UTC"};
-    environment.insert(environment.end(), spec.environment.begin(), spec.environment.end());
+    environment.insert(environment.end(), setup.environment.begin(), setup.environment.end());
     const int failed = posix_spawn(&m_pid, HTTPSMS_SEND_PROGRAM, &actions, &attributes,
                                    Pointers(arguments).data(), Pointers(environment).data());
     posix_spawn_file_actions_destroy(&actions);
@@ -97,8 +97,8 @@ SendProcess::SendProcess(const ProcessSpec& spec) {
     }
     // Small inputs only: they fit the pipe, so this cannot block.
     [[maybe_unused]] const ssize_t written =
-        ::write(in.write, spec.input.data(), spec.input.size());
-    if (spec.holdInput) {
+        ::write(in.write, setup.input.data(), setup.input.size());
+    if (setup.holdInput) {
         m_in = in.write;
     } else {
         ::close(in.write);

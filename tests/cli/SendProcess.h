@@ -17,7 +17,7 @@ struct ProcessResult {
     std::string terminal; // what the program wrote to its terminal, when it had one
 };
 
-struct ProcessSpec {
+struct ProcessSetup {
     std::vector<std::string> arguments;   // after the program name
     std::vector<std::string> environment; // "NAME=value"; LC_ALL=C.UTF-8 and TZ=UTC come first
     std::filesystem::path directory;
@@ -35,7 +35,7 @@ struct ProcessSpec {
 
 class SendProcess {
   public:
-    explicit SendProcess(const ProcessSpec& spec);
+    explicit SendProcess(const ProcessSetup& setup);
     ~SendProcess();
     SendProcess(const SendProcess&) = delete;
     SendProcess& operator=(const SendProcess&) = delete;
@@ -58,8 +58,8 @@ class SendProcess {
     std::string m_terminalSeen;
 };
 
-inline ProcessResult RunSendProcess(const ProcessSpec& spec) {
-    return SendProcess(spec).Finish();
+inline ProcessResult RunSendProcess(const ProcessSetup& setup) {
+    return SendProcess(setup).Finish();
 }
 
 } // namespace httpsms::cli

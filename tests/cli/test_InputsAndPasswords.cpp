@@ -136,14 +136,14 @@ TEST_F(PasswordTest, AskedOnTheTerminalWithoutEcho) {
         SCOPED_TRACE(c.name);
         TempDirectory directory("httpsms-cli");
         LoopbackServer gateway({kOkReply});
-        ProcessSpec spec{{"-u", "acme", "-m", "hi", "--proxy",
-                          "127.0.0.1:" + std::to_string(gateway.Port()), "0911"},
-                         c.environment,
-                         directory.Path(),
-                         ""};
-        spec.arguments.insert(spec.arguments.end(), c.arguments.begin(), c.arguments.end());
-        spec.askingTerminal = true;
-        SendProcess process(spec);
+        ProcessSetup setup{{"-u", "acme", "-m", "hi", "--proxy",
+                            "127.0.0.1:" + std::to_string(gateway.Port()), "0911"},
+                           c.environment,
+                           directory.Path(),
+                           ""};
+        setup.arguments.insert(setup.arguments.end(), c.arguments.begin(), c.arguments.end());
+        setup.askingTerminal = true;
+        SendProcess process(setup);
         for (const auto& [prompt, answer] : c.prompts) {
             process.AnswerTerminal(prompt, answer);
         }

@@ -240,13 +240,13 @@ TEST_F(RunOutputTest, ProgressLineOnlyOnATerminal) {
         SCOPED_TRACE(terminal ? "terminal" : "pipe");
         TempDirectory directory("httpsms-cli");
         LoopbackServer gateway({kOkReply, kOkReply});
-        ProcessSpec spec{{"-u", "acme", "-m", "hi", "--proxy",
-                          "127.0.0.1:" + std::to_string(gateway.Port()), "0911", "0922"},
-                         {kPasswordVariable},
-                         directory.Path(),
-                         ""};
-        spec.errorOnTerminal = terminal;
-        const ProcessResult result = RunSendProcess(spec);
+        ProcessSetup setup{{"-u", "acme", "-m", "hi", "--proxy",
+                            "127.0.0.1:" + std::to_string(gateway.Port()), "0911", "0922"},
+                           {kPasswordVariable},
+                           directory.Path(),
+                           ""};
+        setup.errorOnTerminal = terminal;
+        const ProcessResult result = RunSendProcess(setup);
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out, "[1/2] 0911  \n[2/2] 0922  \n");
         const std::size_t drawn = result.err.find("\r[2/2] 0922  about ");
@@ -259,10 +259,10 @@ TEST_F(RunOutputTest, ProgressLineOnlyOnATerminal) {
             ASSERT_NE(drawn, std::string::npos) << result.err;
             EXPECT_LT(drawn, cleared);
             EXPECT_EQ(cleared + 4, summary - std::string("httpsms-send: ").size());
-            spec.terminalColumns = 16;
+            setup.terminalColumns = 16;
             gateway.Add(kOkReply);
             gateway.Add(kOkReply);
-            const ProcessResult narrow = RunSendProcess(spec);
+            const ProcessResult narrow = RunSendProcess(setup);
             EXPECT_NE(narrow.err.find("\r[1/2] 0911  abo\x1b[K"), std::string::npos) << narrow.err;
         } else {
             EXPECT_EQ(result.err.find('\r'), std::string::npos) << result.err;
@@ -313,10 +313,10 @@ TEST_F(InterruptTest, SignalGivesUpTheExchangeSavesAndExits130) {
 // Still waiting for recipient lines on standard input, the program ends at
 // the signal: nothing sent, nothing logged.
 TEST_F(InterruptTest, SignalWhileReadingStandardInputEndsWithNothingSent) {
-    ProcessSpec spec = Spec({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "-t", "-"});
-    spec.input = "0911\n";
-    spec.holdInput = true;
-    SendProcess process(spec);
+    ProcessSetup setup = Setup({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "-t", "-"});
+    setup.input = "0911\n";
+    setup.holdInput = true;
+    SendProcess process(setup);
     while (!process.Settled()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
