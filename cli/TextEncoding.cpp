@@ -2,38 +2,19 @@
 
 #include "cli/UsageError.h"
 #include "sending/CodePage.h"
+#include "sending/http/AsciiCase.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <langinfo.h>
-#include <memory>
-#include <unicode/ucnv.h>
 #include <unicode/utf16.h>
 
 namespace httpsms::cli {
 namespace {
 
-struct ConverterCloser {
-    void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
-using Converter = std::unique_ptr<UConverter, ConverterCloser>;
-
-Converter OpenConverter(const std::string& name) {
-    UErrorCode status = U_ZERO_ERROR;
-    Converter converter(ucnv_open(name.c_str(), &status));
-    if (U_FAILURE(status) || !converter) {
-        throw UsageError("unknown encoding \"" + name + "\" (try utf-8 or big5)");
-    }
-    return converter;
-}
-
-bool NamesCodePage950(std::string name) {
-    std::transform(name.begin(), name.end(), name.begin(), [](char byte) {
-        const auto value = static_cast<unsigned char>(byte);
-        return value >= 'A' && value <= 'Z' ? static_cast<char>(value + 32) : byte;
-    });
-    return name == "big5" || name == "cp950" || name == "windows-950" || name == "ms950";
+bool NamesCodePage950(std::string_view name) {
+    const Text lower = ToLowerAscii(name);
+    return lower == "big5" || lower == "cp950" || lower == "windows-950" || lower == "ms950";
 }
 
 std::string CodePointName(char32_t character) {
@@ -63,31 +44,12 @@ std::string PositionOf(std::u16string_view text, std::size_t index, bool multiLi
     return position + " column " + std::to_string(column);
 }
 
-struct Decoded {
-    std::u16string text;
-    bool valid = true; // when false, `text` is the valid part before the fault
-};
-
-Decoded Decode(UConverter* converter, std::string_view bytes) {
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    Decoded decoded;
-    decoded.text.resize(bytes.size() * 2 + 4);
-    UChar* target = decoded.text.data();
-    const char* source = bytes.data();
-    ucnv_toUnicode(converter, &target, target + decoded.text.size(), &source,
-                   bytes.data() + bytes.size(), nullptr, true, &status);
-    decoded.text.resize(static_cast<std::size_t>(target - decoded.text.data()));
-    decoded.valid = U_SUCCESS(status);
-    return decoded;
-}
-
 } // namespace
 
 TextEncoding::TextEncoding(std::string name)
     : m_name(std::move(name)), m_takesBytes(NamesCodePage950(m_name)) {
-    if (!m_takesBytes) {
-        OpenConverter(m_name);
+    if (!m_takesBytes && !IsKnownCharacterSet(m_name.c_str())) {
+        throw UsageError("unknown encoding \"" + m_name + "\" (try utf-8 or big5)");
     }
 }
 
@@ -106,15 +68,14 @@ Text TextEncoding::ToCodePage950(std::string_view bytes, const TextPlace& place)
     if (m_takesBytes) {
         return Text(bytes);
     }
-    const Converter converter = OpenConverter(m_name);
-    Decoded decoded = Decode(converter.get(), bytes);
-    if (!decoded.valid) {
+    std::u16string decoded;
+    if (!DecodeCharacterSet(m_name.c_str(), bytes, decoded)) {
         std::string where =
-            place.secret ? "" : PositionOf(decoded.text, decoded.text.size(), place.multiLine);
+            place.secret ? "" : PositionOf(decoded, decoded.size(), place.multiLine);
         throw UsageError(place.name + where + ": not valid " + m_name +
                          " (--encoding names the encoding of arguments and files)");
     }
-    std::u16string_view text = decoded.text;
+    std::u16string_view text = decoded;
     if (text.starts_with(u'\uFEFF')) {
         text.remove_prefix(1);
     }
@@ -143,21 +104,8 @@ std::string TextEncoding::FromCodePage950(std::string_view text) const {
 }
 
 std::string TextEncoding::FromUtf16(std::u16string_view text) const {
-    const Converter converter = OpenConverter(m_takesBytes ? "windows-950" : m_name);
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_setSubstChars(converter.get(), "?", 1, &status);
-    std::string out(text.size() * 3 + 4, '\0');
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        status = U_ZERO_ERROR;
-        const int32_t length =
-            ucnv_fromUChars(converter.get(), out.data(), static_cast<int32_t>(out.size()),
-                            text.data(), static_cast<int32_t>(text.size()), &status);
-        out.resize(static_cast<std::size_t>(length));
-        if (status != U_BUFFER_OVERFLOW_ERROR) {
-            break;
-        }
-    }
-    return out;
+    return m_takesBytes ? EncodeCodePage950Replacing(text)
+                        : EncodeCharacterSetReplacing(m_name.c_str(), text);
 }
 
 } // namespace httpsms::cli

@@ -198,13 +198,37 @@ std::u16string DecodeCodePage950(std::string_view bytes) {
     return text;
 }
 
+bool IsKnownCharacterSet(const char* name) {
+    return OpenConverter(name) != nullptr;
+}
+
 std::optional<std::u16string> DecodeCharacterSet(const char* name, std::string_view bytes) {
-    const ConverterHandle converter = OpenConverter(name);
     std::u16string text;
-    if (!converter || !Decode(converter.get(), bytes, UCNV_TO_U_CALLBACK_STOP, text)) {
+    if (!DecodeCharacterSet(name, bytes, text)) {
         return std::nullopt;
     }
     return text;
+}
+
+bool DecodeCharacterSet(const char* name, std::string_view bytes, std::u16string& text) {
+    text.clear();
+    const ConverterHandle converter = OpenConverter(name);
+    return converter && Decode(converter.get(), bytes, UCNV_TO_U_CALLBACK_STOP, text);
+}
+
+std::string EncodeCharacterSetReplacing(const char* name, std::u16string_view text) {
+    const ConverterHandle converter = OpenConverter(name);
+    if (!converter) {
+        throw Failure("Unknown character set " + std::string(name));
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_setSubstChars(converter.get(), "?", 1, &status);
+    Text bytes;
+    if (U_FAILURE(status) ||
+        U_FAILURE(Encode(converter.get(), text, UCNV_FROM_U_CALLBACK_SUBSTITUTE, bytes))) {
+        throw Failure("Cannot convert text to " + std::string(name));
+    }
+    return bytes;
 }
 
 bool EqualIgnoringCase(std::string_view left, std::string_view right) {

@@ -28,9 +28,22 @@ Text EncodeCodePage950Replacing(std::u16string_view text);
 // Bytes that are not valid code page 950 come out as U+FFFD.
 std::u16string DecodeCodePage950(std::string_view bytes);
 
-// Bytes in the character set ICU or glibc calls `name` (a locale's codeset).
-// nullopt when ICU knows no such set or the bytes are not valid in it.
+// Other character sets, by the name ICU or glibc gives them (a locale's
+// codeset, a command line's --encoding), opened afresh for each call.
+bool IsKnownCharacterSet(const char* name);
+
+// Bytes in the set `name`. nullopt when ICU knows no such set or the bytes
+// are not valid in it.
 std::optional<std::u16string> DecodeCharacterSet(const char* name, std::string_view bytes);
+
+// The same, keeping what came before a fault: false when the set is unknown
+// or the bytes are not valid in it, and `text` then holds the valid part
+// before the first invalid byte, for a message that says where it is.
+bool DecodeCharacterSet(const char* name, std::string_view bytes, std::u16string& text);
+
+// Into the set `name`; each character it cannot represent becomes "?".
+// Throws Failure when ICU knows no such set.
+std::string EncodeCharacterSetReplacing(const char* name, std::u16string_view text);
 
 // Case-insensitive equality of two code page 950 texts: ASCII A-Z equal a-z,
 // other scripts by ICU's case folding. Nothing is trimmed.

@@ -82,6 +82,21 @@ TEST(CodePage950Test, DecodesOtherCharacterSetsStrictly) {
     EXPECT_EQ(DecodeCharacterSet("ANSI_X3.4-1968", "%H:%M"), u"%H:%M");
     EXPECT_FALSE(DecodeCharacterSet("UTF-8", "\xe4\xb8").has_value());
     EXPECT_FALSE(DecodeCharacterSet("no-such-set", "abc").has_value());
+    EXPECT_FALSE(IsKnownCharacterSet("no-such-set"));
+    EXPECT_TRUE(IsKnownCharacterSet("ISO-8859-1"));
+
+    // A refusal can say where: what came before the first invalid byte.
+    std::u16string before;
+    EXPECT_FALSE(DecodeCharacterSet("UTF-8", "ab\ncd\xff-ef", before));
+    EXPECT_EQ(before, u"ab\ncd");
+}
+
+TEST(CodePage950Test, EncodesOtherCharacterSetsWithAQuestionMarkEachMissingCharacter) {
+    EXPECT_EQ(EncodeCharacterSetReplacing("UTF-8", u"\u4E2D\U0001F600"),
+              "\xe4\xb8\xad\xf0\x9f\x98\x80");
+    EXPECT_EQ(EncodeCharacterSetReplacing("ISO-8859-1", u"caf\u00E9 \U0001F600\u4E2D"),
+              "caf\xe9 ??");
+    EXPECT_THROW(EncodeCharacterSetReplacing("no-such-set", u"abc"), Failure);
 }
 
 struct DecodeCase {
