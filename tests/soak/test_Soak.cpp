@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <memory>
 
 namespace httpsms {
 namespace {
@@ -50,6 +52,57 @@ Usage MeasureUsage() {
     return {OpenDescriptors(), StatusValue("Threads"), StatusValue("VmRSS")};
 }
 
+using ServerMaker =
+    std::function<std::unique_ptr<LoopbackServer>(std::vector<ScriptedExchange> script)>;
+
+// Runs `batches` batches of kBatchSize posts through one exchange, each
+// batch served by a fresh server posing as the proxy, so that what the server
+// records does not add up; checks that nothing is left behind after the
+// first batch and returns how many posts failed.
+std::size_t SoakAndCheckUsage(GatewayExchange& exchange, int batches, const char* what,
+                              const std::function<ScriptedExchange(int)>& reply,
+                              const ServerMaker& makeServer) {
+    std::size_t failures = 0;
+    Usage baseline{};
+    const auto start = std::chrono::steady_clock::now();
+    for (int batch = 0; batch < batches; ++batch) {
+        {
+            std::vector<ScriptedExchange> script;
+            for (int i = 0; i < kBatchSize; ++i) {
+                script.push_back(reply(batch * kBatchSize + i));
+            }
+            const std::unique_ptr<LoopbackServer> server = makeServer(std::move(script));
+            exchange.ApplyProxy("127.0.0.1", server->Port(), "soak", "fake-soak-secret");
+            for (int i = 0; i < kBatchSize; ++i) {
+                if (!Post(exchange).failure.empty()) {
+                    ++failures;
+                }
+                exchange.DropConnection();
+            }
+            EXPECT_EQ(server->ConnectionCount(), static_cast<std::size_t>(kBatchSize));
+        }
+        if (batch == 0) {
+            baseline = MeasureUsage();
+        }
+    }
+    const Usage end = MeasureUsage();
+    const auto elapsed =
+        std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+
+    std::cout << batches * kBatchSize << " " << what << " (" << failures
+              << " failed as scripted) in " << elapsed.count() << " ms; descriptors "
+              << baseline.descriptors << " -> " << end.descriptors << ", threads "
+              << baseline.threads << " -> " << end.threads << ", VmRSS " << baseline.rssKiB
+              << " -> " << end.rssKiB << " KiB\n";
+    EXPECT_EQ(end.descriptors, baseline.descriptors);
+    EXPECT_EQ(end.threads, baseline.threads);
+#ifndef __SANITIZE_ADDRESS__
+    // The address sanitizer holds freed memory back on purpose.
+    EXPECT_LE(end.rssKiB - baseline.rssKiB, kRssToleranceKiB);
+#endif
+    return failures;
+}
+
 // Every kind of ending an exchange can have, cycled through.
 ScriptedExchange MixedReply(int index) {
     using enum AfterSend;
@@ -85,8 +138,7 @@ ScriptedExchange MixedReply(int index) {
 }
 
 // One exchange for the whole soak, as the window holds one for the life of
-// the process; each batch is served by a fresh loopback server posing as
-// the proxy, so that what the server records does not add up.
+// the process.
 TEST(SoakTest, ThousandsOfMixedExchangesLeaveNothingBehind) {
     ExchangeSettings settings;
     settings.sendAddress = "http://127.0.0.1:9/api/send";
@@ -97,43 +149,10 @@ TEST(SoakTest, ThousandsOfMixedExchangesLeaveNothingBehind) {
     settings.connectSlice = milliseconds{10};
     GatewayExchange exchange(settings);
 
-    std::size_t failures = 0;
-    Usage baseline{};
-    const auto start = std::chrono::steady_clock::now();
-    for (int batch = 0; batch < kBatches; ++batch) {
-        {
-            std::vector<ScriptedExchange> script;
-            for (int i = 0; i < kBatchSize; ++i) {
-                script.push_back(MixedReply(batch * kBatchSize + i));
-            }
-            LoopbackServer server(std::move(script));
-            exchange.ApplyProxy("127.0.0.1", server.Port(), "soak", "fake-soak-secret");
-            for (int i = 0; i < kBatchSize; ++i) {
-                if (!Post(exchange).failure.empty()) {
-                    ++failures;
-                }
-                exchange.DropConnection();
-            }
-            ASSERT_EQ(server.ConnectionCount(), static_cast<std::size_t>(kBatchSize));
-        }
-        if (batch == 0) {
-            baseline = MeasureUsage();
-        }
-    }
-    const Usage end = MeasureUsage();
-    const auto elapsed =
-        std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
-
-    std::cout << kBatches * kBatchSize << " exchanges (" << failures << " failed as scripted) in "
-              << elapsed.count() << " ms; descriptors " << baseline.descriptors << " -> "
-              << end.descriptors << ", threads " << baseline.threads << " -> " << end.threads
-              << ", VmRSS " << baseline.rssKiB << " -> " << end.rssKiB << " KiB\n";
-    EXPECT_EQ(end.descriptors, baseline.descriptors);
-    EXPECT_EQ(end.threads, baseline.threads);
-#ifndef __SANITIZE_ADDRESS__
-    // The address sanitizer holds freed memory back on purpose.
-    EXPECT_LE(end.rssKiB - baseline.rssKiB, kRssToleranceKiB);
-#endif
+    const std::size_t failures =
+        SoakAndCheckUsage(exchange, kBatches, "exchanges", MixedReply, [](auto script) {
+            return std::make_unique<LoopbackServer>(std::move(script));
+        });
     // Half the replies are scripted to fail (the silent ones among them).
     EXPECT_EQ(failures, static_cast<std::size_t>(kBatches * kBatchSize / 2));
 }
@@ -198,43 +217,10 @@ TEST(SoakTest, AThousandHttpsExchangesLeaveNothingBehind) {
     settings.connectSlice = milliseconds{10};
     GatewayExchange exchange(settings);
 
-    std::size_t failures = 0;
-    Usage baseline{};
-    const auto start = std::chrono::steady_clock::now();
-    for (int batch = 0; batch < kTlsBatches; ++batch) {
-        {
-            std::vector<ScriptedExchange> script;
-            for (int i = 0; i < kBatchSize; ++i) {
-                script.push_back(MixedTlsReply(batch * kBatchSize + i));
-            }
-            LoopbackServer server(certificates.Good(), std::move(script));
-            exchange.ApplyProxy("127.0.0.1", server.Port(), "soak", "fake-soak-secret");
-            for (int i = 0; i < kBatchSize; ++i) {
-                if (!Post(exchange).failure.empty()) {
-                    ++failures;
-                }
-                exchange.DropConnection();
-            }
-            ASSERT_EQ(server.ConnectionCount(), static_cast<std::size_t>(kBatchSize));
-        }
-        if (batch == 0) {
-            baseline = MeasureUsage();
-        }
-    }
-    const Usage end = MeasureUsage();
-    const auto elapsed =
-        std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
-
-    std::cout << kTlsBatches * kBatchSize << " https exchanges (" << failures
-              << " failed as scripted) in " << elapsed.count() << " ms; descriptors "
-              << baseline.descriptors << " -> " << end.descriptors << ", threads "
-              << baseline.threads << " -> " << end.threads << ", VmRSS " << baseline.rssKiB
-              << " -> " << end.rssKiB << " KiB\n";
-    EXPECT_EQ(end.descriptors, baseline.descriptors);
-    EXPECT_EQ(end.threads, baseline.threads);
-#ifndef __SANITIZE_ADDRESS__
-    EXPECT_LE(end.rssKiB - baseline.rssKiB, kRssToleranceKiB);
-#endif
+    const std::size_t failures = SoakAndCheckUsage(
+        exchange, kTlsBatches, "https exchanges", MixedTlsReply, [&](auto script) {
+            return std::make_unique<LoopbackServer>(certificates.Good(), std::move(script));
+        });
     EXPECT_EQ(failures, static_cast<std::size_t>(kTlsBatches * kBatchSize * 4 / 10));
 }
 
