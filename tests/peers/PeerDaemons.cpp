@@ -477,4 +477,14 @@ std::vector<NginxSeenRequest> ReadNginxTlsRequests(const PeerDaemon& nginx) {
     return seen;
 }
 
+std::vector<NginxSeenRequest> WaitForNginxTlsRequests(const PeerDaemon& nginx,
+                                                      std::size_t expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds{2000};
+    while (ReadNginxTlsRequests(nginx).size() < expected &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds{10});
+    }
+    return ReadNginxTlsRequests(nginx);
+}
+
 } // namespace httpsms

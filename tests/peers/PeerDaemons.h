@@ -114,6 +114,10 @@ struct NginxSeenRequest {
     int port = 0;
 };
 std::vector<NginxSeenRequest> ReadNginxTlsRequests(const PeerDaemon& nginx);
+// nginx logs a request a moment after its reply: waits up to 2 s for
+// `expected` entries, then gives what is logged.
+std::vector<NginxSeenRequest> WaitForNginxTlsRequests(const PeerDaemon& nginx,
+                                                      std::size_t expected);
 
 inline constexpr const char* kNginxTlsRequestLog = "tls-requests.log";
 inline constexpr const char* kNginxOkBody = "0:sent to nginx";

@@ -38,15 +38,8 @@ class HttpsTest : public testing::Test {
 
     static PeerDaemon& Nginx() { return *s_origins.nginx; }
 
-    // nginx logs a request a moment after its reply; waits briefly for
-    // `expected` entries, then gives what is logged.
     static std::vector<NginxSeenRequest> SeenSettleAt(std::size_t expected) {
-        const auto deadline = std::chrono::steady_clock::now() + milliseconds{2000};
-        while (ReadNginxTlsRequests(Nginx()).size() < expected &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(milliseconds{10});
-        }
-        return ReadNginxTlsRequests(Nginx());
+        return WaitForNginxTlsRequests(Nginx(), expected);
     }
 
     static inline NginxTlsOrigins s_origins;

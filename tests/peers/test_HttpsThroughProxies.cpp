@@ -1,5 +1,6 @@
 #include "sending/GatewayExchange.h"
 #include "tests/peers/PeerDaemons.h"
+#include "tests/peers/ProxyKinds.h"
 #include "tests/peers/RawClient.h"
 #include "tests/sending/PostOutcome.h"
 
@@ -14,33 +15,6 @@ using std::chrono::milliseconds;
 
 const ProxyAccount kAccount{"peeruser", "fake-peer-secret"};
 const ProxyAccount kNoAccount{"", ""};
-
-enum class Proxy { Tinyproxy, Squid };
-
-std::string ProxyName(const testing::TestParamInfo<Proxy>& info) {
-    return info.param == Proxy::Tinyproxy ? "Tinyproxy" : "Squid";
-}
-
-void PrintTo(Proxy proxy, std::ostream* out) {
-    *out << (proxy == Proxy::Tinyproxy ? "tinyproxy" : "squid");
-}
-
-std::string Base64(const std::string& bytes) {
-    static const char* alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        unsigned n = 0;
-        for (std::size_t k = 0; k < 3; ++k) {
-            n = n << 8 | (i + k < bytes.size() ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-        }
-        const std::size_t present = std::min<std::size_t>(bytes.size() - i, 3);
-        for (std::size_t k = 0; k < 4; ++k) {
-            out += k <= present ? alphabet[n >> (18 - 6 * k) & 63] : '=';
-        }
-    }
-    return out;
-}
 
 // Both proxies as CONNECT proxies, one of each with a login and one open,
 // in front of nginx over TLS; all started once for the suite.
@@ -104,12 +78,7 @@ class HttpsThroughProxyTest : public testing::TestWithParam<Proxy> {
     }
 
     static std::vector<NginxSeenRequest> SeenSettleAt(std::size_t expected) {
-        const auto deadline = std::chrono::steady_clock::now() + milliseconds{2000};
-        while (ReadNginxTlsRequests(Nginx()).size() < expected &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(milliseconds{10});
-        }
-        return ReadNginxTlsRequests(Nginx());
+        return WaitForNginxTlsRequests(Nginx(), expected);
     }
 
     std::unique_ptr<GatewayExchange> ExchangeVia(bool login, const ProxyAccount& account,
@@ -134,10 +103,7 @@ class HttpsThroughProxyTest : public testing::TestWithParam<Proxy> {
     std::string ProxyStatusLineFor(const ProxyAccount& account) {
         std::string request =
             "CONNECT " + Authority() + " HTTP/1.1\r\nHost: " + Authority() + "\r\n";
-        if (!account.userName.empty()) {
-            request += "Proxy-Authorization: Basic " +
-                       Base64(account.userName + ":" + account.password) + "\r\n";
-        }
+        request += ProxyAuthorizationLine(account);
         request += "Connection: close\r\n\r\n";
         return FirstLine(ExchangeRaw(Daemon(true).Port(), request, milliseconds{5000}));
     }

@@ -1,5 +1,6 @@
 #include "sending/GatewayExchange.h"
 #include "tests/peers/PeerDaemons.h"
+#include "tests/peers/ProxyKinds.h"
 #include "tests/peers/RawClient.h"
 #include "tests/sending/LoopbackServer.h"
 #include "tests/sending/PostOutcome.h"
@@ -15,16 +16,6 @@ namespace {
 using std::chrono::milliseconds;
 
 const ProxyAccount kAccount{"peeruser", "fake-peer-secret"};
-
-enum class Proxy { Tinyproxy, Squid };
-
-std::string ProxyName(const testing::TestParamInfo<Proxy>& info) {
-    return info.param == Proxy::Tinyproxy ? "Tinyproxy" : "Squid";
-}
-
-void PrintTo(Proxy proxy, std::ostream* out) {
-    *out << (proxy == Proxy::Tinyproxy ? "tinyproxy" : "squid");
-}
 
 const Text kOkReply = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\n0:sent";
 
@@ -92,23 +83,6 @@ class ThroughProxyTest : public testing::TestWithParam<Proxy> {
 INSTANTIATE_TEST_SUITE_P(Proxies, ThroughProxyTest, testing::Values(Proxy::Tinyproxy, Proxy::Squid),
                          ProxyName);
 
-std::string Base64(const std::string& bytes) {
-    static const char* alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        unsigned n = 0;
-        for (std::size_t k = 0; k < 3; ++k) {
-            n = n << 8 | (i + k < bytes.size() ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-        }
-        const std::size_t present = std::min<std::size_t>(bytes.size() - i, 3);
-        for (std::size_t k = 0; k < 4; ++k) {
-            out += k <= present ? alphabet[n >> (18 - 6 * k) & 63] : '=';
-        }
-    }
-    return out;
-}
-
 std::string ThroughProxyTest::ProxyStatusLineFor(int originPort, const ProxyAccount& account,
                                                  const std::string& body) {
     const std::string origin = "127.0.0.1:" + std::to_string(originPort);
@@ -116,10 +90,7 @@ std::string ThroughProxyTest::ProxyStatusLineFor(int originPort, const ProxyAcco
                           "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
                           "Content-Length: " +
                           std::to_string(body.size()) + "\r\n";
-    if (!account.userName.empty()) {
-        request += "Proxy-Authorization: Basic " +
-                   Base64(account.userName + ":" + account.password) + "\r\n";
-    }
+    request += ProxyAuthorizationLine(account);
     request += "Connection: close\r\n\r\n" + body;
     return FirstLine(ExchangeRaw(Daemon().Port(), request, milliseconds{5000}));
 }
