@@ -3,6 +3,7 @@
 // own messages keep their line breaks.
 
 #include "sending/Bytes.h"
+#include "sending/FixedFields.h"
 #include "sending/SendRun.h"
 #include "sending/http/ExchangeFailures.h"
 #include "tests/sending/LoopbackServer.h"
@@ -41,20 +42,6 @@ TEST(MaskControlBytesTest, OnlyControlBytesButTabBecomeQuestionMarks) {
     }
 }
 
-class RecipientFields : public FieldSource {
-  public:
-    Text UserName() override { return "user"; }
-    Text Password() override { return "fake-password"; }
-    Text RecipientsText() override { return "0911"; }
-    std::size_t RecipientLineCount() override { return 1; }
-    Text RecipientLine(std::size_t index) override { return index == 0 ? "0911" : ""; }
-    Text MessageText() override { return "hi"; }
-    Text ProxyHost() override { return ""; }
-    int ProxyPort() override { return 0; }
-    Text ProxyUserName() override { return ""; }
-    Text ProxyPassword() override { return ""; }
-};
-
 // One run over one recipient against `server`; gives "SMSLog.txt".
 Text LogOfRunAgainst(const LoopbackServer& server) {
     GatewayExchange exchange(ShortLimits(server.Url("/send")));
@@ -67,7 +54,8 @@ Text LogOfRunAgainst(const LoopbackServer& server) {
     seams.pause = [](milliseconds) {};
     seams.workingDirectory = dir.Path();
     SendRun run(exchange, codes, log, seams);
-    RecipientFields fields;
+    FixedFields fields(
+        {.userName = "user", .password = "fake-password", .recipients = "0911", .message = "hi"});
     run.Perform(fields);
     return ReadFileBytes(dir.Path() / "SMSLog.txt");
 }

@@ -1,6 +1,7 @@
 #include "sending/GatewayExchange.h"
 #include "sending/http/ExchangeFailures.h"
 #include "tests/sending/LoopbackServer.h"
+#include "tests/sending/PostOutcome.h"
 #include "tests/sending/TestCertificates.h"
 
 #include <gtest/gtest.h>
@@ -18,32 +19,17 @@ const Text kBody = "CID=demo+user&CPW=fake%26pw&N=0912345678&M=Hi";
 const Text kUserAgent = "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
 const Text kInterrupted = "Socket Error # 10004\r\nInterrupted system call.";
 
+const PostInput kDemo{kUser, kPassword, "0912345678", "Hi"};
+
+// The exchange tests' limits, with room for a handshake on a busy machine.
 ExchangeSettings TrustingTheTestCa(Text sendAddress) {
-    ExchangeSettings settings;
-    settings.sendAddress = std::move(sendAddress);
+    ExchangeSettings settings = ShortLimits(std::move(sendAddress));
     settings.trustedCertificates = SharedTestCertificates().TrustedPem();
     settings.readTimeout = milliseconds(2000);
     settings.connectTimeout = milliseconds(2000);
-    settings.failureBodyTimeout = milliseconds(100);
     settings.idleSlice = milliseconds(20);
     settings.connectSlice = milliseconds(20);
     return settings;
-}
-
-struct Outcome {
-    Text failure;
-    Text replyText;
-};
-
-Outcome Post(GatewayExchange& exchange) {
-    Outcome outcome;
-    outcome.replyText = "value of an earlier call";
-    try {
-        exchange.PostRequest(kUser, kPassword, "0912345678", "Hi", outcome.replyText);
-    } catch (const Failure& failure) {
-        outcome.failure = failure.Message();
-    }
-    return outcome;
 }
 
 Text Head(const Text& target, const Text& host) {
@@ -69,7 +55,7 @@ TEST(TlsExchangeTest, TheRequestInsideTlsIsTheDirectOne) {
     GatewayExchange exchange(TrustingTheTestCa("https://localhost:" + port + "/api/send?v=1"));
     // A proxy user name of an earlier run must not reach a direct request.
     exchange.ApplyProxy("", 0, "proxy-user", "fake-proxy-pw");
-    const Outcome outcome = Post(exchange);
+    const PostOutcome outcome = Post(exchange, kDemo);
     EXPECT_EQ(outcome.failure, "");
     EXPECT_EQ(outcome.replyText, "ok");
     EXPECT_TRUE(exchange.ConnectionOpen());
@@ -126,7 +112,7 @@ TEST(TlsExchangeTest, ThePeersClosingFollowsTheFramingRules) {
         SCOPED_TRACE(c.name);
         LoopbackServer server(Certificates().Good(), {c.script});
         GatewayExchange exchange(TrustingTheTestCa(server.Url("/send")));
-        const Outcome outcome = Post(exchange);
+        const PostOutcome outcome = Post(exchange, kDemo);
         EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_EQ(outcome.replyText, c.replyText);
         EXPECT_EQ(exchange.ConnectionOpen(), c.connectionOpen);
@@ -161,7 +147,7 @@ TEST(TlsExchangeTest, APeerThatFailsVerificationGetsNoRequest) {
         LoopbackServer server(c.identity, {ScriptedExchange("HTTP/1.1 200 OK\r\n\r\n")});
         GatewayExchange exchange(TrustingTheTestCa("https://" + Text(c.host) + ":" +
                                                    std::to_string(server.Port()) + "/send"));
-        const Outcome outcome = Post(exchange);
+        const PostOutcome outcome = Post(exchange, kDemo);
         EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_EQ(outcome.replyText, "");
         EXPECT_FALSE(exchange.ConnectionOpen());
@@ -177,7 +163,7 @@ TEST(TlsExchangeTest, WithoutTheTestCaTheSystemStoreDecides) {
     ExchangeSettings settings = TrustingTheTestCa(server.Url("/send"));
     settings.trustedCertificates.clear();
     GatewayExchange exchange(settings);
-    EXPECT_EQ(Post(exchange).failure,
+    EXPECT_EQ(Post(exchange, kDemo).failure,
               "Certificate verification failed: Unable to get local issuer certificate.");
 }
 
@@ -188,7 +174,7 @@ TEST(TlsExchangeTest, TrustedCertificatesThatCannotBeReadFailThePost) {
     ExchangeSettings settings = TrustingTheTestCa(server.Url("/send"));
     settings.trustedCertificates = "no certificate here";
     GatewayExchange exchange(settings);
-    const Outcome outcome = Post(exchange);
+    const PostOutcome outcome = Post(exchange, kDemo);
     EXPECT_EQ(outcome.failure,
               "Certificate verification failed: Cannot read the trusted certificates: "
               "no start line.");
@@ -218,7 +204,7 @@ TEST(TlsExchangeTest, PeersThatSpeakNoTls) {
         LoopbackServer server({c.script});
         GatewayExchange exchange(
             TrustingTheTestCa("https://127.0.0.1:" + std::to_string(server.Port()) + "/"));
-        const Outcome outcome = Post(exchange);
+        const PostOutcome outcome = Post(exchange, kDemo);
         EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_EQ(outcome.replyText, "");
         EXPECT_FALSE(exchange.ConnectionOpen());
@@ -233,8 +219,8 @@ TEST(TlsExchangeTest, ConnectionsCloseWithNotifyAndResumeTheSession) {
     LoopbackServer server(Certificates().Good(), {ScriptedExchange(ok, AfterSend::KeepOpen),
                                                   ScriptedExchange(ok, AfterSend::KeepOpen)});
     GatewayExchange exchange(TrustingTheTestCa(server.Url("/send")));
-    EXPECT_EQ(Post(exchange).replyText, "ok");
-    EXPECT_EQ(Post(exchange).replyText, "ok");
+    EXPECT_EQ(Post(exchange, kDemo).replyText, "ok");
+    EXPECT_EQ(Post(exchange, kDemo).replyText, "ok");
     exchange.DropConnection();
     server.WaitUntilServed(2);
     const auto seen = server.TlsConnections();
@@ -252,8 +238,8 @@ TEST(TlsExchangeTest, SecureCookiesGoOnlyOverTls) {
                           "Content-Length: 2\r\n\r\nok"),
          ScriptedExchange("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")});
     GatewayExchange exchange(TrustingTheTestCa(server.Url("/send")));
-    EXPECT_EQ(Post(exchange).failure, "");
-    EXPECT_EQ(Post(exchange).failure, "");
+    EXPECT_EQ(Post(exchange, kDemo).failure, "");
+    EXPECT_EQ(Post(exchange, kDemo).failure, "");
     ASSERT_EQ(server.Requests().size(), 2u);
     const Text second = server.Requests()[1];
     EXPECT_NE(second.find("\r\nCookie: s=1; p=2\r\n"), Text::npos)
@@ -283,10 +269,10 @@ TEST(TlsExchangeTest, ThroughAProxysTunnel) {
     const Text inside = Head("/api/send", "localhost") + kBody;
 
     exchange.ApplyProxy("127.0.0.1", proxy.Port(), "", "fake-proxy-pw");
-    EXPECT_EQ(Post(exchange).replyText, "ok");
+    EXPECT_EQ(Post(exchange, kDemo).replyText, "ok");
     exchange.ApplyProxy("127.0.0.1", proxy.Port(), "proxy-user", "fake-proxy-pw");
-    EXPECT_EQ(Post(exchange).replyText, "ok");
-    const Outcome refused = Post(exchange);
+    EXPECT_EQ(Post(exchange, kDemo).replyText, "ok");
+    const PostOutcome refused = Post(exchange, kDemo);
     EXPECT_EQ(refused.failure, "HTTP/1.1 407 Proxy Authentication Required?[2J");
     EXPECT_EQ(refused.replyText, "");
     EXPECT_FALSE(exchange.ConnectionOpen());
@@ -323,7 +309,7 @@ TEST(TlsExchangeTest, ASilentPeerIsCancelledOrTimedOut) {
                     exchange.Cancel();
                 }
             });
-            const Outcome outcome = Post(exchange);
+            const PostOutcome outcome = Post(exchange, kDemo);
             EXPECT_EQ(outcome.failure, cancel ? kInterrupted : "Read Timeout");
             EXPECT_GE(hookCalls, 3);
             if (cancel) {
