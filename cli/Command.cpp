@@ -29,7 +29,7 @@ int SendOrCheck(const SendOptions& options, const RunSettings& settings) {
         return RunPreSendCheck(options, std::move(inputs), encoding, output, stdout, stderr);
     }
     TakePasswords(options, encoding, inputs);
-    CommandFields fields(inputs);
+    FixedFields fields = FieldsOf(inputs);
     try {
         CheckCompleteness(fields);
     } catch (const Failure& failure) {

@@ -142,4 +142,15 @@ void TakePasswords(const SendOptions& options, const TextEncoding& encoding,
     }
 }
 
+FixedFields FieldsOf(const CommandInputs& inputs) {
+    return FixedFields({.userName = inputs.user,
+                        .password = inputs.password,
+                        .recipients = inputs.recipients,
+                        .message = inputs.message,
+                        .proxyHost = inputs.proxyHost,
+                        .proxyPort = inputs.proxyPort,
+                        .proxyUserName = inputs.proxyUser,
+                        .proxyPassword = inputs.proxyPassword});
+}
+
 } // namespace httpsms::cli

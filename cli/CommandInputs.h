@@ -5,8 +5,7 @@
 #include "cli/Passwords.h"
 #include "cli/SendOptions.h"
 #include "cli/TextEncoding.h"
-#include "sending/LineSpans.h"
-#include "sending/SendRun.h"
+#include "sending/FixedFields.h"
 
 #include <string>
 #include <vector>
@@ -41,30 +40,7 @@ void TakePasswords(const SendOptions& options, const TextEncoding& encoding, Com
 // A LF or a lone CR becomes CR LF, as the window gives line breaks.
 Text WithCrLf(std::string_view text);
 
-// The run's view of the gathered inputs; they do not change while it runs,
-// so the lines are found once.
-class CommandFields : public FieldSource {
-  public:
-    explicit CommandFields(const CommandInputs& inputs)
-        : m_inputs(inputs), m_lines(FindLines(inputs.recipients)) {}
-    Text UserName() override { return m_inputs.user; }
-    Text Password() override { return m_inputs.password; }
-    Text RecipientsText() override { return m_inputs.recipients; }
-    std::size_t RecipientLineCount() override { return m_lines.size(); }
-    Text RecipientLine(std::size_t index) override {
-        return index < m_lines.size()
-                   ? m_inputs.recipients.substr(m_lines[index].offset, m_lines[index].length)
-                   : Text();
-    }
-    Text MessageText() override { return m_inputs.message; }
-    Text ProxyHost() override { return m_inputs.proxyHost; }
-    int ProxyPort() override { return m_inputs.proxyPort; }
-    Text ProxyUserName() override { return m_inputs.proxyUser; }
-    Text ProxyPassword() override { return m_inputs.proxyPassword; }
-
-  private:
-    const CommandInputs& m_inputs;
-    std::vector<LineSpan> m_lines;
-};
+// The run's view of the gathered inputs, which do not change while it runs.
+FixedFields FieldsOf(const CommandInputs& inputs);
 
 } // namespace httpsms::cli

@@ -43,7 +43,7 @@ std::string OnOneLine(const std::string& text) {
     return out;
 }
 
-std::vector<std::size_t> NonBlankIndexes(CommandFields& fields) {
+std::vector<std::size_t> NonBlankIndexes(FixedFields& fields) {
     std::vector<std::size_t> indexes;
     for (std::size_t i = 0; i < fields.RecipientLineCount(); ++i) {
         if (!TrimLowBytes(fields.RecipientLine(i)).empty()) {
@@ -56,7 +56,7 @@ std::vector<std::size_t> NonBlankIndexes(CommandFields& fields) {
 // What the run has done so far, for the lines, the progress and the summary.
 class RunReport {
   public:
-    RunReport(CommandFields& fields, const SendOptions& options, const TextEncoding& output,
+    RunReport(FixedFields& fields, const SendOptions& options, const TextEncoding& output,
               milliseconds pause, std::FILE* out, std::FILE* err)
         : m_fields(fields), m_toVisit(NonBlankIndexes(fields)), m_options(options),
           m_output(output), m_pause(pause), m_out(out), m_progress(err, !options.quiet) {}
@@ -144,7 +144,7 @@ class RunReport {
         return passed - std::min(m_visited, passed);
     }
 
-    CommandFields& m_fields;
+    FixedFields& m_fields;
     std::vector<std::size_t> m_toVisit;
     const SendOptions& m_options;
     const TextEncoding& m_output;
@@ -204,7 +204,7 @@ int RunSend(const SendOptions& options, const CommandInputs& inputs, const TextE
     const auto started = Clock::now();
     const std::filesystem::path directory =
         std::filesystem::absolute(options.directory).lexically_normal();
-    CommandFields fields(inputs);
+    FixedFields fields = FieldsOf(inputs);
     RunReport report(fields, options, output, settings.pauseLength, out, err);
     ResultCodes codes;
     LoadCodes(codes, directory, output, err);

@@ -158,7 +158,7 @@ int RunPreSendCheck(const SendOptions& options, CommandInputs inputs, const Text
     CheckPassword(GatewayPasswordSource(options), encoding, inputs.password, out, "password");
     CheckPassword(ProxyPasswordSource(options), encoding, inputs.proxyPassword, out,
                   "proxy password");
-    CommandFields fields(inputs);
+    FixedFields fields = FieldsOf(inputs);
     try {
         CheckCompleteness(fields);
     } catch (const Failure& failure) {
