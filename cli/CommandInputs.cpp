@@ -95,12 +95,12 @@ Text TakeOnePassword(const PasswordSource& source, const TextEncoding& encoding)
 
 } // namespace
 
-Text WithCrLf(std::string_view text) {
+Text ReplaceLineBreaks(std::string_view text, std::string_view replacement) {
     Text out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' || text[i] == '\n') {
-            out += "\r\n";
+            out += replacement;
             if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
                 ++i;
             }
@@ -109,6 +109,10 @@ Text WithCrLf(std::string_view text) {
         }
     }
     return out;
+}
+
+Text WithCrLf(std::string_view text) {
+    return ReplaceLineBreaks(text, "\r\n");
 }
 
 CommandInputs GatherInputs(const SendOptions& options, const TextEncoding& encoding) {

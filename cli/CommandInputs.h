@@ -37,6 +37,8 @@ std::optional<PasswordSource> ProxyPasswordSource(const SendOptions& options);
 // given. Throws UsageError, or InterruptedBeforeSending.
 void TakePasswords(const SendOptions& options, const TextEncoding& encoding, CommandInputs& inputs);
 
+// Each CR LF, LF or lone CR becomes `replacement`.
+Text ReplaceLineBreaks(std::string_view text, std::string_view replacement);
 // A LF or a lone CR becomes CR LF, as the window gives line breaks.
 Text WithCrLf(std::string_view text);
 

@@ -29,18 +29,7 @@ std::string Counted(std::size_t count, const char* one, const char* many) {
 
 // Our own messages break lines with CR LF; a line of output holds one.
 std::string OnOneLine(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            out += " / ";
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-                ++i;
-            }
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
+    return ReplaceLineBreaks(text, " / ");
 }
 
 std::vector<std::size_t> NonBlankIndexes(FixedFields& fields) {
