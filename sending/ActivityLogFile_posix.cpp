@@ -1,6 +1,6 @@
-#include "sending/ActivityLog.h"
-
+#include "sending/ActivityLogFile.h"
 #include "sending/FileDescriptor.h"
+#include "sending/Text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +9,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
-#include <utility>
 
 namespace httpsms {
 namespace {
@@ -94,30 +93,19 @@ void RemoveOwnBytes(const FileDescriptor& file, off_t sizeBefore, std::size_t wr
 
 } // namespace
 
-ActivityLog::ActivityLog(milliseconds lockWait) : m_lockWait(lockWait) {}
-
-void ActivityLog::Append(Text entry) {
-    m_entries.push_back(std::move(entry));
-}
-
-void ActivityLog::Save(const std::filesystem::path& workingDirectory) {
-    const FileDescriptor file = OpenForAppending(workingDirectory / kFileName);
-    LockExclusively(file, m_lockWait);
+void AppendToLogFile(const std::filesystem::path& path, std::string_view bytes,
+                     milliseconds lockWait) {
+    const FileDescriptor file = OpenForAppending(path);
+    LockExclusively(file, lockWait);
     struct stat before {};
     if (::fstat(file.Get(), &before) != 0) {
         throw Failure("Stream write error");
     }
-    Text pending;
-    for (std::size_t i = m_saved; i < m_entries.size(); ++i) {
-        pending += m_entries[i];
-        pending += "\r\n";
-    }
-    const std::size_t written = WriteAll(file, pending);
-    if (written < pending.size()) {
+    const std::size_t written = WriteAll(file, bytes);
+    if (written < bytes.size()) {
         RemoveOwnBytes(file, before.st_size, written);
         throw Failure("Stream write error");
     }
-    m_saved = m_entries.size();
 }
 
 } // namespace httpsms

@@ -1,8 +1,5 @@
-#include "sending/CodePage.h"
+#include "sending/CodePageConverter.h"
 
-#include "sending/http/AsciiCase.h"
-
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <unicode/uchar.h>
@@ -42,41 +39,6 @@ UConverter* ThreadConverter() {
         }
     }
     return converter.get();
-}
-
-bool IsAscii(std::string_view bytes) {
-    return std::all_of(bytes.begin(), bytes.end(),
-                       [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
-}
-
-bool IsAscii(std::u16string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; });
-}
-
-// Settles equality while both texts are ASCII, without ICU: a byte below
-// 0x80 is always a character of its own in code page 950 (trail bytes in that
-// range only follow a lead byte from 0x81 up), and ASCII letters fold to ASCII
-// letters one to one. nullopt once a byte from 0x80 up is reached, where
-// folding may change lengths.
-std::optional<bool> CompareAsciiPrefix(std::string_view left, std::string_view right) {
-    const std::size_t common = std::min(left.size(), right.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        if (((static_cast<unsigned char>(left[i]) | static_cast<unsigned char>(right[i])) & 0x80) !=
-            0) {
-            return std::nullopt;
-        }
-        if (LowerAsciiByte(static_cast<unsigned char>(left[i])) !=
-            LowerAsciiByte(static_cast<unsigned char>(right[i]))) {
-            return false;
-        }
-    }
-    if (left.size() == right.size()) {
-        return true;
-    }
-    if (IsAscii(left.substr(common)) && IsAscii(right.substr(common))) {
-        return false;
-    }
-    return std::nullopt;
 }
 
 // Every invalid byte sequence becomes U+FFFD, whatever the table's own
@@ -132,13 +94,6 @@ UErrorCode Encode(UConverter* converter, std::u16string_view text, UConverterFro
     return status;
 }
 
-Text AsciiBytes(std::u16string_view text) {
-    Text bytes(text.size(), '\0');
-    std::transform(text.begin(), text.end(), bytes.begin(),
-                   [](char16_t unit) { return static_cast<char>(unit); });
-    return bytes;
-}
-
 char32_t FirstInvalidCharacter(UConverter* converter) {
     UChar units[4] = {};
     int8_t length = 4;
@@ -155,10 +110,9 @@ char32_t FirstInvalidCharacter(UConverter* converter) {
 
 } // namespace
 
-Cp950Encoding EncodeCodePage950(std::u16string_view text) {
-    if (IsAscii(text)) {
-        return {AsciiBytes(text), std::nullopt};
-    }
+namespace converter {
+
+Cp950Encoding EncodeCp950(std::u16string_view text) {
     UConverter* converter = ThreadConverter();
     Text bytes;
     const UErrorCode status = Encode(converter, text, UCNV_FROM_U_CALLBACK_STOP, bytes);
@@ -172,10 +126,7 @@ Cp950Encoding EncodeCodePage950(std::u16string_view text) {
     return {std::move(bytes), std::nullopt};
 }
 
-Text EncodeCodePage950Replacing(std::u16string_view text) {
-    if (IsAscii(text)) {
-        return AsciiBytes(text);
-    }
+Text EncodeCp950Replacing(std::u16string_view text) {
     UConverter* converter = ThreadConverter();
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setSubstChars(converter, "?", 1, &status);
@@ -187,10 +138,7 @@ Text EncodeCodePage950Replacing(std::u16string_view text) {
     return bytes;
 }
 
-std::u16string DecodeCodePage950(std::string_view bytes) {
-    if (IsAscii(bytes)) {
-        return std::u16string(bytes.begin(), bytes.end());
-    }
+std::u16string DecodeCp950(std::string_view bytes) {
     std::u16string text;
     if (!Decode(ThreadConverter(), bytes, ReplaceInvalidBytes, text)) {
         throw Failure("Cannot convert text from code page 950");
@@ -198,16 +146,23 @@ std::u16string DecodeCodePage950(std::string_view bytes) {
     return text;
 }
 
-bool IsKnownCharacterSet(const char* name) {
-    return OpenConverter(name) != nullptr;
+bool DecodeCp950Strictly(std::string_view bytes, std::u16string& text) {
+    return Decode(ThreadConverter(), bytes, UCNV_TO_U_CALLBACK_STOP, text);
 }
 
-std::optional<std::u16string> DecodeCharacterSet(const char* name, std::string_view bytes) {
-    std::u16string text;
-    if (!DecodeCharacterSet(name, bytes, text)) {
-        return std::nullopt;
-    }
-    return text;
+bool EqualFoldingCase(std::u16string_view left, std::u16string_view right) {
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t order = u_strCaseCompare(
+        reinterpret_cast<const UChar*>(left.data()), static_cast<int32_t>(left.size()),
+        reinterpret_cast<const UChar*>(right.data()), static_cast<int32_t>(right.size()),
+        U_FOLD_CASE_DEFAULT, &status);
+    return U_SUCCESS(status) && order == 0;
+}
+
+} // namespace converter
+
+bool IsKnownCharacterSet(const char* name) {
+    return OpenConverter(name) != nullptr;
 }
 
 bool DecodeCharacterSet(const char* name, std::string_view bytes, std::u16string& text) {
@@ -229,32 +184,6 @@ std::string EncodeCharacterSetReplacing(const char* name, std::u16string_view te
         throw Failure("Cannot convert text to " + std::string(name));
     }
     return bytes;
-}
-
-bool EqualIgnoringCase(std::string_view left, std::string_view right) {
-    if (const auto verdict = CompareAsciiPrefix(left, right)) {
-        return *verdict;
-    }
-    // No character of code page 950 folds to ASCII, so an ASCII text never
-    // equals one that holds any other character (or an invalid byte).
-    if (IsAscii(left) != IsAscii(right)) {
-        return false;
-    }
-    // Invalid bytes would all decode to U+FFFD and so compare equal to each
-    // other; texts holding any are compared byte by byte instead.
-    thread_local std::u16string leftText;
-    thread_local std::u16string rightText;
-    UConverter* converter = ThreadConverter();
-    if (!Decode(converter, left, UCNV_TO_U_CALLBACK_STOP, leftText) ||
-        !Decode(converter, right, UCNV_TO_U_CALLBACK_STOP, rightText)) {
-        return EqualsIgnoringAsciiCase(left, right);
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    const int32_t order = u_strCaseCompare(
-        reinterpret_cast<const UChar*>(leftText.data()), static_cast<int32_t>(leftText.size()),
-        reinterpret_cast<const UChar*>(rightText.data()), static_cast<int32_t>(rightText.size()),
-        U_FOLD_CASE_DEFAULT, &status);
-    return U_SUCCESS(status) && order == 0;
 }
 
 } // namespace httpsms

@@ -1,6 +1,5 @@
-#include "sending/TimeStamp.h"
-
 #include "sending/CodePage.h"
+#include "sending/TimeStamp.h"
 
 #include <algorithm>
 #include <langinfo.h>
