@@ -9,8 +9,7 @@
 #include "sending/http/FormEncoding.h"
 #include "sending/http/ReplyReader.h"
 #include "sending/http/RequestHead.h"
-#include "sending/http/TlsContext.h"
-#include "sending/http/TlsStream.h"
+#include "sending/http/TlsChannel.h"
 #include "sending/http/Url.h"
 
 #include <optional>
@@ -57,16 +56,14 @@ struct GatewayExchange::Impl {
     std::unique_ptr<Connection> connection;
     // Made at the first https post: reading the system's trust store takes
     // a while, and a plain http gateway never needs it.
-    std::unique_ptr<TlsContext> tlsContext;
+    std::shared_ptr<TlsTrust> tlsTrust;
     // Spoken over `connection` to an https gateway, created for each post.
-    std::unique_ptr<TlsStream> tls;
+    std::unique_ptr<Transport> tls;
     IdleHook idleHook;
     bool busy = false;
 
     // The connection the request goes out on: TLS to an https gateway.
-    Transport& Carrier() {
-        return tls ? static_cast<Transport&>(*tls) : static_cast<Transport&>(*connection);
-    }
+    Transport& Carrier() { return tls ? *tls : static_cast<Transport&>(*connection); }
     void Connect(const Url& gateway);
     void OpenTunnel(const Url& gateway);
     void CloseConnection();
@@ -99,8 +96,8 @@ void GatewayExchange::Impl::Connect(const Url& gateway) {
         });
     }
     const bool https = IsHttps(gateway);
-    if (https && !tlsContext) {
-        tlsContext = std::make_unique<TlsContext>(settings.trustedCertificates);
+    if (https && !tlsTrust) {
+        tlsTrust = MakeTlsTrust(settings.trustedCertificates);
     }
     if (proxyHost.empty()) {
         connection->Open(gateway.host, gateway.port);
@@ -113,9 +110,9 @@ void GatewayExchange::Impl::Connect(const Url& gateway) {
     if (!proxyHost.empty()) {
         OpenTunnel(gateway);
     }
-    tls = std::make_unique<TlsStream>(*connection, *tlsContext);
     try {
-        tls->Handshake(gateway.host, gateway.port, settings.readTimeout);
+        tls = OpenTlsChannel(*connection, *tlsTrust, gateway.host, gateway.port,
+                             settings.readTimeout);
     } catch (const Failure&) {
         // Nothing can be spoken on a connection whose handshake failed.
         CloseConnection();

@@ -149,33 +149,6 @@ bool IsNeutralLocale(locale_t locale) {
     return name == "C" || name == "POSIX" || name.substr(0, 2) == "C.";
 }
 
-void AppendTwoDigits(Text& out, int value) {
-    out += static_cast<char>('0' + value / 10);
-    out += static_cast<char>('0' + value % 10);
-}
-
-Text FormatLongTime(const std::tm& t, const LongTime& time) {
-    int hour = t.tm_hour;
-    if (time.twelveHour) {
-        hour = hour % 12 == 0 ? 12 : hour % 12;
-    }
-    Text clock;
-    if (hour >= 10 || time.leadingZero) {
-        AppendTwoDigits(clock, hour);
-    } else {
-        clock += static_cast<char>('0' + hour);
-    }
-    clock += time.separator;
-    AppendTwoDigits(clock, t.tm_min);
-    clock += time.separator;
-    AppendTwoDigits(clock, t.tm_sec);
-    const Text& dayHalf = t.tm_hour < 12 ? time.morningText : time.afternoonText;
-    if (!time.twelveHour || dayHalf.empty()) {
-        return clock;
-    }
-    return time.dayHalfFirst ? dayHalf + ' ' + clock : clock + ' ' + dayHalf;
-}
-
 } // namespace
 
 ShortDate::ShortDate() : m_locale(YearFirstLocale()) {}
@@ -197,10 +170,6 @@ Text ShortDate::Format(const std::tm& localTime) const {
         return m_locale == YearFirstLocale() ? Text() : ShortDate().Format(localTime);
     }
     return EncodeCodePage950Replacing(*text);
-}
-
-TimeStampFormat TimeStampFormat::Neutral() {
-    return {};
 }
 
 TimeStampFormat TimeStampFormat::FromProcessLocale() {
@@ -230,15 +199,6 @@ TimeStampFormat TimeStampFormat::FromProcessLocale() {
     format.date = ShortDate(std::make_shared<const DateLocale>(
         DateLocale{std::move(locale), std::move(datePattern), std::move(codeset)}));
     return format;
-}
-
-Text FormatTimeStamp(const std::tm& localTime, const TimeStampFormat& format) {
-    Text out = format.date.Format(localTime);
-    if (localTime.tm_hour != 0 || localTime.tm_min != 0 || localTime.tm_sec != 0) {
-        out += ' ';
-        out += FormatLongTime(localTime, format.time);
-    }
-    return out;
 }
 
 } // namespace httpsms
