@@ -25,8 +25,7 @@ std::shared_ptr<TlsTrust> MakeTlsTrust(const Text& trustedCertificates);
 // The handshake with `host` done within `limit` over `connection`, which
 // must outlive the channel. Throws Failure; the connection is then left as
 // it is for the caller to close.
-std::unique_ptr<Transport> OpenTlsChannel(Connection& connection, TlsTrust& trust,
-                                          const Text& host, int port,
-                                          std::chrono::milliseconds limit);
+std::unique_ptr<Transport> OpenTlsChannel(Connection& connection, TlsTrust& trust, const Text& host,
+                                          int port, std::chrono::milliseconds limit);
 
 } // namespace httpsms

@@ -1,5 +1,4 @@
 #include "sending/http/TlsChannel.h"
-
 #include "sending/http/TlsContext.h"
 #include "sending/http/TlsStream.h"
 
@@ -15,9 +14,8 @@ std::shared_ptr<TlsTrust> MakeTlsTrust(const Text& trustedCertificates) {
     return std::make_shared<TlsTrust>(trustedCertificates);
 }
 
-std::unique_ptr<Transport> OpenTlsChannel(Connection& connection, TlsTrust& trust,
-                                          const Text& host, int port,
-                                          std::chrono::milliseconds limit) {
+std::unique_ptr<Transport> OpenTlsChannel(Connection& connection, TlsTrust& trust, const Text& host,
+                                          int port, std::chrono::milliseconds limit) {
     auto stream = std::make_unique<TlsStream>(connection, trust.context);
     stream->Handshake(host, port, limit);
     return stream;
