@@ -24,10 +24,10 @@ if(HTTPSMS_BUILD_TESTS)
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-  # GoogleTest's own sources are not held to our warnings.
+  # GoogleTest's own sources are not held to our warnings; it names its
+  # targets GTest::gtest and so on itself, as find_package(GTest) does.
   foreach(target gtest gtest_main gmock gmock_main)
     target_compile_options(${target} PRIVATE -w)
-    add_library(GTest::${target} ALIAS ${target})
   endforeach()
 endif()
 
@@ -36,3 +36,7 @@ endif()
 set(HTTPSMS_WINEPREFIX ${PROJECT_BINARY_DIR}/wine-prefix)
 set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${HTTPSMS_WINEPREFIX} WINEDEBUG=-all
                                   ${CMAKE_CROSSCOMPILING_EMULATOR})
+
+# MinGW's GCC 12 warns of an overlapping memcpy inside std::string::insert
+# that cannot happen (GCC bug 105329); Linux's GCC 12 does not.
+add_compile_options(-Wno-restrict)

@@ -201,4 +201,11 @@ TimeStampFormat TimeStampFormat::FromProcessLocale() {
     return format;
 }
 
+std::tm LocalTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
 } // namespace httpsms

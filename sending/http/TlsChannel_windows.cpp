@@ -1,0 +1,19 @@
+#include "sending/http/TlsChannel.h"
+
+namespace httpsms {
+
+class TlsTrust {};
+
+std::shared_ptr<TlsTrust> MakeTlsTrust(const Text&) {
+    return std::make_shared<TlsTrust>();
+}
+
+// This build speaks no TLS yet: an https gateway fails before anything is
+// sent, with a message that says so rather than a socket error.
+std::unique_ptr<Transport> OpenTlsChannel(Connection&, TlsTrust&, const Text&, int,
+                                          std::chrono::milliseconds) {
+    throw Failure("TLS handshake failed: This Windows build has no TLS; "
+                  "use an http:// gateway.");
+}
+
+} // namespace httpsms
