@@ -4,6 +4,7 @@
 // failure message.
 
 #include "sending/BuildSettings.h"
+#include "sending/Failure.h"
 #include "sending/Text.h"
 
 #include <chrono>

@@ -4,6 +4,7 @@
 // exchange, result text, log entries and pause, then the clean-up.
 
 #include "sending/ActivityLog.h"
+#include "sending/Failure.h"
 #include "sending/GatewayExchange.h"
 #include "sending/ResultCodes.h"
 #include "sending/Text.h"

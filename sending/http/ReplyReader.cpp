@@ -65,7 +65,7 @@ Text FinalCoding(const ReplyHead& head) {
 }
 
 [[noreturn]] void Fail(ExchangeFailure failure) {
-    throw Failure(FailureText(failure));
+    throw Failure(failure);
 }
 
 } // namespace

@@ -364,7 +364,7 @@ TEST_F(SendRunTest, BrokenOffRunCleansUpAndReportsTheRightFailure) {
         // The third read of the user name is the second recipient's.
         fields.beforeRead = [&](const std::string& name) {
             if (name == "UserName" && ++userNameReads == 3) {
-                throw Failure("field broken");
+                throw Failure::Input("field broken");
             }
         };
         std::string message;
