@@ -1,6 +1,6 @@
 #include "sending/CodePage.h"
 
-#include "sending/http/AsciiCase.h"
+#include "sending/AsciiCase.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "sending/GatewayExchange.h"
 
+#include "sending/AsciiCase.h"
 #include "sending/Bytes.h"
 #include "sending/ScopedFlag.h"
-#include "sending/http/AsciiCase.h"
 #include "sending/http/Connection.h"
 #include "sending/http/CookieStore.h"
 #include "sending/http/ExchangeFailures.h"
