@@ -1,8 +1,8 @@
 #include "sending/LineSpans.h"
 #include "sending/SendRun.h"
-#include "tests/sending/LoopbackServer.h"
-#include "tests/sending/PostOutcome.h"
-#include "tests/sending/TempDirectory.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/PostOutcome.h"
+#include "tests/support/TempDirectory.h"
 
 #include <arpa/inet.h>
 #include <chrono>
