@@ -1,4 +1,5 @@
 #include "sending/ActivityLogFile.h"
+#include "sending/Failure.h"
 #include "sending/FileDescriptor.h"
 #include "sending/Text.h"
 
@@ -20,7 +21,7 @@ constexpr const char* kFileName = "SMSLog.txt";
 constexpr milliseconds kLockRetry{5};
 
 [[noreturn]] void FailToCreate() {
-    throw Failure(Text("Cannot create file ") + kFileName);
+    throw Failure::File(Text("Cannot create file ") + kFileName);
 }
 
 // Without O_NONBLOCK a FIFO in the file's place would block the open until
@@ -99,12 +100,12 @@ void AppendToLogFile(const std::filesystem::path& path, std::string_view bytes,
     LockExclusively(file, lockWait);
     struct stat before {};
     if (::fstat(file.Get(), &before) != 0) {
-        throw Failure("Stream write error");
+        throw Failure::File("Stream write error");
     }
     const std::size_t written = WriteAll(file, bytes);
     if (written < bytes.size()) {
         RemoveOwnBytes(file, before.st_size, written);
-        throw Failure("Stream write error");
+        throw Failure::File("Stream write error");
     }
 }
 

@@ -1,5 +1,5 @@
 #include "sending/ActivityLogFile.h"
-
+#include "sending/Failure.h"
 #include "sending/FileHandle.h"
 #include "sending/Text.h"
 
@@ -15,7 +15,7 @@ using std::chrono::steady_clock;
 constexpr milliseconds kLockRetry{5};
 
 [[noreturn]] void FailToCreate() {
-    throw Failure("Cannot create file SMSLog.txt");
+    throw Failure::File("Cannot create file SMSLog.txt");
 }
 
 // Others may read and append while the file is open; the lock keeps their
@@ -100,13 +100,13 @@ void AppendToLogFile(const std::filesystem::path& path, std::string_view bytes,
         const LARGE_INTEGER none{};
         if (!GetFileSizeEx(file.Get(), &before) ||
             !SetFilePointerEx(file.Get(), none, nullptr, FILE_END)) {
-            throw Failure("Stream write error");
+            throw Failure::File("Stream write error");
         }
     }
     const std::size_t written = WriteAll(file, bytes);
     if (written < bytes.size()) {
         RemoveOwnBytes(file, before.QuadPart, written);
-        throw Failure("Stream write error");
+        throw Failure::File("Stream write error");
     }
 }
 

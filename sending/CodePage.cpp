@@ -1,7 +1,7 @@
 #include "sending/CodePage.h"
 
+#include "sending/AsciiCase.h"
 #include "sending/CodePageConverter.h"
-#include "sending/http/AsciiCase.h"
 
 #include <algorithm>
 #include <optional>

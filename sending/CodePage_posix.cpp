@@ -1,4 +1,5 @@
 #include "sending/CodePageConverter.h"
+#include "sending/Failure.h"
 
 #include <memory>
 #include <optional>
@@ -35,7 +36,7 @@ UConverter* ThreadConverter() {
     if (!converter) {
         converter = OpenConverter(kConverterName);
         if (!converter) {
-            throw Failure("Code page 950 is not available");
+            throw Failure::Input("Code page 950 is not available");
         }
     }
     return converter.get();
@@ -121,7 +122,7 @@ Cp950Encoding EncodeCp950(std::u16string_view text) {
         return {Text(), FirstInvalidCharacter(converter)};
     }
     if (U_FAILURE(status)) {
-        throw Failure("Cannot convert text to code page 950");
+        throw Failure::Input("Cannot convert text to code page 950");
     }
     return {std::move(bytes), std::nullopt};
 }
@@ -133,7 +134,7 @@ Text EncodeCp950Replacing(std::u16string_view text) {
     Text bytes;
     if (U_FAILURE(status) ||
         U_FAILURE(Encode(converter, text, UCNV_FROM_U_CALLBACK_SUBSTITUTE, bytes))) {
-        throw Failure("Cannot convert text to code page 950");
+        throw Failure::Input("Cannot convert text to code page 950");
     }
     return bytes;
 }
@@ -141,7 +142,7 @@ Text EncodeCp950Replacing(std::u16string_view text) {
 std::u16string DecodeCp950(std::string_view bytes) {
     std::u16string text;
     if (!Decode(ThreadConverter(), bytes, ReplaceInvalidBytes, text)) {
-        throw Failure("Cannot convert text from code page 950");
+        throw Failure::Input("Cannot convert text from code page 950");
     }
     return text;
 }
@@ -174,14 +175,14 @@ bool DecodeCharacterSet(const char* name, std::string_view bytes, std::u16string
 std::string EncodeCharacterSetReplacing(const char* name, std::u16string_view text) {
     const ConverterHandle converter = OpenConverter(name);
     if (!converter) {
-        throw Failure("Unknown character set " + std::string(name));
+        throw Failure::Input("Unknown character set " + std::string(name));
     }
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setSubstChars(converter.get(), "?", 1, &status);
     Text bytes;
     if (U_FAILURE(status) ||
         U_FAILURE(Encode(converter.get(), text, UCNV_FROM_U_CALLBACK_SUBSTITUTE, bytes))) {
-        throw Failure("Cannot convert text to " + std::string(name));
+        throw Failure::Input("Cannot convert text to " + std::string(name));
     }
     return bytes;
 }

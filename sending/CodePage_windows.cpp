@@ -1,6 +1,6 @@
+#include "sending/AsciiCase.h"
 #include "sending/CodePageConverter.h"
-
-#include "sending/http/AsciiCase.h"
+#include "sending/Failure.h"
 
 #include <optional>
 #include <windows.h>
@@ -33,8 +33,8 @@ bool ToUtf16(UINT codePage, DWORD flags, std::string_view bytes, std::u16string&
 
 // Into `codePage`; `usedDefault` tells whether a character was missing
 // there (code pages other than UTF-8 and UTF-7 report it).
-bool FromUtf16(UINT codePage, std::u16string_view text, const char* replacement,
-               std::string& bytes, bool* usedDefault) {
+bool FromUtf16(UINT codePage, std::u16string_view text, const char* replacement, std::string& bytes,
+               bool* usedDefault) {
     bytes.clear();
     if (text.empty()) {
         return true;
@@ -44,9 +44,9 @@ bool FromUtf16(UINT codePage, std::u16string_view text, const char* replacement,
     BOOL defaulted = FALSE;
     BOOL* defaultedOut = unicode ? nullptr : &defaulted;
     const char* defaultChar = unicode ? nullptr : replacement;
-    const int length = WideCharToMultiByte(codePage, flags, Wide(text),
-                                           static_cast<int>(text.size()), nullptr, 0,
-                                           defaultChar, defaultedOut);
+    const int length =
+        WideCharToMultiByte(codePage, flags, Wide(text), static_cast<int>(text.size()), nullptr, 0,
+                            defaultChar, defaultedOut);
     if (length <= 0) {
         return false;
     }
@@ -128,7 +128,7 @@ Cp950Encoding EncodeCp950(std::u16string_view text) {
     Text bytes;
     bool defaulted = false;
     if (!FromUtf16(kCodePage950, text, "?", bytes, &defaulted)) {
-        throw Failure("Cannot convert text to code page 950");
+        throw Failure::Input("Cannot convert text to code page 950");
     }
     if (defaulted) {
         return {Text(), FirstUnrepresentable(text)};
@@ -139,7 +139,7 @@ Cp950Encoding EncodeCp950(std::u16string_view text) {
 Text EncodeCp950Replacing(std::u16string_view text) {
     Text bytes;
     if (!FromUtf16(kCodePage950, text, "?", bytes, nullptr)) {
-        throw Failure("Cannot convert text to code page 950");
+        throw Failure::Input("Cannot convert text to code page 950");
     }
     return bytes;
 }
@@ -222,11 +222,11 @@ bool DecodeCharacterSet(const char* name, std::string_view bytes, std::u16string
 std::string EncodeCharacterSetReplacing(const char* name, std::u16string_view text) {
     const std::optional<UINT> codePage = CodePageNamed(name);
     if (!codePage) {
-        throw Failure("Unknown character set " + std::string(name));
+        throw Failure::Input("Unknown character set " + std::string(name));
     }
     std::string bytes;
     if (!FromUtf16(*codePage, text, "?", bytes, nullptr)) {
-        throw Failure("Cannot convert text to " + std::string(name));
+        throw Failure::Input("Cannot convert text to " + std::string(name));
     }
     return bytes;
 }

@@ -1,6 +1,7 @@
 #include "sending/ResultCodes.h"
 
 #include "sending/CodePage.h"
+#include "sending/Failure.h"
 #include "sending/ResultCodesFile.h"
 
 #include <cstring>
@@ -36,10 +37,10 @@ void ResultCodes::LoadResultCodes(const std::filesystem::path& workingDirectory)
         m_lines = std::move(lines);
     } catch (const std::bad_alloc&) {
         DropLines();
-        throw Failure("Text exceeds memo capacity");
+        throw Failure::File("Text exceeds memo capacity");
     } catch (const std::length_error&) {
         DropLines();
-        throw Failure("Text exceeds memo capacity");
+        throw Failure::File("Text exceeds memo capacity");
     }
 }
 

@@ -1,3 +1,4 @@
+#include "sending/Failure.h"
 #include "sending/FileDescriptor.h"
 #include "sending/ResultCodesFile.h"
 
@@ -19,7 +20,7 @@ FileDescriptor OpenForReading(const std::filesystem::path& path) {
 }
 
 [[noreturn]] void FailToOpen() {
-    throw Failure(Text("Cannot open file ") + kFileName);
+    throw Failure::File(Text("Cannot open file ") + kFileName);
 }
 
 // The shared lock keeps out writers that take the exclusive one while the

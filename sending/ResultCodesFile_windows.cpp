@@ -1,6 +1,6 @@
-#include "sending/ResultCodesFile.h"
-
+#include "sending/Failure.h"
 #include "sending/FileHandle.h"
+#include "sending/ResultCodesFile.h"
 
 #include <algorithm>
 
@@ -8,15 +8,15 @@ namespace httpsms {
 namespace {
 
 [[noreturn]] void FailToOpen() {
-    throw Failure("Cannot open file ErrCode.txt");
+    throw Failure::File("Cannot open file ErrCode.txt");
 }
 
 // FILE_SHARE_READ alone: a program that has the table open for writing
 // makes the open fail, and none can open it for writing while it is read.
 // A directory fails the open; a pipe fails like a missing file.
 FileHandle OpenForReading(const std::filesystem::path& path) {
-    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen()) {
         FailToOpen();
     }

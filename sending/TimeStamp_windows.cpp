@@ -127,8 +127,7 @@ LongTime LongTimeOf(const std::vector<Field>& fields, const std::wstring& mornin
 
 void AppendDigits(Text& out, int value, int width) {
     const std::string digits = std::to_string(value);
-    out.append(static_cast<std::size_t>(std::max(0, width - static_cast<int>(digits.size()))),
-               '0');
+    out.append(static_cast<std::size_t>(std::max(0, width - static_cast<int>(digits.size()))), '0');
     out += digits;
 }
 
@@ -149,9 +148,8 @@ Text ShortDate::Format(const std::tm& localTime) const {
         const int length = GetDateFormatEx(m_locale->name->c_str(), DATE_SHORTDATE, &day, nullptr,
                                            text, static_cast<int>(std::size(text)), nullptr);
         if (length > 0) {
-            return EncodeCodePage950Replacing(
-                std::u16string_view(reinterpret_cast<const char16_t*>(text),
-                                    static_cast<std::size_t>(length - 1)));
+            return EncodeCodePage950Replacing(std::u16string_view(
+                reinterpret_cast<const char16_t*>(text), static_cast<std::size_t>(length - 1)));
         }
     }
     Text out;

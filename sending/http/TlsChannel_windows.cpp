@@ -12,8 +12,8 @@ std::shared_ptr<TlsTrust> MakeTlsTrust(const Text&) {
 // sent, with a message that says so rather than a socket error.
 std::unique_ptr<Transport> OpenTlsChannel(Connection&, TlsTrust&, const Text&, int,
                                           std::chrono::milliseconds) {
-    throw Failure("TLS handshake failed: This Windows build has no TLS; "
-                  "use an http:// gateway.");
+    throw Failure::Tls(TlsFailure::Handshake,
+                       "this Windows build has no TLS; use an http:// gateway");
 }
 
 } // namespace httpsms

@@ -1,7 +1,7 @@
 #include "tests/sending/PlatformErrors.h"
 
-#include <winsock2.h>
 #include <windows.h>
+#include <winsock2.h>
 
 namespace httpsms {
 

@@ -1,10 +1,8 @@
-#include "sending/http/ExchangeFailures.h"
+#include "sending/Failure.h"
 
 #include <algorithm>
 #include <array>
-#include <asio.hpp>
 #include <string>
-#include <utility>
 
 namespace httpsms {
 namespace {
@@ -116,6 +114,29 @@ Text TlsFailureMessage(TlsFailure kind, std::string_view openSslText) {
         message += '.';
     }
     return message;
+}
+
+Failure::Failure(ExchangeFailure failure)
+    : Failure(FailureKind::Exchange, static_cast<int>(failure), FailureText(failure)) {}
+
+Failure Failure::Socket(int number) {
+    return Failure(FailureKind::Socket, number, SocketErrorMessage(number));
+}
+
+Failure Failure::Tls(TlsFailure kind, std::string_view openSslText) {
+    return Failure(FailureKind::Tls, static_cast<int>(kind), TlsFailureMessage(kind, openSslText));
+}
+
+Failure Failure::StatusLine(const Text& statusLine) {
+    return Failure(FailureKind::StatusLine, 0, statusLine);
+}
+
+Failure Failure::File(const Text& message) {
+    return Failure(FailureKind::File, 0, message);
+}
+
+Failure Failure::Input(const Text& message) {
+    return Failure(FailureKind::Input, 0, message);
 }
 
 } // namespace httpsms
