@@ -133,7 +133,9 @@ void TForm1::CreateCommandPanel() {
     StatusBar1 =
         MakeControl(STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | CCS_NOPARENTALIGN | CCS_NORESIZE,
                     m_handle, kStatusBar1, {0, 244, kClientWidth, 19}, FontKind::Status);
-    SendMessageW(StatusBar1, SB_SIMPLE, TRUE, 0);
+    // One part across the whole width.
+    const int wholeWidth = -1;
+    SendMessageW(StatusBar1, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&wholeWidth));
     Label1 = MakeLabel(L"申請使用Korvane :", Panel1, kLabel1, 18, 15);
     Label2 = MakeControl(WC_STATICW, SignUpAddress().c_str(),
                          WS_CHILD | WS_VISIBLE | SS_NOTIFY | SS_NOPREFIX, Panel1, kLabel2,
@@ -322,7 +324,7 @@ void TForm1::Label2Click() {
 void TForm1::ShowStatus(const Text& status) {
     const std::u16string text = DecodeCodePage950(status);
     const std::wstring shown(text.begin(), text.end());
-    SendMessageW(StatusBar1, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(shown.c_str()));
+    SendMessageW(StatusBar1, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(shown.c_str()));
     RedrawWindow(StatusBar1, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
