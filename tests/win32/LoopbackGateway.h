@@ -88,8 +88,7 @@ class LoopbackGateway {
             return false;
         }
         const std::size_t field = request.find("Content-Length: ");
-        const std::size_t length =
-            field < headEnd ? std::stoul(request.substr(field + 16)) : 0;
+        const std::size_t length = field < headEnd ? std::stoul(request.substr(field + 16)) : 0;
         return request.size() >= headEnd + 4 + length;
     }
 

@@ -31,10 +31,9 @@ TEST(ProxyPort, TypingTakesDigitsSignsAndTheDecimalSeparatorOnly) {
         const wchar_t* text;
         int refusals;
     } rows[] = {
-        {L"1", L"80801", 0},     {L"-+", L"8080-+", 0}, {L".", L"8080.", 0},
-        {L"a", L"8080", 1},      {L" ", L"8080", 1},    {L"ab1", L"80801", 2},
-        {L"８", L"8080", 1},     {L"\r", L"8080", 1},   {L"\n", L"8080", 1},
-        {L"\b", L"808", 0},
+        {L"1", L"80801", 0}, {L"-+", L"8080-+", 0}, {L".", L"8080.", 0}, {L"a", L"8080", 1},
+        {L" ", L"8080", 1},  {L"ab1", L"80801", 2}, {L"８", L"8080", 1}, {L"\r", L"8080", 1},
+        {L"\n", L"8080", 1}, {L"\b", L"808", 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << "typed " << int(row.typed[0]));

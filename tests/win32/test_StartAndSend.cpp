@@ -19,8 +19,7 @@ const char kSuccess[] = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n0:OK";
 
 std::wstring StatusLine(const FormFixture& fixture) {
     wchar_t text[256] = {};
-    SendMessageW(fixture.Control(kStatusBar1), SB_GETTEXTW, 0,
-                 reinterpret_cast<LPARAM>(text));
+    SendMessageW(fixture.Control(kStatusBar1), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
     return text;
 }
 
@@ -60,7 +59,8 @@ class TextAtDestroy {
   private:
     static LRESULT CALLBACK Record(int code, WPARAM wParam, LPARAM lParam) {
         const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (code >= 0 && call->message == WM_DESTROY && call->hwnd == GetAncestor(s_field, GA_ROOT)) {
+        if (code >= 0 && call->message == WM_DESTROY &&
+            call->hwnd == GetAncestor(s_field, GA_ROOT)) {
             s_text = TextOf(s_field);
         }
         return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -99,7 +99,8 @@ TEST(StartAndSend, WholeSendThroughTheWindow) {
 
     EXPECT_TRUE(fixture.errors.empty());
     EXPECT_EQ(StatusLine(fixture), L"傳送成功");
-    EXPECT_EQ(fixture.pauses, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(3000)});
+    EXPECT_EQ(fixture.pauses,
+              std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(3000)});
     EXPECT_EQ(Shown(ReadBytes(fixture.Directory() / "SMSLog.txt")),
               L"2026/12/22 14:05:09; 傳送給 : 0912345678 ; 結果 : 傳送成功\r\n");
     const std::vector<std::string> requests = gateway.Requests();

@@ -103,8 +103,10 @@ TEST(WindowDesign, WindowIsFixedCentredAndCaptioned) {
     EXPECT_NE(GetMenuState(systemMenu, SC_CLOSE, MF_BYCOMMAND), UINT(-1));
     RECT outer;
     GetWindowRect(fixture.Window(), &outer);
-    EXPECT_EQ(outer.left, std::max(0L, (GetSystemMetrics(SM_CXSCREEN) - (outer.right - outer.left)) / 2));
-    EXPECT_EQ(outer.top, std::max(0L, (GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top)) / 2));
+    EXPECT_EQ(outer.left,
+              std::max(0L, (GetSystemMetrics(SM_CXSCREEN) - (outer.right - outer.left)) / 2));
+    EXPECT_EQ(outer.top,
+              std::max(0L, (GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top)) / 2));
     EXPECT_NE(SendMessageW(fixture.Window(), WM_GETICON, ICON_BIG, 0) != 0 ||
                   GetClassLongPtrW(fixture.Window(), GCLP_HICON) != 0,
               false);
