@@ -60,6 +60,30 @@ SIZE TextSize(HWND control, HFONT font) {
     return size;
 }
 
+HFONT MakeLinkFont(UINT dpi, const wchar_t* face) {
+    return CreateFontW(-Scaled(11, dpi), 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       VARIABLE_PITCH | FF_SWISS, face);
+}
+
+// A condensed sans stands in for "MS Sans Serif" where the system has no
+// face of that name (Wine without its own fonts): the wider faces it would
+// take instead push the address under the send button.
+HFONT LinkFont(UINT dpi) {
+    HFONT font = MakeLinkFont(dpi, L"MS Sans Serif");
+    wchar_t face[LF_FACESIZE] = {};
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(screen, font);
+    GetTextFaceW(screen, LF_FACESIZE, face);
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    if (lstrcmpiW(face, L"MS Sans Serif") == 0) {
+        return font;
+    }
+    DeleteObject(font);
+    return MakeLinkFont(dpi, L"DejaVu Sans Condensed");
+}
+
 void RegisterFormClass() {
     static const bool registered = [] {
         WNDCLASSEXW formClass{};
@@ -235,9 +259,7 @@ void TForm1::MakeFonts(UINT dpi) {
     m_windowFont = CreateFontW(-Scaled(13, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                                CHINESEBIG5_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"新細明體");
-    m_linkFont = CreateFontW(-Scaled(11, dpi), 0, 0, 0, FW_NORMAL, FALSE, TRUE, FALSE,
-                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, L"MS Sans Serif");
+    m_linkFont = LinkFont(dpi);
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi);

@@ -70,6 +70,34 @@ class TextAtDestroy {
     HHOOK m_hook;
 };
 
+// The status bar's text at each of its paints.
+class PaintRecorder {
+  public:
+    explicit PaintRecorder(HWND bar) {
+        s_bar = bar;
+        s_painted.clear();
+        m_hook = SetWindowsHookExW(WH_CALLWNDPROC, Record, nullptr, GetCurrentThreadId());
+    }
+    ~PaintRecorder() { UnhookWindowsHookEx(m_hook); }
+    PaintRecorder(const PaintRecorder&) = delete;
+    PaintRecorder& operator=(const PaintRecorder&) = delete;
+    std::wstring LastPainted() const { return s_painted.empty() ? L"" : s_painted.back(); }
+
+  private:
+    static LRESULT CALLBACK Record(int code, WPARAM wParam, LPARAM lParam) {
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code >= 0 && call->message == WM_PAINT && call->hwnd == s_bar) {
+            wchar_t text[256] = {};
+            SendMessageW(s_bar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
+            s_painted.push_back(text);
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline HWND s_bar = nullptr;
+    static inline std::vector<std::wstring> s_painted;
+    HHOOK m_hook;
+};
+
 } // namespace
 
 TEST(StartAndSend, ResultCodesLoadAtCreation) {
@@ -121,17 +149,13 @@ TEST(StartAndSend, EveryResultIsPaintedBeforeItsPause) {
     FormFixture fixture({.withResultCodes = true, .exchange = At(gateway)});
     fixture.Show();
     Fill(fixture, L"0911\r\n0922");
-    std::vector<std::wstring> atPause;
-    std::vector<bool> paintPending;
-    fixture.duringPause = [&] {
-        atPause.push_back(StatusLine(fixture));
-        paintPending.push_back(GetUpdateRect(fixture.Control(kStatusBar1), nullptr, FALSE) != 0);
-    };
+    PaintRecorder recorder(fixture.Control(kStatusBar1));
+    std::vector<std::wstring> lastPaintedAtPause;
+    fixture.duringPause = [&] { lastPaintedAtPause.push_back(recorder.LastPainted()); };
     fixture.Click(fixture.Control(kBitBtn1));
 
     EXPECT_TRUE(fixture.errors.empty());
-    EXPECT_EQ(atPause, (std::vector<std::wstring>{L"傳送成功", L"傳送成功"}));
-    EXPECT_EQ(paintPending, (std::vector<bool>{false, false}));
+    EXPECT_EQ(lastPaintedAtPause, (std::vector<std::wstring>{L"傳送成功", L"傳送成功"}));
     EXPECT_EQ(gateway.Requests().size(), 2u);
 }
 

@@ -39,6 +39,17 @@ LOGFONTW FontOf(HWND control) {
     return font;
 }
 
+std::wstring FaceInUse(HWND control) {
+    HDC context = GetDC(control);
+    HGDIOBJ previous =
+        SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(context, LF_FACESIZE, face);
+    SelectObject(context, previous);
+    ReleaseDC(control, context);
+    return face;
+}
+
 } // namespace
 
 TEST(WindowDesign, ControlsStandWhereTheDesignPutsThem) {
@@ -120,7 +131,12 @@ TEST(WindowDesign, FontsAreTheDesignsAtTheirHeights) {
         EXPECT_EQ(font.lfHeight, -13) << id;
     }
     const LOGFONTW link = FontOf(fixture.Control(kLabel2));
-    EXPECT_STREQ(link.lfFaceName, L"MS Sans Serif");
+    const std::wstring face = FaceInUse(fixture.Control(kLabel2));
+    if (face == L"MS Sans Serif") {
+        EXPECT_STREQ(link.lfFaceName, L"MS Sans Serif");
+    } else {
+        EXPECT_STREQ(link.lfFaceName, L"DejaVu Sans Condensed") << "in use: " << face;
+    }
     EXPECT_EQ(link.lfHeight, -11);
     EXPECT_TRUE(link.lfUnderline);
     NONCLIENTMETRICSW metrics{};
@@ -150,6 +166,8 @@ TEST(WindowDesign, LinkIsBlueAndOpensTheSignUpPageWhenClicked) {
     EXPECT_EQ(place.left, 144);
     EXPECT_EQ(place.top, 15);
     EXPECT_EQ(place.right - place.left, TextExtent(link).cx);
+    // The whole address stays clear of the send button.
+    EXPECT_LE(place.right, PlaceInParent(fixture.Control(kBitBtn1)).left);
     HDC context = GetDC(link);
     SendMessageW(GetParent(link), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(context),
                  reinterpret_cast<LPARAM>(link));
@@ -159,4 +177,24 @@ TEST(WindowDesign, LinkIsBlueAndOpensTheSignUpPageWhenClicked) {
     ASSERT_EQ(fixture.opened.size(), 1u);
     EXPECT_EQ(fixture.opened[0], std::wstring(address.begin(), address.end()));
     EXPECT_TRUE(fixture.errors.empty());
+}
+
+// At another DPI every figure of the design scales with it, fonts included.
+TEST(WindowDesign, EverythingScalesWithTheMonitorsDpi) {
+    FormFixture fixture;
+    fixture.Show();
+    RECT suggested;
+    GetWindowRect(fixture.Window(), &suggested);
+    SendMessageW(fixture.Window(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+                 reinterpret_cast<LPARAM>(&suggested));
+    for (const design::ControlRow& row : design::kControls) {
+        SCOPED_TRACE(std::string(row.name));
+        const RECT place = PlaceInParent(Named(fixture, row.name));
+        EXPECT_EQ(place.left, MulDiv(row.left, 3, 2));
+        EXPECT_EQ(place.top, MulDiv(row.top, 3, 2));
+        EXPECT_EQ(place.right - place.left, MulDiv(row.width, 3, 2));
+        EXPECT_EQ(place.bottom - place.top, MulDiv(row.height, 3, 2));
+    }
+    EXPECT_EQ(FontOf(fixture.Control(kSendMsg)).lfHeight, -MulDiv(13, 3, 2));
+    EXPECT_EQ(FontOf(fixture.Control(kLabel2)).lfHeight, -MulDiv(11, 3, 2));
 }
