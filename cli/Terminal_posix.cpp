@@ -1,7 +1,6 @@
-#include "cli/Terminal.h"
-
 #include "cli/Interrupt.h"
 #include "cli/Passwords.h"
+#include "cli/Terminal.h"
 
 #include <cerrno>
 #include <fcntl.h>
