@@ -2,15 +2,14 @@
 
 #include "app/ApplicationTitle.h"
 #include "app/ErrorDisplay.h"
+#include "app/ProgramIcon.h"
 #include "sending/BuildSettings.h"
-
-#include <QIcon>
 
 namespace httpsms {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(ApplicationTitle(applicationFilePath()));
-    setWindowIcon(QIcon(QStringLiteral(":/httpsms/program.png")));
+    setWindowIcon(ProgramIcon());
     setDesktopFileName(QStringLiteral(HTTPSMS_APP_ID));
 }
 
