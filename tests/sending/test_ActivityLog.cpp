@@ -1,6 +1,6 @@
 #include "sending/ActivityLog.h"
 #include "tests/sending/ScopedFileSizeLimit.h"
-#include "tests/sending/TempDirectory.h"
+#include "tests/support/TempDirectory.h"
 
 #include <chrono>
 #include <csignal>
