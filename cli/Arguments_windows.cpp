@@ -1,5 +1,4 @@
 #include "cli/Arguments.h"
-
 #include "cli/UsageError.h"
 #include "cli/WindowsCodePages.h"
 

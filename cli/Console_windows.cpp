@@ -25,8 +25,8 @@ std::string FitToTerminalLine(std::FILE* stream, const std::string& text) {
     std::size_t used = 0;
     std::size_t at = 0;
     while (at < text.size()) {
-        const bool wide = IsDBCSLeadByteEx(codePage, static_cast<BYTE>(text[at])) &&
-                          at + 1 < text.size();
+        const bool wide =
+            IsDBCSLeadByteEx(codePage, static_cast<BYTE>(text[at])) && at + 1 < text.size();
         const std::size_t width = wide ? 2 : 1;
         if (used + width > room) {
             break;

@@ -1,6 +1,5 @@
-#include "cli/InputFiles.h"
-
 #include "cli/Arguments.h"
+#include "cli/InputFiles.h"
 #include "cli/Interrupt.h"
 #include "cli/UsageError.h"
 
@@ -28,11 +27,10 @@ std::string InputFileName(const std::string& name) {
 
 std::string ReadInputFile(const std::string& name) {
     const bool standardInput = name == "-";
-    HANDLE file = standardInput
-                      ? GetStdHandle(STD_INPUT_HANDLE)
-                      : CreateFileW(PathOfArgument(name).c_str(), GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = standardInput ? GetStdHandle(STD_INPUT_HANDLE)
+                                : CreateFileW(PathOfArgument(name).c_str(), GENERIC_READ,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE || file == nullptr) {
         throw UsageError("cannot read " + InputFileName(name) + ": " + Reason(GetLastError()));
     }

@@ -1,7 +1,6 @@
-#include "cli/Terminal.h"
-
 #include "cli/Interrupt.h"
 #include "cli/Passwords.h"
+#include "cli/Terminal.h"
 #include "cli/UsageError.h"
 #include "cli/WindowsCodePages.h"
 
@@ -52,8 +51,7 @@ bool Terminal::Open() const {
 void Terminal::Write(const std::string& text) const {
     const std::wstring wide = FromCodePage(GetACP(), text);
     DWORD written = 0;
-    WriteConsoleW(m_state->output, wide.data(), static_cast<DWORD>(wide.size()), &written,
-                  nullptr);
+    WriteConsoleW(m_state->output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
 }
 
 void Terminal::EchoOff() {

@@ -1,5 +1,4 @@
 #include "cli/WindowsCodePages.h"
-
 #include "sending/AsciiCase.h"
 
 namespace httpsms::cli {
@@ -57,8 +56,8 @@ std::wstring FromCodePage(UINT codePage, std::string_view bytes) {
     if (bytes.empty()) {
         return {};
     }
-    const int length = MultiByteToWideChar(codePage, 0, bytes.data(),
-                                           static_cast<int>(bytes.size()), nullptr, 0);
+    const int length =
+        MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     std::wstring text(static_cast<std::size_t>(std::max(length, 0)), L'\0');
     MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
                         length);
