@@ -11,6 +11,10 @@ namespace httpsms {
 // Windows. Null when the file cannot be held so.
 std::shared_ptr<void> HoldForWriting(const std::filesystem::path& file);
 
+// Holds the exclusive lock a save of the activity log takes, through an
+// open of its own, until the handle goes. Null when it cannot be had.
+std::shared_ptr<void> HoldExclusiveLock(const std::filesystem::path& file);
+
 // Makes `file` unreadable for this process; false where the platform (or
 // the user, root) cannot be kept from reading it.
 bool MakeUnreadable(const std::filesystem::path& file);

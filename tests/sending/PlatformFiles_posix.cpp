@@ -21,6 +21,10 @@ std::shared_ptr<void> HoldForWriting(const std::filesystem::path& file) {
     });
 }
 
+std::shared_ptr<void> HoldExclusiveLock(const std::filesystem::path& file) {
+    return HoldForWriting(file);
+}
+
 bool MakeUnreadable(const std::filesystem::path& file) {
     if (::geteuid() == 0) {
         return false;

@@ -14,6 +14,16 @@ std::shared_ptr<void> HoldForWriting(const std::filesystem::path& file) {
     return std::shared_ptr<void>(writer, [](void* handle) { CloseHandle(handle); });
 }
 
+std::shared_ptr<void> HoldExclusiveLock(const std::filesystem::path& file) {
+    std::shared_ptr<void> writer = HoldForWriting(file);
+    OVERLAPPED whole{};
+    if (!writer || !LockFileEx(writer.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                               MAXDWORD, MAXDWORD, &whole)) {
+        return nullptr;
+    }
+    return writer;
+}
+
 // Denying read takes an access list of its own; the file tests do without.
 bool MakeUnreadable(const std::filesystem::path&) {
     return false;
