@@ -1,5 +1,6 @@
 #include "cli/Command.h"
 
+#include "cli/Arguments.h"
 #include "cli/CommandInputs.h"
 #include "cli/Interrupt.h"
 #include "cli/PreSendCheck.h"
@@ -8,6 +9,8 @@
 
 #include <clocale>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace httpsms::cli {
 namespace {
@@ -47,7 +50,19 @@ int SendOrCheck(const SendOptions& options, const RunSettings& settings) {
 int RunCommand(int argc, char** argv, const RunSettings& settings) {
     std::setlocale(LC_ALL, "");
     InstallInterruptHandlers();
-    const ParsedCommandLine parsed = ParseCommandLine(argc, argv, stdout, stderr);
+    std::vector<std::string> arguments;
+    try {
+        arguments = CommandArguments(argc, argv);
+    } catch (const UsageError& error) {
+        return Refuse(error.what());
+    }
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) {
+        pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+    const ParsedCommandLine parsed =
+        ParseCommandLine(static_cast<int>(arguments.size()), pointers.data(), stdout, stderr);
     if (!parsed.options) {
         return parsed.exitStatus;
     }

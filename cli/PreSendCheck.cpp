@@ -1,5 +1,6 @@
 #include "cli/PreSendCheck.h"
 
+#include "cli/FileAccess.h"
 #include "cli/SmsParts.h"
 #include "cli/UsageError.h"
 #include "sending/CodePage.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <unistd.h>
 
 namespace httpsms::cli {
 namespace {
@@ -86,17 +86,15 @@ void ReportFiles(const SendOptions& options, const TextEncoding& output, std::FI
     try {
         codes.LoadResultCodes(directory);
         std::fprintf(out, "result codes: %zu lines in %s\n", codes.LineCount(),
-                     (directory / "ErrCode.txt").lexically_normal().c_str());
+                     (directory / "ErrCode.txt").lexically_normal().string().c_str());
     } catch (const Failure& failure) {
         std::fprintf(out, "warning: %s; every result text will be empty\n",
                      output.FromCodePage950(failure.Message()).c_str());
     }
     const std::filesystem::path log = (directory / "SMSLog.txt").lexically_normal();
-    const bool writable = ::access(log.c_str(), F_OK) == 0 ? ::access(log.c_str(), W_OK) == 0
-                                                           : ::access(directory.c_str(), W_OK) == 0;
-    if (!writable) {
+    if (!MayWrite(log, directory)) {
         std::fprintf(out, "warning: %s cannot be written; the run would end with status 3\n",
-                     log.c_str());
+                     log.string().c_str());
     }
 }
 

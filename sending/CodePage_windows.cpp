@@ -2,7 +2,10 @@
 #include "sending/CodePageConverter.h"
 #include "sending/Failure.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <optional>
+#include <utility>
 #include <windows.h>
 
 namespace httpsms {
@@ -31,6 +34,26 @@ bool ToUtf16(UINT codePage, DWORD flags, std::string_view bytes, std::u16string&
                                reinterpret_cast<wchar_t*>(text.data()), length) == length;
 }
 
+bool IsSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
+std::u16string WithoutSupplementary(std::u16string_view text) {
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!IsSurrogate(text[i])) {
+            out += text[i];
+            continue;
+        }
+        out += u'?';
+        if (text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            ++i;
+        }
+    }
+    return out;
+}
+
 // Into `codePage`; `usedDefault` tells whether a character was missing
 // there (code pages other than UTF-8 and UTF-7 report it).
 bool FromUtf16(UINT codePage, std::u16string_view text, const char* replacement, std::string& bytes,
@@ -40,6 +63,13 @@ bool FromUtf16(UINT codePage, std::u16string_view text, const char* replacement,
         return true;
     }
     const bool unicode = codePage == CP_UTF8 || codePage == CP_UTF7;
+    // The system writes a replacement for each half of a pair; no code page
+    // but Unicode's holds a character beyond the BMP, so each is one "?".
+    std::u16string narrowed;
+    if (!unicode && std::any_of(text.begin(), text.end(), IsSurrogate)) {
+        narrowed = WithoutSupplementary(text);
+        text = narrowed;
+    }
     const DWORD flags = unicode ? 0 : WC_NO_BEST_FIT_CHARS;
     BOOL defaulted = FALSE;
     BOOL* defaultedOut = unicode ? nullptr : &defaulted;
@@ -72,18 +102,20 @@ char32_t CodePointAt(std::u16string_view text, std::size_t i) {
     return unit;
 }
 
-// The first character that does not come back as itself: the system does
-// not say which one it replaced.
+// The first character the code page lacks: the system does not say which
+// one it replaced. Code page 950 holds no character beyond the BMP, and a
+// lone surrogate is no character at all.
 char32_t FirstUnrepresentable(std::u16string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char32_t character = CodePointAt(text, i);
-        const std::size_t units = character > 0xFFFF ? 2 : 1;
-        std::string bytes;
-        bool defaulted = false;
-        if (!FromUtf16(kCodePage950, text.substr(i, units), "?", bytes, &defaulted) || defaulted) {
+        if (IsSurrogate(text[i])) {
             return character;
         }
-        i += units - 1;
+        std::string bytes;
+        bool defaulted = false;
+        if (!FromUtf16(kCodePage950, text.substr(i, 1), "?", bytes, &defaulted) || defaulted) {
+            return character;
+        }
     }
     return U'\xFFFD';
 }
@@ -98,8 +130,29 @@ std::optional<UINT> CodePageNamed(const char* name) {
     if (lower == "big5" || lower == "ms950") {
         return kCodePage950;
     }
-    if (lower == "us-ascii" || lower == "ascii") {
+    if (lower == "us-ascii" || lower == "ascii" || lower == "ansi_x3.4-1968") {
         return 20127;
+    }
+    // ISO-8859-1 to -9, -13 and -15: code pages 28591 and on.
+    if (lower.starts_with("iso-8859-") || lower.starts_with("iso8859-")) {
+        const std::string_view part = std::string_view(lower).substr(lower.rfind('-') + 1);
+        for (const auto& [suffix, number] :
+             std::initializer_list<std::pair<std::string_view, UINT>>{{"1", 28591},
+                                                                      {"2", 28592},
+                                                                      {"3", 28593},
+                                                                      {"4", 28594},
+                                                                      {"5", 28595},
+                                                                      {"6", 28596},
+                                                                      {"7", 28597},
+                                                                      {"8", 28598},
+                                                                      {"9", 28599},
+                                                                      {"13", 28603},
+                                                                      {"15", 28605}}) {
+            if (part == suffix) {
+                return number;
+            }
+        }
+        return std::nullopt;
     }
     std::string_view digits = lower;
     for (std::string_view prefix : {"windows-", "cp", "ibm"}) {
@@ -130,7 +183,7 @@ Cp950Encoding EncodeCp950(std::u16string_view text) {
     if (!FromUtf16(kCodePage950, text, "?", bytes, &defaulted)) {
         throw Failure::Input("Cannot convert text to code page 950");
     }
-    if (defaulted) {
+    if (defaulted || std::any_of(text.begin(), text.end(), IsSurrogate)) {
         return {Text(), FirstUnrepresentable(text)};
     }
     return {std::move(bytes), std::nullopt};

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace httpsms {
 
@@ -23,9 +24,15 @@ class TlsTrust;
 std::shared_ptr<TlsTrust> MakeTlsTrust(const Text& trustedCertificates);
 
 // The handshake with `host` done within `limit` over `connection`, which
-// must outlive the channel. Throws Failure; the connection is then left as
-// it is for the caller to close.
-std::unique_ptr<Transport> OpenTlsChannel(Connection& connection, TlsTrust& trust, const Text& host,
-                                          int port, std::chrono::milliseconds limit);
+// must outlive the channel. `tunnelled` is what a proxy's tunnel already
+// gave past its reply: the first bytes of the peer's handshake. Throws
+// Failure; the connection is then left as it is for the caller to close.
+std::unique_ptr<Transport> OpenTlsChannel(Connection& connection, TlsTrust& trust,
+                                          std::string tunnelled, const Text& host, int port,
+                                          std::chrono::milliseconds limit);
+
+// The reason given when the peer went away without close_notify, in the
+// words of the TLS library users may look up.
+Text UnexpectedEofReason();
 
 } // namespace httpsms

@@ -14,12 +14,12 @@ struct ControlRow {
 };
 
 inline constexpr ControlRow kControls[] = {
-    {"SendToNo", "Form1", 222, 24, 211, 43},   {"SendMsg", "Form1", 222, 90, 211, 112},
-    {"SMSUser", "Form1", 12, 21, 199, 21},     {"SMSPwd", "Form1", 12, 66, 199, 21},
-    {"GroupBox1", "Form1", 9, 96, 205, 106},   {"ProxyHost", "GroupBox1", 18, 33, 88, 21},
+    {"SendToNo", "Form1", 222, 24, 211, 43},    {"SendMsg", "Form1", 222, 90, 211, 112},
+    {"SMSUser", "Form1", 12, 21, 199, 21},      {"SMSPwd", "Form1", 12, 66, 199, 21},
+    {"GroupBox1", "Form1", 9, 96, 205, 106},    {"ProxyHost", "GroupBox1", 18, 33, 88, 21},
     {"ProxyPort", "GroupBox1", 18, 72, 88, 22}, {"ProxyUser", "GroupBox1", 111, 33, 85, 21},
     {"ProxyPwd", "GroupBox1", 111, 72, 85, 21}, {"Panel1", "Form1", 0, 203, 440, 41},
-    {"BitBtn1", "Panel1", 270, 9, 75, 25},     {"BitBtn2", "Panel1", 351, 9, 75, 25},
+    {"BitBtn1", "Panel1", 270, 9, 75, 25},      {"BitBtn2", "Panel1", 351, 9, 75, 25},
     {"StatusBar1", "Form1", 0, 244, 440, 19},
 };
 
