@@ -279,4 +279,8 @@ void GatewayExchange::Cancel() {
     }
 }
 
+std::size_t EncodedMessageSize(std::string_view message) {
+    return EncodeFormValue(message).size();
+}
+
 } // namespace httpsms

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace httpsms {
 
@@ -45,6 +46,10 @@ struct ExchangeSettings {
         return std::chrono::steady_clock::now();
     };
 };
+
+// How many bytes `message` takes in the request body once form encoded (the
+// "M=" value), for a front end that reports it before sending.
+std::size_t EncodedMessageSize(std::string_view message);
 
 class GatewayExchange {
   public:
