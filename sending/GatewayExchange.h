@@ -41,7 +41,10 @@ struct ExchangeSettings {
     // However the peer trickles its data, one PostRequest ends by then with
     // "Read Timeout".
     std::chrono::milliseconds postTimeout{300000};
-    // Where every wait reads the time; tests move it on themselves.
+    // Where every wait reads the time for its deadlines and for when the
+    // idle hook is due; tests move it on themselves. It fakes no wait: each
+    // connect or idle slice still waits on the socket in real time, up to
+    // its length, so a test that needs no real wait keeps its slices short.
     std::function<std::chrono::steady_clock::time_point()> clock = [] {
         return std::chrono::steady_clock::now();
     };
