@@ -3,8 +3,8 @@
 // ends the connection, and the failure message and reply text expected;
 // every row also checks the exact request bytes the server received.
 
+#include "sending/Failure.h"
 #include "sending/GatewayExchange.h"
-#include "sending/http/ExchangeFailures.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PostOutcome.h"
 
