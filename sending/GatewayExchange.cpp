@@ -68,7 +68,7 @@ struct GatewayExchange::Impl {
         return tls ? static_cast<Transport&>(*tls) : static_cast<Transport&>(*connection);
     }
     void Connect(const Url& gateway);
-    void OpenTunnel(const Url& gateway);
+    std::string OpenTunnel(const Url& gateway);
     void CloseConnection();
     void SendRequest(const Url& gateway, const Text& body);
     void ReadReply(ReplyReader& reader, const ReplyHead& head, Text& replyText);
@@ -110,10 +110,11 @@ void GatewayExchange::Impl::Connect(const Url& gateway) {
     if (!https) {
         return;
     }
+    std::string tunnelled;
     if (!proxyHost.empty()) {
-        OpenTunnel(gateway);
+        tunnelled = OpenTunnel(gateway);
     }
-    tls = std::make_unique<TlsStream>(*connection, *tlsContext);
+    tls = std::make_unique<TlsStream>(*connection, *tlsContext, std::move(tunnelled));
     try {
         tls->Handshake(gateway.host, gateway.port, settings.readTimeout);
     } catch (const Failure&) {
@@ -124,8 +125,10 @@ void GatewayExchange::Impl::Connect(const Url& gateway) {
 }
 
 // The proxy's answer to CONNECT is its own, not the gateway's: its cookies
-// are not kept, and only a 2xx opens the tunnel. Nothing is retried.
-void GatewayExchange::Impl::OpenTunnel(const Url& gateway) {
+// are not kept, and only a 2xx opens the tunnel. Nothing is retried. The
+// tunnel starts right after the answer's head (a Content-Length there means
+// nothing), so what was read past it is the gateway's and is returned.
+std::string GatewayExchange::Impl::OpenTunnel(const Url& gateway) {
     connection->Write(BuildConnectHead(gateway, proxyUserName, proxyPassword));
     ReplyLimits limits;
     limits.maxLineLength = settings.maxLineLength;
@@ -135,6 +138,7 @@ void GatewayExchange::Impl::OpenTunnel(const Url& gateway) {
         connection->Close();
         throw Failure::StatusLine(MaskControlBytes(head.statusLine));
     }
+    return reader.TakeUnread();
 }
 
 void GatewayExchange::Impl::CloseConnection() {
@@ -187,8 +191,12 @@ void GatewayExchange::Impl::ReadReply(ReplyReader& reader, const ReplyHead& head
     if (head.closedInHead) {
         throw Failure(ExchangeFailure::UndefinedSituation);
     }
-    if (*head.statusCode != 204) {
-        reader.ReadBody(head, settings.readTimeout, &replyText);
+    // Over TLS a closing without close_notify may be anybody's on the path,
+    // so a body that only the closing ends cannot be known whole ("10:failed"
+    // cut after "1" would read as code 1).
+    if (*head.statusCode != 204 && reader.ReadBody(head, settings.readTimeout, &replyText) &&
+        Carrier().CutShort()) {
+        throw Failure::Tls(TlsFailure::Record, UnexpectedEofReason());
     }
 }
 
