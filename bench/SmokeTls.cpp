@@ -100,8 +100,8 @@ SmokeTls::SmokeTls() {
     m_folder = folder;
     m_caFile = m_folder + "/ca.pem";
     const KeyPtr caKey = NewKey();
-    const CertificatePtr ca = Issue(caKey.get(), "smoke-gateway throwaway CA", 1, nullptr,
-                                    caKey.get());
+    const CertificatePtr ca =
+        Issue(caKey.get(), "smoke-gateway throwaway CA", 1, nullptr, caKey.get());
     const KeyPtr serverKey = NewKey();
     const CertificatePtr server = Issue(serverKey.get(), "localhost", 2, ca.get(), caKey.get());
     WritePem(m_caFile, ca.get());

@@ -1,12 +1,12 @@
 // tls-floor-bench: the floor for one https exchange on this machine,
 // OpenSSL used directly on blocking sockets. Per post: socket, connect, a
-// handshake that asks what the exchange asks (TLS 1.2 or newer, the chain
-// against the same trust, the certificate naming the host, the host as SNI
-// unless it is an IP literal) and offers the session the post before left,
-// one SSL_write of the request exchange-bench's inputs make, SSL_read until
-// the gateway closes, close_notify, close. No HTTP parsing beyond the status
-// line's start and the body's end. The host is resolved once for the run,
-// to its first IPv4 address.
+// handshake that asks what the exchange asks (the program's TLS floor, the
+// chain against the same trust, the certificate naming the host, the host
+// as SNI unless it is an IP literal) and offers the session the post before
+// ended with, one SSL_write of the request exchange-bench's inputs make,
+// SSL_read until the gateway closes, close_notify, close. No HTTP parsing
+// beyond the status line's start and the body's end. The host is resolved
+// once for the run, to its first IPv4 address.
 
 #include "bench/BenchHarness.h"
 #include "bench/BenchRequest.h"
@@ -62,26 +62,36 @@ class Socket {
     int m_fd;
 };
 
-// The exchange's context: verification on, TLS 1.2 at least, and the
-// certificates of --trust as the only trust, else the system's store. Null,
-// after a message on stderr, when the trust cannot be read.
+// The program's floor: TLS 1.2 at least, security level 2, TLS 1.2's
+// forward-secret AEAD suites first and no finite-field DHE, chains up to
+// 1 MiB, verification on, and the certificates of --trust as the only trust
+// (roots or intermediates), else the system's store. Null, after a message
+// on stderr, when the trust cannot be read.
 ContextPtr MakeContext(const std::string& trustFile) {
     ContextPtr context(SSL_CTX_new(TLS_client_method()));
-    if (!context) {
+    if (!context ||
+        SSL_CTX_set_cipher_list(context.get(), "ECDHE+AESGCM:ECDHE+CHACHA20:DEFAULT:!kDHE") != 1) {
+        std::fprintf(stderr, "tls-floor-bench: cannot make the TLS context\n");
         return nullptr;
     }
     SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION);
+    SSL_CTX_set_security_level(context.get(), 2);
+    SSL_CTX_set_max_cert_list(context.get(), 1024 * 1024);
     SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
     // The exchange takes a close without close_notify as the end of the
     // reply, so the floor does too.
     SSL_CTX_set_options(context.get(), SSL_OP_IGNORE_UNEXPECTED_EOF);
-    const int loaded = trustFile.empty()
-                           ? SSL_CTX_set_default_verify_paths(context.get())
-                           : SSL_CTX_load_verify_locations(context.get(), trustFile.c_str(), nullptr);
+    const int loaded =
+        trustFile.empty()
+            ? SSL_CTX_set_default_verify_paths(context.get())
+            : SSL_CTX_load_verify_locations(context.get(), trustFile.c_str(), nullptr);
     if (loaded != 1) {
         std::fprintf(stderr, "tls-floor-bench: cannot read the trusted certificates %s\n",
                      trustFile.c_str());
         return nullptr;
+    }
+    if (!trustFile.empty()) {
+        X509_STORE_set_flags(SSL_CTX_get_cert_store(context.get()), X509_V_FLAG_PARTIAL_CHAIN);
     }
     return context;
 }
@@ -94,6 +104,10 @@ class TlsFloorExchange {
           m_request(std::move(request)) {
         in_addr ignored{};
         m_hostIsIp = inet_pton(AF_INET, m_host.c_str(), &ignored) == 1;
+        // Neither a server name nor a certificate's names carry a final dot.
+        if (!m_hostIsIp && m_host.ends_with('.')) {
+            m_host.pop_back();
+        }
         m_reply.reserve(4096);
     }
 
@@ -108,8 +122,8 @@ class TlsFloorExchange {
         const timeval limit{30, 0};
         setsockopt(socket.Fd(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         setsockopt(socket.Fd(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-        if (connect(socket.Fd(), reinterpret_cast<const sockaddr*>(&m_gateway),
-                    sizeof m_gateway) != 0) {
+        if (connect(socket.Fd(), reinterpret_cast<const sockaddr*>(&m_gateway), sizeof m_gateway) !=
+            0) {
             m_noteFailure("connect");
             return false;
         }
