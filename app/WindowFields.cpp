@@ -40,7 +40,7 @@ Text EncodeField(const QString& text, const QString& fieldName, bool secret) {
     if (!secret) {
         message += u' ' + CodePointName(*encoded.unrepresentable);
     }
-    throw Failure(EncodeCodePage950(message.toStdU16String()).bytes);
+    throw Failure::Input(EncodeCodePage950(message.toStdU16String()).bytes);
 }
 
 WindowFields::WindowFields(FieldControls controls) : m_controls(controls) {

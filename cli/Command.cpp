@@ -4,6 +4,7 @@
 #include "cli/Interrupt.h"
 #include "cli/PreSendCheck.h"
 #include "cli/UsageError.h"
+#include "sending/SendRun.h"
 
 #include <clocale>
 #include <cstdio>

@@ -4,6 +4,7 @@
 #include "cli/UsageError.h"
 #include "sending/CodePage.h"
 #include "sending/ResultCodes.h"
+#include "sending/SendRun.h"
 #include "sending/http/FormEncoding.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "cli/TextEncoding.h"
 
 #include "cli/UsageError.h"
+#include "sending/AsciiCase.h"
 #include "sending/CodePage.h"
-#include "sending/http/AsciiCase.h"
 
 #include <array>
 #include <cstdio>

@@ -21,7 +21,7 @@ constexpr const char* kFileName = "SMSLog.txt";
 constexpr milliseconds kLockRetry{5};
 
 [[noreturn]] void FailToCreate() {
-    throw Failure(Text("Cannot create file ") + kFileName);
+    throw Failure::File(Text("Cannot create file ") + kFileName);
 }
 
 // Without O_NONBLOCK a FIFO in the file's place would block the open until
@@ -105,7 +105,7 @@ void ActivityLog::Save(const std::filesystem::path& workingDirectory) {
     LockExclusively(file, m_lockWait);
     struct stat before {};
     if (::fstat(file.Get(), &before) != 0) {
-        throw Failure("Stream write error");
+        throw Failure::File("Stream write error");
     }
     Text pending;
     for (std::size_t i = m_saved; i < m_entries.size(); ++i) {
@@ -115,7 +115,7 @@ void ActivityLog::Save(const std::filesystem::path& workingDirectory) {
     const std::size_t written = WriteAll(file, pending);
     if (written < pending.size()) {
         RemoveOwnBytes(file, before.st_size, written);
-        throw Failure("Stream write error");
+        throw Failure::File("Stream write error");
     }
     m_saved = m_entries.size();
 }

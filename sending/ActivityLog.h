@@ -2,6 +2,7 @@
 // The activity log: entries only ever appended, held by the front end for
 // the life of the process, and appended to "SMSLog.txt" by each save.
 
+#include "sending/Failure.h"
 #include "sending/Text.h"
 
 #include <chrono>

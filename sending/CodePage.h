@@ -4,6 +4,7 @@
 // nothing; the window converts its fields on the way in and status texts on
 // the way out, and the result codes compare texts case-insensitively.
 
+#include "sending/Failure.h"
 #include "sending/Text.h"
 
 #include <optional>

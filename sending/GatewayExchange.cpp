@@ -1,8 +1,8 @@
 #include "sending/GatewayExchange.h"
 
+#include "sending/AsciiCase.h"
 #include "sending/Bytes.h"
 #include "sending/ScopedFlag.h"
-#include "sending/http/AsciiCase.h"
 #include "sending/http/Connection.h"
 #include "sending/http/CookieStore.h"
 #include "sending/http/ExchangeFailures.h"
@@ -133,7 +133,7 @@ void GatewayExchange::Impl::OpenTunnel(const Url& gateway) {
     const ReplyHead head = reader.ReadFinalHead(settings.readTimeout, [](const ReplyHead&) {});
     if (!head.statusCode || *head.statusCode < 200 || *head.statusCode > 299) {
         connection->Close();
-        throw Failure(MaskControlBytes(head.statusLine));
+        throw Failure::StatusLine(MaskControlBytes(head.statusLine));
     }
 }
 
@@ -182,10 +182,10 @@ void GatewayExchange::Impl::ReadReply(ReplyReader& reader, const ReplyHead& head
         }
         // The status line becomes the logged and shown message, so its bare
         // CRs and other control bytes must not reach either.
-        throw Failure(MaskControlBytes(head.statusLine));
+        throw Failure::StatusLine(MaskControlBytes(head.statusLine));
     }
     if (head.closedInHead) {
-        throw Failure(FailureText(ExchangeFailure::UndefinedSituation));
+        throw Failure(ExchangeFailure::UndefinedSituation);
     }
     if (*head.statusCode != 204) {
         reader.ReadBody(head, settings.readTimeout, &replyText);
@@ -213,7 +213,7 @@ void GatewayExchange::PostRequest(const Text& userName, const Text& password, co
     // Entered again from the idle hook, a post would take the connection
     // from under the one that waits; it is refused instead.
     if (impl.busy) {
-        throw Failure(SocketErrorMessage(kAlreadyInProgress));
+        throw Failure::Socket(kAlreadyInProgress);
     }
     // Marks the exchange as waiting, so that a DropConnection from the idle
     // hook gives up the wait instead of pulling the connection from under it.

@@ -3,7 +3,7 @@
 // directly or through an HTTP proxy, over TCP or TLS, and the reply text or
 // failure message.
 
-#include "sending/BuildSettings.h"
+#include "sending/Failure.h"
 #include "sending/Text.h"
 
 #include <chrono>
@@ -19,12 +19,18 @@ namespace httpsms {
 // core knows nothing of the window.
 using IdleHook = std::function<void()>;
 
+// What this build was configured with (HTTPSMS_GATEWAY_URL and
+// HTTPSMS_CA_FILE), set in one place so that a change to them rebuilds one
+// file rather than everything that includes this header.
+Text BuiltInGatewayAddress();
+Text BuiltInTrustedCertificates();
+
 struct ExchangeSettings {
     // An https address is verified against `trustedCertificates` (PEM text)
     // or, when that is empty, against the system's trust store; there is no
     // way to skip the verification.
-    Text sendAddress = HTTPSMS_DEFAULT_GATEWAY_URL;
-    Text trustedCertificates = HTTPSMS_TRUSTED_CERTIFICATES;
+    Text sendAddress = BuiltInGatewayAddress();
+    Text trustedCertificates = BuiltInTrustedCertificates();
     std::chrono::milliseconds readTimeout{30000};
     std::chrono::milliseconds connectTimeout{30000};
     std::chrono::milliseconds failureBodyTimeout{2000};

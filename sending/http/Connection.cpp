@@ -13,7 +13,7 @@ constexpr int kTimedOut = 10060;
 constexpr int kHostNotFound = 11001;
 
 [[noreturn]] void ThrowSocketError(int number) {
-    throw Failure(SocketErrorMessage(number));
+    throw Failure::Socket(number);
 }
 
 [[noreturn]] void ThrowSocketError(const asio::error_code& error) {
@@ -59,7 +59,7 @@ void Connection::Open(const Text& host, int port) {
     if (!connected) {
         AbandonPending(done);
         Close();
-        throw Failure(FailureText(ExchangeFailure::ConnectTimedOut));
+        throw Failure(ExchangeFailure::ConnectTimedOut);
     }
     if (error) {
         Close();
@@ -130,7 +130,7 @@ bool Connection::ReadSome(std::string& into, std::size_t limit, std::chrono::mil
     }
     into.resize(kept + received);
     if (!finished) {
-        throw Failure(FailureText(ExchangeFailure::ReadTimeout));
+        throw Failure(ExchangeFailure::ReadTimeout);
     }
     if (error == asio::error::eof) {
         m_peerClosed = true;
@@ -166,7 +166,7 @@ bool Connection::WaitFor(const bool& done, std::chrono::milliseconds limit,
         if (now >= deadline) {
             if (deadline == m_totalDeadline) {
                 AbandonPending(done);
-                throw Failure(FailureText(ExchangeFailure::ReadTimeout));
+                throw Failure(ExchangeFailure::ReadTimeout);
             }
             return false;
         }

@@ -3,6 +3,7 @@
 // slices so that the idle hook keeps the window serviced and a cancel takes
 // effect within one slice.
 
+#include "sending/Failure.h"
 #include "sending/Text.h"
 #include "sending/http/Transport.h"
 

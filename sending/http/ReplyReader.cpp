@@ -1,7 +1,7 @@
 #include "sending/http/ReplyReader.h"
 
+#include "sending/AsciiCase.h"
 #include "sending/Text.h"
-#include "sending/http/AsciiCase.h"
 #include "sending/http/ExchangeFailures.h"
 
 #include <algorithm>
@@ -65,7 +65,7 @@ Text FinalCoding(const ReplyHead& head) {
 }
 
 [[noreturn]] void Fail(ExchangeFailure failure) {
-    throw Failure(FailureText(failure));
+    throw Failure(failure);
 }
 
 } // namespace

@@ -26,9 +26,8 @@ TlsContext::TlsContext(const Text& trustedCertificates)
         m_context.add_certificate_authority(asio::buffer(trustedCertificates), error);
     }
     if (error) {
-        throw Failure(
-            TlsFailureMessage(TlsFailure::CertificateVerification,
-                              "cannot read the trusted certificates: " + OpenSslReason(error)));
+        throw Failure::Tls(TlsFailure::CertificateVerification,
+                           "cannot read the trusted certificates: " + OpenSslReason(error));
     }
 }
 

@@ -3,6 +3,7 @@
 // verification that cannot be switched off, the trusted certificates, and
 // the session the last connection left for the next one to resume.
 
+#include "sending/Failure.h"
 #include "sending/Text.h"
 
 #include <asio/ssl.hpp>

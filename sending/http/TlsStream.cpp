@@ -54,7 +54,7 @@ void TlsStream::Handshake(const Text& host, int port, std::chrono::milliseconds 
         done = true;
     });
     if (!m_connection.Await(done, limit)) {
-        throw Failure(FailureText(ExchangeFailure::ReadTimeout));
+        throw Failure(ExchangeFailure::ReadTimeout);
     }
     if (error) {
         m_context.ForgetSession();
@@ -65,24 +65,24 @@ void TlsStream::Handshake(const Text& host, int port, std::chrono::milliseconds 
 
 void TlsStream::ThrowHandshakeFailure(const asio::error_code& error) {
     if (error == asio::ssl::error::stream_truncated || error == asio::error::eof) {
-        throw Failure(TlsFailureMessage(TlsFailure::Handshake, UnexpectedEofReason()));
+        throw Failure::Tls(TlsFailure::Handshake, UnexpectedEofReason());
     }
     if (!IsTlsError(error)) {
-        throw Failure(SocketErrorMessage(SocketErrorNumber(error)));
+        throw Failure::Socket(SocketErrorNumber(error));
     }
     const long verified = SSL_get_verify_result(m_stream.native_handle());
     if (verified != X509_V_OK) {
-        throw Failure(TlsFailureMessage(TlsFailure::CertificateVerification,
-                                        X509_verify_cert_error_string(verified)));
+        throw Failure::Tls(TlsFailure::CertificateVerification,
+                           X509_verify_cert_error_string(verified));
     }
-    throw Failure(TlsFailureMessage(TlsFailure::Handshake, OpenSslReason(error)));
+    throw Failure::Tls(TlsFailure::Handshake, OpenSslReason(error));
 }
 
 void TlsStream::ThrowStreamFailure(const asio::error_code& error) {
     if (!IsTlsError(error)) {
-        throw Failure(SocketErrorMessage(SocketErrorNumber(error)));
+        throw Failure::Socket(SocketErrorNumber(error));
     }
-    throw Failure(TlsFailureMessage(TlsFailure::Record, OpenSslReason(error)));
+    throw Failure::Tls(TlsFailure::Record, OpenSslReason(error));
 }
 
 void TlsStream::Write(std::string_view bytes) {
@@ -94,7 +94,7 @@ void TlsStream::Write(std::string_view bytes) {
                           done = true;
                       });
     if (!m_connection.Await(done, m_connection.Timing().writeTimeout)) {
-        throw Failure(SocketErrorMessage(kTimedOut));
+        throw Failure::Socket(kTimedOut);
     }
     if (error) {
         ThrowStreamFailure(error);
@@ -125,7 +125,7 @@ bool TlsStream::ReadSome(std::string& into, std::size_t limit, std::chrono::mill
     }
     into.resize(kept + received);
     if (!finished) {
-        throw Failure(FailureText(ExchangeFailure::ReadTimeout));
+        throw Failure(ExchangeFailure::ReadTimeout);
     }
     if (error == asio::error::eof || error == asio::ssl::error::stream_truncated) {
         m_peerClosed = true;

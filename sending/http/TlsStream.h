@@ -3,6 +3,7 @@
 // Its waits are the connection's: the idle hook runs, a cancel gives the
 // interrupted-call socket error, and a limit gives "Read Timeout".
 
+#include "sending/Failure.h"
 #include "sending/Text.h"
 #include "sending/http/Connection.h"
 #include "sending/http/TlsContext.h"

@@ -5,7 +5,7 @@
 #include "app/ErrorDisplay.h"
 #include "app/SMS.h"
 #include "sending/CodePage.h"
-#include "tests/sending/TempDirectory.h"
+#include "tests/support/TempDirectory.h"
 
 #include <QApplication>
 #include <QStringList>

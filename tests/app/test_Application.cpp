@@ -3,7 +3,7 @@
 
 #include "app/ErrorDisplay.h"
 #include "app/TApplication.h"
-#include "sending/Text.h"
+#include "sending/Failure.h"
 
 #include <QTest>
 #include <new>
@@ -26,7 +26,7 @@ class FailingReceiver : public QObject {
         }
         handled = true;
         if (m_kind == Kind::Failure) {
-            throw Failure("Socket Error # 10061\r\nConnection refused");
+            throw Failure::Socket(10061);
         }
         if (m_kind == Kind::BadAlloc) {
             throw std::bad_alloc();

@@ -4,7 +4,7 @@
 
 #include "FormFixture.h"
 #include "app/TBitBtn.h"
-#include "tests/sending/LoopbackServer.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

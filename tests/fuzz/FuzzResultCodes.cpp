@@ -5,7 +5,7 @@
 #include "sending/CodePage.h"
 #include "sending/ResultCodes.h"
 #include "tests/fuzz/FuzzCheck.h"
-#include "tests/sending/TempDirectory.h"
+#include "tests/support/TempDirectory.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #include "tests/peers/PeerDaemons.h"
 
 #include "tests/peers/RawClient.h"
-#include "tests/sending/LoopbackServer.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <algorithm>
 #include <cerrno>

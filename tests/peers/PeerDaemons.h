@@ -4,8 +4,8 @@
 // its own, and stopped by pid when the object goes.
 
 #include "tests/peers/PeerProcess.h"
-#include "tests/sending/TempDirectory.h"
-#include "tests/sending/TestCertificates.h"
+#include "tests/support/TempDirectory.h"
+#include "tests/support/TestCertificates.h"
 
 #include <filesystem>
 #include <memory>

@@ -2,8 +2,8 @@
 #include "tests/peers/PeerDaemons.h"
 #include "tests/peers/ProxyKinds.h"
 #include "tests/peers/RawClient.h"
-#include "tests/sending/LoopbackServer.h"
-#include "tests/sending/PostOutcome.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/PostOutcome.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -1,5 +1,5 @@
 #include "sending/ActivityLog.h"
-#include "tests/sending/TempDirectory.h"
+#include "tests/support/TempDirectory.h"
 
 #include <chrono>
 #include <csignal>

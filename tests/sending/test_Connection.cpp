@@ -1,7 +1,7 @@
 #include "sending/http/Connection.h"
 #include "sending/http/ExchangeFailures.h"
-#include "tests/sending/LoopbackServer.h"
 #include "tests/sending/StepClock.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

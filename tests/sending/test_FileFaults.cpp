@@ -7,9 +7,9 @@
 #include "sending/GatewayExchange.h"
 #include "sending/ResultCodes.h"
 #include "sending/SendRun.h"
-#include "tests/sending/LoopbackServer.h"
-#include "tests/sending/PostOutcome.h"
-#include "tests/sending/TempDirectory.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/PostOutcome.h"
+#include "tests/support/TempDirectory.h"
 
 #include <fcntl.h>
 #include <functional>

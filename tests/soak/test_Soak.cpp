@@ -1,7 +1,7 @@
 #include "sending/GatewayExchange.h"
-#include "tests/sending/LoopbackServer.h"
-#include "tests/sending/PostOutcome.h"
-#include "tests/sending/TestCertificates.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/PostOutcome.h"
+#include "tests/support/TestCertificates.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "tests/sending/LoopbackServer.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

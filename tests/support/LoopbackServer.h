@@ -7,7 +7,7 @@
 // that test targets other than sending-tests can compile it in as well.
 
 #include "sending/Text.h"
-#include "tests/sending/ServerIdentity.h"
+#include "tests/support/ServerIdentity.h"
 
 #include <atomic>
 #include <chrono>

@@ -3,8 +3,8 @@
 // tests need, made with the `openssl` command in a temporary directory when
 // first asked for. Nothing goes near the system's trust store.
 
-#include "tests/sending/ServerIdentity.h"
-#include "tests/sending/TempDirectory.h"
+#include "tests/support/ServerIdentity.h"
+#include "tests/support/TempDirectory.h"
 
 #include <filesystem>
 #include <string>

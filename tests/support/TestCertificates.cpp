@@ -1,4 +1,4 @@
-#include "tests/sending/TestCertificates.h"
+#include "tests/support/TestCertificates.h"
 
 #include <fcntl.h>
 #include <memory>
