@@ -7,15 +7,14 @@
 namespace httpsms {
 
 NetworkDialer::NetworkDialer(NetworkDialerSettings settings)
-    : m_settings(std::move(settings)),
-      m_connection(
-          m_settings.timing,
-          [this] {
-              if (m_idle) {
-                  m_idle();
-              }
-          },
-          m_settings.lookup) {}
+    : m_settings(std::move(settings)), m_connection(
+                                           m_settings.timing,
+                                           [this] {
+                                               if (m_idle) {
+                                                   m_idle();
+                                               }
+                                           },
+                                           m_settings.lookup) {}
 
 NetworkDialer::~NetworkDialer() {
     Close();
@@ -59,8 +58,7 @@ std::string NetworkDialer::OpenTunnel(const Route& route) {
     ReplyLimits limits;
     limits.maxLineLength = m_settings.maxLineLength;
     ReplyReader reader(m_connection, limits);
-    const ReplyHead head =
-        reader.ReadFinalHead(m_settings.readTimeout, [](const ReplyHead&) {});
+    const ReplyHead head = reader.ReadFinalHead(m_settings.readTimeout, [](const ReplyHead&) {});
     if (!head.statusCode || *head.statusCode < 200 || *head.statusCode > 299) {
         throw Failure::StatusLine(MaskControlBytes(head.statusLine));
     }
