@@ -27,13 +27,16 @@ constexpr milliseconds kLockRetry{5};
 // Without O_NONBLOCK a FIFO in the file's place would block the open until
 // a reader came, and the window with it. Only a regular file, or a
 // character device such as /dev/null, takes the entries; once that is
-// known, writes may block again as for any file.
+// known, writes may block again as for any file. Whoever can write a shared
+// folder could put a symbolic link or a hard link there in the log's name
+// and make us append to any file we may write, so neither is taken.
 FileDescriptor OpenForAppending(const std::filesystem::path& path) {
     FileDescriptor file(::open(
-        path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644));
+        path.c_str(),
+        O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0644));
     struct stat status {};
     if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 ||
-        !(S_ISREG(status.st_mode) || S_ISCHR(status.st_mode))) {
+        !(S_ISREG(status.st_mode) || S_ISCHR(status.st_mode)) || status.st_nlink > 1) {
         FailToCreate();
     }
     const int flags = ::fcntl(file.Get(), F_GETFL);

@@ -26,7 +26,8 @@ class ActivityLog {
     // holds an exclusive lock (flock) on the file, so processes sharing the
     // folder keep each other's entries whole and in one piece. Fails with
     // "Cannot create file SMSLog.txt" (no regular file or character device
-    // there, never blocking on a FIFO; or the lock not had within
+    // there, never blocking on a FIFO; a symbolic link, or a file with more
+    // than one hard link; or the lock not had within
     // `lockWait`) or "Stream write error" (whatever of this save reached the
     // file is removed again); the entries then stay unwritten for the next
     // save.
