@@ -45,20 +45,6 @@ void DiscardBody(ReplyReader& reader, const Transport& connection, const ReplyHe
     }
 }
 
-NetworkDialerSettings DialerSettings(const ExchangeSettings& settings) {
-    NetworkDialerSettings dialer;
-    dialer.timing.connectTimeout = settings.connectTimeout;
-    dialer.timing.connectSlice = settings.connectSlice;
-    dialer.timing.idleSlice = settings.idleSlice;
-    dialer.timing.writeTimeout = settings.readTimeout;
-    dialer.timing.totalTimeout = settings.postTimeout;
-    dialer.timing.clock = settings.clock;
-    dialer.trustedCertificates = settings.trustedCertificates;
-    dialer.readTimeout = settings.readTimeout;
-    dialer.maxLineLength = settings.maxLineLength;
-    return dialer;
-}
-
 } // namespace
 
 struct GatewayExchange::Impl {

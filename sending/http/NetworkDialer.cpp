@@ -1,20 +1,36 @@
 #include "sending/http/NetworkDialer.h"
 
 #include "sending/Bytes.h"
+#include "sending/GatewayExchange.h"
 #include "sending/http/ReplyReader.h"
 #include "sending/http/RequestHead.h"
 
 namespace httpsms {
 
+NetworkDialerSettings DialerSettings(const ExchangeSettings& settings) {
+    NetworkDialerSettings dialer;
+    dialer.timing.connectTimeout = settings.connectTimeout;
+    dialer.timing.connectSlice = settings.connectSlice;
+    dialer.timing.idleSlice = settings.idleSlice;
+    dialer.timing.writeTimeout = settings.readTimeout;
+    dialer.timing.totalTimeout = settings.postTimeout;
+    dialer.timing.clock = settings.clock;
+    dialer.trustedCertificates = settings.trustedCertificates;
+    dialer.readTimeout = settings.readTimeout;
+    dialer.maxLineLength = settings.maxLineLength;
+    return dialer;
+}
+
 NetworkDialer::NetworkDialer(NetworkDialerSettings settings)
-    : m_settings(std::move(settings)), m_connection(
-                                           m_settings.timing,
-                                           [this] {
-                                               if (m_idle) {
-                                                   m_idle();
-                                               }
-                                           },
-                                           m_settings.lookup) {}
+    : m_settings(std::move(settings)),
+      m_connection(
+          m_settings.timing, [this] { CallIdle(); }, m_settings.lookup) {}
+
+void NetworkDialer::CallIdle() const {
+    if (m_idle) {
+        m_idle();
+    }
+}
 
 NetworkDialer::~NetworkDialer() {
     Close();

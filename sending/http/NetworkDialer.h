@@ -25,6 +25,11 @@ struct NetworkDialerSettings {
     NameLookup lookup = LookUpSystemName;
 };
 
+struct ExchangeSettings;
+
+// The exchange's limits, trust and line length, for its waits here.
+NetworkDialerSettings DialerSettings(const ExchangeSettings& settings);
+
 class NetworkDialer : public Dialer {
   public:
     explicit NetworkDialer(NetworkDialerSettings settings);
@@ -40,6 +45,7 @@ class NetworkDialer : public Dialer {
 
   private:
     std::string OpenTunnel(const Route& route);
+    void CallIdle() const;
 
     NetworkDialerSettings m_settings;
     std::function<void()> m_idle;

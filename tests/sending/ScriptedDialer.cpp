@@ -40,7 +40,8 @@ class ScriptedDialer::Connection : public Transport {
                 return false;
             }
             // The last slice of a wait ends it without a call of the hook.
-            const auto slices = (timeout + m_idleSlice - std::chrono::milliseconds(1)) / m_idleSlice;
+            const auto slices =
+                (timeout + m_idleSlice - std::chrono::milliseconds(1)) / m_idleSlice;
             Idle(static_cast<int>(std::max<std::int64_t>(slices, 1) - 1));
             ThrowIfCancelled();
             throw Failure(ExchangeFailure::ReadTimeout);

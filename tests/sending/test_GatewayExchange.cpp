@@ -1,5 +1,6 @@
 #include "sending/GatewayExchange.h"
 #include "sending/http/ExchangeFailures.h"
+#include "sending/http/NetworkDialer.h"
 #include "tests/sending/ScriptedDialer.h"
 #include "tests/sending/StepClock.h"
 #include "tests/support/LoopbackServer.h"
@@ -271,7 +272,11 @@ TEST(GatewayExchangeTest, PeersThatCannotBeReached) {
     };
     for (const PeerCase& c : cases) {
         SCOPED_TRACE(c.sendAddress + " via " + c.proxyHost + ":" + std::to_string(c.proxyPort));
-        GatewayExchange exchange(ShortLimits(c.sendAddress));
+        const ExchangeSettings settings = ShortLimits(c.sendAddress);
+        // Names known to no resolver, without asking one.
+        NetworkDialerSettings dialing = DialerSettings(settings);
+        dialing.lookup = [](const Text&) { return std::optional<asio::ip::address_v4>(); };
+        GatewayExchange exchange(settings, std::make_unique<NetworkDialer>(dialing));
         exchange.ApplyProxy(c.proxyHost, c.proxyPort, "", "");
         const PostOutcome outcome = Post(exchange, kDemo);
         EXPECT_EQ(outcome.failure, c.failure);
