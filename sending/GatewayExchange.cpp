@@ -222,4 +222,8 @@ void GatewayExchange::Cancel() {
     m_impl->dialer->Cancel();
 }
 
+std::size_t EncodedMessageSize(std::string_view message) {
+    return EncodeFormValue(message).size();
+}
+
 } // namespace httpsms
