@@ -25,8 +25,7 @@ void PrintTo(const SameFieldsCase& row, std::ostream* out) {
     *out << row.name;
 }
 
-class WindowsProgramTest : public CommandTest,
-                           public testing::WithParamInterface<SameFieldsCase> {
+class WindowsProgramTest : public CommandTest, public testing::WithParamInterface<SameFieldsCase> {
   protected:
     struct Outcome {
         ProcessResult process;
@@ -76,16 +75,16 @@ TEST_P(WindowsProgramTest, SendsTheSameRequestsAndLogsTheSameEntriesAsLinux) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, WindowsProgramTest,
-    testing::Values(
-        SameFieldsCase{"ThroughTheGatewayAsProxy",
-                       {"-u", "acme01", "-m", "\xE5\x81\x9C\xE9\x9B\xBB 22:00 & more",
-                        "--encoding", "utf-8", "--proxy", "PROXY", "0912345678", "+886912345678"},
-                       {kPasswordVariable}},
-        SameFieldsCase{"WithTheProxysCredentials",
-                       {"-u", "acme01", "-m", "line one\nline two", "--proxy", "PROXY",
-                        "--proxy-user", "alice", "--proxy-password-file", "proxy-password.txt",
-                        "0912345678", "0987654321"},
-                       {kPasswordVariable}}),
+    testing::Values(SameFieldsCase{"ThroughTheGatewayAsProxy",
+                                   {"-u", "acme01", "-m", "\xE5\x81\x9C\xE9\x9B\xBB 22:00 & more",
+                                    "--encoding", "utf-8", "--proxy", "PROXY", "0912345678",
+                                    "+886912345678"},
+                                   {kPasswordVariable}},
+                    SameFieldsCase{"WithTheProxysCredentials",
+                                   {"-u", "acme01", "-m", "line one\nline two", "--proxy", "PROXY",
+                                    "--proxy-user", "alice", "--proxy-password-file",
+                                    "proxy-password.txt", "0912345678", "0987654321"},
+                                   {kPasswordVariable}}),
     [](const testing::TestParamInfo<SameFieldsCase>& row) { return std::string(row.param.name); });
 
 } // namespace
