@@ -19,7 +19,7 @@ std::u16string CodePointName(char32_t character) {
 } // namespace
 
 Text EncodeField(std::u16string_view text, std::u16string_view fieldName, bool secret) {
-    Cp950Encoding encoded = EncodeCodePage950(text);
+    EncodeCodePage950Result encoded = EncodeCodePage950(text);
     if (!encoded.unrepresentable) {
         return std::move(encoded.bytes);
     }

@@ -9,7 +9,6 @@
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 
 namespace httpsms {
 namespace {
@@ -50,8 +49,8 @@ FileDescriptor OpenForAppending(const std::filesystem::path& path) {
 // past `wait` belongs to a program that keeps the file to itself, which
 // fails like a file that cannot be opened. Where the file system has no
 // locks at all, the save appends unlocked rather than not at all.
-void LockExclusively(const FileDescriptor& file, milliseconds wait) {
-    const steady_clock::time_point deadline = steady_clock::now() + wait;
+void LockExclusively(const FileDescriptor& file, milliseconds wait, const LockClock& clock) {
+    const steady_clock::time_point deadline = clock.now() + wait;
     while (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) {
             continue;
@@ -59,11 +58,11 @@ void LockExclusively(const FileDescriptor& file, milliseconds wait) {
         if (errno != EWOULDBLOCK) {
             return;
         }
-        const steady_clock::time_point now = steady_clock::now();
+        const steady_clock::time_point now = clock.now();
         if (now >= deadline) {
             FailToCreate();
         }
-        std::this_thread::sleep_for(std::min<steady_clock::duration>(kLockRetry, deadline - now));
+        clock.pause(std::min(kLockRetry, std::chrono::ceil<milliseconds>(deadline - now)));
     }
 }
 
@@ -98,9 +97,9 @@ void RemoveOwnBytes(const FileDescriptor& file, off_t sizeBefore, std::size_t wr
 } // namespace
 
 void AppendToLogFile(const std::filesystem::path& path, std::string_view bytes,
-                     milliseconds lockWait) {
+                     milliseconds lockWait, const LockClock& clock) {
     const FileDescriptor file = OpenForAppending(path);
-    LockExclusively(file, lockWait);
+    LockExclusively(file, lockWait, clock);
     struct stat before {};
     if (::fstat(file.Get(), &before) != 0) {
         throw Failure::File("Stream write error");

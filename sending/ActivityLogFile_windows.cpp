@@ -4,7 +4,6 @@
 #include "sending/Text.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace httpsms {
 namespace {
@@ -37,8 +36,8 @@ FileHandle OpenForAppending(const std::filesystem::path& path) {
 // As on Linux: another save holds the lock only for its append, so one held
 // past `wait` belongs to a program that keeps the file to itself. A file
 // that cannot be locked at all (a device) is appended to unlocked.
-void LockExclusively(const FileHandle& file, milliseconds wait) {
-    const steady_clock::time_point deadline = steady_clock::now() + wait;
+void LockExclusively(const FileHandle& file, milliseconds wait, const LockClock& clock) {
+    const steady_clock::time_point deadline = clock.now() + wait;
     for (;;) {
         OVERLAPPED whole{};
         if (LockFileEx(file.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
@@ -48,11 +47,11 @@ void LockExclusively(const FileHandle& file, milliseconds wait) {
         if (GetLastError() != ERROR_LOCK_VIOLATION) {
             return;
         }
-        const steady_clock::time_point now = steady_clock::now();
+        const steady_clock::time_point now = clock.now();
         if (now >= deadline) {
             FailToCreate();
         }
-        std::this_thread::sleep_for(std::min<steady_clock::duration>(kLockRetry, deadline - now));
+        clock.pause(std::min(kLockRetry, std::chrono::ceil<milliseconds>(deadline - now)));
     }
 }
 
@@ -92,9 +91,9 @@ void RemoveOwnBytes(const FileHandle& file, LONGLONG sizeBefore, std::size_t wri
 } // namespace
 
 void AppendToLogFile(const std::filesystem::path& path, std::string_view bytes,
-                     milliseconds lockWait) {
+                     milliseconds lockWait, const LockClock& clock) {
     const FileHandle file = OpenForAppending(path);
-    LockExclusively(file, lockWait);
+    LockExclusively(file, lockWait, clock);
     LARGE_INTEGER before{};
     if (IsDiskFile(file)) {
         const LARGE_INTEGER none{};

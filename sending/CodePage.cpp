@@ -53,7 +53,7 @@ Text AsciiBytes(std::u16string_view text) {
 
 } // namespace
 
-Cp950Encoding EncodeCodePage950(std::u16string_view text) {
+EncodeCodePage950Result EncodeCodePage950(std::u16string_view text) {
     if (IsAscii(text)) {
         return {AsciiBytes(text), std::nullopt};
     }
@@ -82,7 +82,7 @@ std::optional<std::u16string> DecodeCharacterSet(const char* name, std::string_v
     return text;
 }
 
-bool EqualIgnoringCase(std::string_view left, std::string_view right) {
+bool EqualsIgnoringUnicodeCase(std::string_view left, std::string_view right) {
     if (const auto verdict = CompareAsciiPrefix(left, right)) {
         return *verdict;
     }

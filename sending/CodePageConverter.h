@@ -10,7 +10,7 @@
 
 namespace httpsms::converter {
 
-Cp950Encoding EncodeCp950(std::u16string_view text);
+EncodeCodePage950Result EncodeCp950(std::u16string_view text);
 Text EncodeCp950Replacing(std::u16string_view text);
 // Invalid bytes become U+FFFD.
 std::u16string DecodeCp950(std::string_view bytes);

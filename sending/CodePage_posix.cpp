@@ -113,7 +113,7 @@ char32_t FirstInvalidCharacter(UConverter* converter) {
 
 namespace converter {
 
-Cp950Encoding EncodeCp950(std::u16string_view text) {
+EncodeCodePage950Result EncodeCp950(std::u16string_view text) {
     UConverter* converter = ThreadConverter();
     Text bytes;
     const UErrorCode status = Encode(converter, text, UCNV_FROM_U_CALLBACK_STOP, bytes);

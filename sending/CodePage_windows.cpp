@@ -177,7 +177,7 @@ std::optional<UINT> CodePageNamed(const char* name) {
 
 namespace converter {
 
-Cp950Encoding EncodeCp950(std::u16string_view text) {
+EncodeCodePage950Result EncodeCp950(std::u16string_view text) {
     Text bytes;
     bool defaulted = false;
     if (!FromUtf16(kCodePage950, text, "?", bytes, &defaulted)) {

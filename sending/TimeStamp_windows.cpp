@@ -93,7 +93,7 @@ std::optional<Text> SeparatorOf(const std::wstring& between) {
         (type & (C1_ALPHA | C1_DIGIT | C1_SPACE | C1_CNTRL)) != 0) {
         return std::nullopt;
     }
-    Cp950Encoding encoded = EncodeCodePage950(Utf16(between));
+    EncodeCodePage950Result encoded = EncodeCodePage950(Utf16(between));
     if (encoded.unrepresentable) {
         return std::nullopt;
     }

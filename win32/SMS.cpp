@@ -103,16 +103,13 @@ void RegisterFormClass() {
 } // namespace
 
 TForm1::TForm1(FormSeams seams)
-    : IdHTTP1(seams.exchange), m_runSeams(std::move(seams.run)),
-      m_openAddress(std::move(seams.openAddress)) {
+    : IdHTTP1(seams.exchange), m_runSeams(WithWindowCallbacks(std::move(seams.run))),
+      m_openAddress(std::move(seams.openAddress)), m_run(IdHTTP1, Memo1, LogList, m_runSeams) {
     if (!m_openAddress) {
         m_openAddress = [](HWND owner, const wchar_t* address) {
             ShellExecuteW(owner, L"open", address, nullptr, nullptr, SW_SHOWNORMAL);
         };
     }
-    m_runSeams.showStatus = [this](const Text& status) { ShowStatus(status); };
-    // A close made during the pause is seen before the next request is sent.
-    m_runSeams.processEvents = [this] { IdAntiFreeze1(); };
     IdHTTP1.SetIdleHook([this] { IdAntiFreeze1(); });
     TApplication::Initialize();
     CreateWindowFrame();
@@ -317,20 +314,23 @@ void TForm1::FormCreate() {
     }
 }
 
+SendRunSeams TForm1::WithWindowCallbacks(SendRunSeams seams) {
+    seams.showStatus = [this](const Text& status) { ShowStatus(status); };
+    // A close made during the pause is seen before the next request is sent.
+    seams.processEvents = [this] { IdAntiFreeze1(); };
+    return seams;
+}
+
+// A second send command while a run is in progress reaches the run, which
+// ignores it without reading a field.
 void TForm1::BitBtn1Click() {
-    if (m_run != nullptr) {
-        return;
-    }
     WindowFields fields({SMSUser, SMSPwd, SendToNo, SendMsg, ProxyHost, ProxyPort.Handle(),
                          ProxyUser, ProxyPwd, &m_recipientsVersion});
-    SendRun run(IdHTTP1, Memo1, LogList, m_runSeams);
-    m_run = &run;
     try {
-        run.Perform(fields);
+        m_run.Perform(fields);
     } catch (...) {
         ErrorDisplay::ShowCurrentException(m_handle);
     }
-    m_run = nullptr;
     if (m_closeRequested) {
         m_closeRequested = false;
         Close();
@@ -357,9 +357,9 @@ void TForm1::IdAntiFreeze1() {
 // A close while a run waits gives the exchange up and lets the run finish
 // its clean-up (log entry, save) before the window really closes.
 void TForm1::Close() {
-    if (m_run != nullptr) {
+    if (m_run.InProgress()) {
         m_closeRequested = true;
-        m_run->Cancel();
+        m_run.Cancel();
         return;
     }
     DestroyWindow(m_handle);

@@ -14,10 +14,6 @@
 #include <vector>
 #include <windows.h>
 
-namespace httpsms {
-class SendRun;
-}
-
 namespace httpsms::win32 {
 
 // What the window hands its exchange and its send runs. Tests shorten the
@@ -48,7 +44,7 @@ class TForm1 {
     // Opens the sign-up page through the shell; the outcome is not looked at.
     void Label2Click();
 
-    bool SendRunInProgress() const { return m_run != nullptr; }
+    bool SendRunInProgress() const { return m_run.InProgress(); }
 
     HWND Panel1 = nullptr;
     HWND StatusBar1 = nullptr;
@@ -111,6 +107,8 @@ class TForm1 {
     // Processes the window's pending messages while a request waits and
     // before each request.
     void IdAntiFreeze1();
+    // The seams given, with the window's status line and message processing.
+    SendRunSeams WithWindowCallbacks(SendRunSeams seams);
 
     HWND m_handle = nullptr;
     std::vector<Placed> m_placed;
@@ -122,7 +120,9 @@ class TForm1 {
     unsigned m_recipientsVersion = 0;
     SendRunSeams m_runSeams;
     std::function<void(HWND, const wchar_t*)> m_openAddress;
-    SendRun* m_run = nullptr;
+    // One run for the window's life: a second send command while it is in
+    // progress is ignored by the run itself.
+    SendRun m_run;
     bool m_closeRequested = false;
 };
 

@@ -31,6 +31,9 @@ struct ProcessSetup {
     // by itself, as a writer that has more to come; a program stuck reading
     // it then keeps Finish waiting.
     bool holdInput = false;
+    // The command that runs the program, when not the Linux test build: the
+    // Windows one under Wine, say.
+    std::vector<std::string> program{};
 };
 
 class SendProcess {

@@ -11,7 +11,7 @@ namespace {
 // The comparison takes an ASCII text to differ from any text that holds
 // another character without asking ICU; that holds only while no character of
 // the code page folds to ASCII.
-TEST(EqualIgnoringCaseTest, NoCharacterOfTheCodePageFoldsToAscii) {
+TEST(EqualsIgnoringUnicodeCaseTest, NoCharacterOfTheCodePageFoldsToAscii) {
     std::vector<Text> sequences;
     for (int lead = 0x80; lead <= 0xFF; ++lead) {
         sequences.push_back(Text(1, static_cast<char>(lead)));

@@ -1,5 +1,6 @@
 #include "sending/GatewayExchange.h"
 #include "sending/http/ExchangeFailures.h"
+#include "tests/sending/StepClock.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PostOutcome.h"
 #include "tests/support/TempDirectory.h"
@@ -296,7 +297,8 @@ TEST(TlsExchangeTest, ThroughAProxysTunnel) {
 }
 
 // A peer that takes the connection and never answers: the handshake (or the
-// proxy's answer to CONNECT) is a wait like any other.
+// proxy's answer to CONNECT) is a wait like any other. The limit passes on
+// the stepping clock, after a few 1 ms slices of real time.
 TEST(TlsExchangeTest, ASilentPeerIsCancelledOrTimedOut) {
     for (const bool throughProxy : {false, true}) {
         for (const bool cancel : {true, false}) {
@@ -308,7 +310,10 @@ TEST(TlsExchangeTest, ASilentPeerIsCancelledOrTimedOut) {
             ExchangeSettings settings = TrustingTheTestCa(
                 throughProxy ? "https://localhost/api/send"
                              : "https://127.0.0.1:" + std::to_string(server.Port()) + "/");
-            settings.readTimeout = milliseconds(cancel ? 60000 : 100);
+            StepClock clock(milliseconds(50));
+            settings.clock = clock.Function();
+            settings.idleSlice = milliseconds(1);
+            settings.readTimeout = milliseconds(cancel ? 60000 : 1000);
             GatewayExchange exchange(settings);
             if (throughProxy) {
                 exchange.ApplyProxy("127.0.0.1", server.Port(), "", "");
@@ -531,7 +536,10 @@ TEST(TlsExchangeTest, AHostConfigurationCannotLowerTheFloor) {
         {
             GatewayExchange exchange(TrustingTheTestCa(server.Url("/send")));
             std::fprintf(stderr, "[%s]\n", Post(exchange, kDemo).failure.c_str());
-            std::exit(0);
+            // The child's own server thread is still running: leave without
+            // the static destructors that would pull OpenSSL from under it.
+            std::fflush(stderr);
+            std::_Exit(0);
         },
         testing::ExitedWithCode(0),
         "\\[Certificate verification failed: EE certificate key too weak\\.\\]");

@@ -1,0 +1,91 @@
+#include "tests/cli/CommandFixture.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace httpsms::cli {
+namespace {
+
+// The Windows build's program under Wine, given to this build by
+// -DHTTPSMS_WINDOWS_SEND_PROGRAM (what .ci/run does after the Windows build).
+struct WindowsProgram {
+    std::string program = HTTPSMS_WINDOWS_SEND_PROGRAM;
+    std::string wine = HTTPSMS_WINE;
+    std::string prefix = HTTPSMS_WINEPREFIX;
+};
+
+struct SameFieldsCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+};
+
+void PrintTo(const SameFieldsCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class WindowsProgramTest : public CommandTest, public testing::WithParamInterface<SameFieldsCase> {
+  protected:
+    struct Outcome {
+        ProcessResult process;
+        std::vector<Text> requests;
+        std::string log;
+    };
+
+    // One run of `program` (empty: the Linux build) against a fresh gateway
+    // script, in a working directory holding only the result table.
+    Outcome RunWith(std::vector<std::string> program, std::vector<std::string> environment) {
+        std::filesystem::remove(m_directory.Path() / "SMSLog.txt");
+        const std::size_t before = m_gateway.Requests().size();
+        m_gateway.Add(kOkReply);
+        m_gateway.Add(kBadNumberReply);
+        ProcessSetup setup = Setup(GetParam().arguments, std::move(environment));
+        setup.program = std::move(program);
+        Outcome outcome{RunSendProcess(setup), {}, Read("SMSLog.txt")};
+        const std::vector<Text> all = m_gateway.Requests();
+        outcome.requests.assign(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        return outcome;
+    }
+};
+
+// The same fields give the gateway the same bytes, and the log the same
+// entries, time stamps aside: the code page edge, the form encoding and the
+// proxy's credentials are one code on both platforms.
+TEST_P(WindowsProgramTest, SendsTheSameRequestsAndLogsTheSameEntriesAsLinux) {
+    const WindowsProgram windows;
+    if (windows.program.empty()) {
+        GTEST_SKIP() << "configure with -DHTTPSMS_WINDOWS_SEND_PROGRAM=... to run it";
+    }
+    Write("ErrCode.txt", kErrCode);
+    Write("proxy-password.txt", "se&cret\n");
+    std::vector<std::string> environment = GetParam().environment;
+    const Outcome linux = RunWith({}, environment);
+    ASSERT_EQ(linux.process.status, 0) << linux.process.err;
+
+    environment.push_back("WINEPREFIX=" + windows.prefix);
+    environment.push_back("WINEDEBUG=-all");
+    environment.push_back("HOME=" + m_directory.Path().string());
+    const Outcome onWindows = RunWith({windows.wine, windows.program}, environment);
+    EXPECT_EQ(onWindows.process.status, 0) << onWindows.process.err;
+    EXPECT_EQ(onWindows.requests, linux.requests);
+    EXPECT_EQ(WithoutStamps(onWindows.log), WithoutStamps(linux.log));
+    EXPECT_EQ(onWindows.requests.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, WindowsProgramTest,
+    testing::Values(SameFieldsCase{"ThroughTheGatewayAsProxy",
+                                   {"-u", "acme01", "-m", "\xE5\x81\x9C\xE9\x9B\xBB 22:00 & more",
+                                    "--encoding", "utf-8", "--proxy", "PROXY", "0912345678",
+                                    "+886912345678"},
+                                   {kPasswordVariable}},
+                    SameFieldsCase{"WithTheProxysCredentials",
+                                   {"-u", "acme01", "-m", "line one\nline two", "--proxy", "PROXY",
+                                    "--proxy-user", "alice", "--proxy-password-file",
+                                    "proxy-password.txt", "0912345678", "0987654321"},
+                                   {kPasswordVariable}}),
+    [](const testing::TestParamInfo<SameFieldsCase>& row) { return std::string(row.param.name); });
+
+} // namespace
+} // namespace httpsms::cli
