@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <imm.h>
 
 using namespace httpsms;
 using namespace httpsms::win32;
@@ -93,4 +94,30 @@ TEST(ProxyPort, ArrowKeysAndArrowsStepTheValue) {
     fixture.Click(arrows, inside.right / 2, inside.bottom * 3 / 4);
     EXPECT_EQ(TextOf(fixture.port), L"-1");
     EXPECT_EQ(fixture.refusals, 0);
+}
+
+// A commit of the input method's own, as the system's IME sends it.
+TEST(ProxyPort, InputMethodCommitMeetsTheSameFilter) {
+    const struct {
+        const wchar_t* committed;
+        const wchar_t* text;
+        int refusals;
+    } rows[] = {
+        {L"12", L"808012", 0},
+        {L"十二", L"8080", 1},
+    };
+    for (const auto& row : rows) {
+        PortFixture fixture;
+        HIMC context = ImmGetContext(fixture.port);
+        ASSERT_NE(context, nullptr);
+        ImmSetOpenStatus(context, TRUE);
+        const auto bytes = static_cast<DWORD>(wcslen(row.committed) * sizeof(wchar_t));
+        ImmSetCompositionStringW(context, SCS_SETSTR, const_cast<wchar_t*>(row.committed), bytes,
+                                 nullptr, 0);
+        ImmNotifyIME(context, NI_COMPOSITIONSTR, CPS_COMPLETE, 0);
+        ImmReleaseContext(fixture.port, context);
+        fixture.Pump();
+        EXPECT_EQ(TextOf(fixture.port), row.text);
+        EXPECT_EQ(fixture.refusals, row.refusals);
+    }
 }
