@@ -84,6 +84,18 @@ HFONT LinkFont(UINT dpi) {
     return MakeLinkFont(dpi, L"DejaVu Sans Condensed");
 }
 
+// Windows sends no EN_CHANGE for a multi-line edit's WM_SETTEXT, so the
+// recipients' edit counts those itself.
+LRESULT CALLBACK CountSetText(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR version) {
+    if (message == WM_SETTEXT) {
+        ++*reinterpret_cast<unsigned*>(version);
+    } else if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(edit, CountSetText, 2);
+    }
+    return DefSubclassProc(edit, message, wParam, lParam);
+}
+
 void RegisterFormClass() {
     static const bool registered = [] {
         WNDCLASSEXW formClass{};
@@ -186,8 +198,11 @@ void TForm1::CreateRecipientControls() {
                     memo | WS_HSCROLL | ES_AUTOHSCROLL, m_handle, kSendMsg, {222, 90, 211, 112});
     for (HWND edit : {SendToNo, SendMsg}) {
         SetWindowLongPtrW(edit, GWL_EXSTYLE, WS_EX_CLIENTEDGE);
+        SetWindowPos(edit, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
         GiveMultiLineEditKeys(edit);
     }
+    SetWindowSubclass(SendToNo, CountSetText, 2, reinterpret_cast<DWORD_PTR>(&m_recipientsVersion));
 }
 
 void TForm1::CreateAccountControls() {

@@ -240,3 +240,22 @@ TEST(StartAndSend, FieldsCodePage950CannotCarryRefuseTheSend) {
         EXPECT_EQ(StatusLine(fixture), L"");
     }
 }
+
+// Each recipient's line is read when its turn comes, from the edit as it is
+// then, whether the user typed the change or it was put in whole.
+TEST(StartAndSend, RecipientsChangedDuringARunAreReadAfresh) {
+    LoopbackGateway gateway(kSuccess);
+    FormFixture fixture({.withResultCodes = true, .exchange = At(gateway)});
+    fixture.Show();
+    Fill(fixture, L"0911\r\n0922");
+    fixture.duringPause = [&fixture] {
+        SetText(fixture.Control(kSendToNo), L"0911\r\n0933");
+        fixture.duringPause = nullptr;
+    };
+    fixture.Click(fixture.Control(kBitBtn1));
+
+    const std::vector<std::string> requests = gateway.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[1].find("&N=0933&"), std::string::npos);
+    EXPECT_TRUE(fixture.errors.empty());
+}
