@@ -357,12 +357,16 @@ void TForm1::Label2Click() {
 }
 
 // Painted at once, not at the next message processing: the pause after a
-// result processes no messages, so the result would go unseen.
+// result processes no messages, so the result would go unseen. Wine puts a
+// window's drawing on the screen only when its thread looks at its queue; a
+// look that takes nothing does that there and changes nothing on Windows.
 void TForm1::ShowStatus(const Text& status) {
     const std::u16string text = DecodeCodePage950(status);
     const std::wstring shown(text.begin(), text.end());
     SendMessageW(StatusBar1, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(shown.c_str()));
     RedrawWindow(StatusBar1, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    MSG nothing;
+    PeekMessageW(&nothing, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD);
 }
 
 void TForm1::IdAntiFreeze1() {

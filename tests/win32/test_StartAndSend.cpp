@@ -159,6 +159,41 @@ TEST(StartAndSend, EveryResultIsPaintedBeforeItsPause) {
     EXPECT_EQ(gateway.Requests().size(), 2u);
 }
 
+// What the screen shows of the status bar: how many of its pixels are dark,
+// as text is.
+int DarkPixelsOnScreen(HWND bar) {
+    RECT place;
+    GetWindowRect(bar, &place);
+    HDC screen = GetDC(nullptr);
+    int dark = 0;
+    for (LONG y = place.top + 2; y < place.bottom - 2; ++y) {
+        for (LONG x = place.left + 2; x < place.left + 120; ++x) {
+            const COLORREF pixel = GetPixel(screen, x, y);
+            if (GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel) < 200) {
+                ++dark;
+            }
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    return dark;
+}
+
+// Seen, not only painted: the screen itself shows each result in its pause.
+TEST(StartAndSend, EveryResultIsOnTheScreenDuringItsPause) {
+    LoopbackGateway gateway(kSuccess);
+    FormFixture fixture({.withResultCodes = true, .exchange = At(gateway)});
+    fixture.Show();
+    Fill(fixture, L"0911");
+    HWND bar = fixture.Control(kStatusBar1);
+    const int before = DarkPixelsOnScreen(bar);
+    int duringPause = 0;
+    fixture.duringPause = [&] { duringPause = DarkPixelsOnScreen(bar); };
+    fixture.Click(fixture.Control(kBitBtn1));
+
+    EXPECT_EQ(before, 0);
+    EXPECT_GT(duringPause, 10);
+}
+
 TEST(StartAndSend, WindowWorksWhileARequestWaitsAndACloseCancelsTheRun) {
     LoopbackGateway gateway("", true);
     FormFixture fixture({.withResultCodes = true, .exchange = At(gateway)});
