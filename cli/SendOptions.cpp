@@ -149,8 +149,9 @@ void AddRunOptions(CLI::App& app, SendOptions& options, OptionalTexts& texts) {
         ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
     texts.Add(app, "--encoding", options.encoding, "NAME",
               "The encoding of arguments, HTTPSMS_* variables and files\n"
-              "(default: the locale's codeset); big5 or cp950 take code\n"
-              "page 950 bytes as they are (e.g. --encoding big5)");
+              "(default: the locale's codeset; on Windows the ANSI code page);\n"
+              "big5 or cp950 take code page 950 bytes as they are\n"
+              "(e.g. --encoding big5)");
     app.add_flag("--check", options.check,
                  "Read and convert everything, then report recipients, blank\n"
                  "lines, duplicates, odd numbers, message length, SMS parts\n"
