@@ -1,10 +1,12 @@
 #include "cli/Passwords.h"
 
+#include "cli/Arguments.h"
 #include "cli/InputFiles.h"
 #include "cli/Terminal.h"
 #include "cli/UsageError.h"
 
-#include <cstdlib>
+#include <optional>
+#include <utility>
 
 namespace httpsms::cli {
 namespace {
@@ -16,7 +18,7 @@ std::string FirstLine(const std::string& bytes) {
 } // namespace
 
 bool WouldAskTerminal(const PasswordSource& source) {
-    return !source.file && std::getenv(source.environmentName) == nullptr;
+    return !source.file && !EnvironmentValue(source.environmentName);
 }
 
 ReadPassword TakePassword(const PasswordSource& source) {
@@ -26,8 +28,8 @@ ReadPassword TakePassword(const PasswordSource& source) {
         password.placeName = "the password in " + *source.file;
         return password;
     }
-    if (const char* value = std::getenv(source.environmentName)) {
-        password.bytes = value;
+    if (std::optional<std::string> value = EnvironmentValue(source.environmentName)) {
+        password.bytes = std::move(*value);
         password.placeName = std::string("the password from ") + source.environmentName;
         return password;
     }

@@ -84,7 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"-u", "acme01", "-m", "line one\nline two", "--proxy", "PROXY",
                                     "--proxy-user", "alice", "--proxy-password-file",
                                     "proxy-password.txt", "0912345678", "0987654321"},
-                                   {kPasswordVariable}}),
+                                   {kPasswordVariable}},
+                    // Windows keeps the environment in UTF-16 too: the password reaches
+                    // the --encoding as typed, not through the ANSI code page.
+                    SameFieldsCase{"NonAsciiPasswordFromTheEnvironment",
+                                   {"-u", "acme01", "-m", "hello", "--encoding", "utf-8", "--proxy",
+                                    "PROXY", "0912345678", "0987654321"},
+                                   {"HTTPSMS_PASSWORD=\xE5\xAF\x86\xE7\xA2\xBC&x"}}),
     [](const testing::TestParamInfo<SameFieldsCase>& row) { return std::string(row.param.name); });
 
 } // namespace
