@@ -1,7 +1,10 @@
 #include "tests/cli/CommandFixture.h"
 
+#include <chrono>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace httpsms::cli {
@@ -71,6 +74,47 @@ TEST_P(WindowsProgramTest, SendsTheSameRequestsAndLogsTheSameEntriesAsLinux) {
     EXPECT_EQ(onWindows.requests, linux.requests);
     EXPECT_EQ(WithoutStamps(onWindows.log), WithoutStamps(linux.log));
     EXPECT_EQ(onWindows.requests.size(), 2u);
+}
+
+// Wine hands SIGINT to the program as Ctrl-C: the exchange in hand is given
+// up and logged as on Linux, the recipients after it are not reached, and
+// the exit status is 130.
+TEST(WindowsInterruptTest, CtrlCGivesUpTheExchangeLogsItAndExits130LikeSigint) {
+    const WindowsProgram windows;
+    if (windows.program.empty()) {
+        GTEST_SKIP() << "configure with -DHTTPSMS_WINDOWS_SEND_PROGRAM=... to run it";
+    }
+    struct Run {
+        int status;
+        std::string log;
+    };
+    const auto interrupted = [&](std::vector<std::string> program,
+                                 std::vector<std::string> environment) {
+        TempDirectory directory("httpsms-cli");
+        LoopbackServer gateway({ScriptedExchange("", AfterSend::StaySilent), kOkReply});
+        ProcessSetup setup{{"-u", "acme", "-m", "hi", "--proxy",
+                            "127.0.0.1:" + std::to_string(gateway.Port()), "0911", "0922"},
+                           std::move(environment),
+                           directory.Path(),
+                           ""};
+        setup.program = std::move(program);
+        SendProcess process(setup);
+        while (gateway.Requests().empty() || BodyOf(gateway.Requests()[0]).empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        process.Signal(SIGINT);
+        const ProcessResult result = process.Finish();
+        return Run{result.status, WithoutStamps(ReadFileBytes(directory.Path() / "SMSLog.txt"))};
+    };
+    const Run linux = interrupted({}, {kPasswordVariable});
+    const Run onWindows = interrupted({windows.wine, windows.program},
+                                      {kPasswordVariable, "WINEPREFIX=" + windows.prefix,
+                                       "WINEDEBUG=-all", "HOME=" + windows.prefix});
+    EXPECT_EQ(linux.status, 130);
+    EXPECT_EQ(onWindows.status, 130);
+    EXPECT_NE(linux.log.find("Socket Error # 10004\r\nInterrupted system call."),
+              std::string::npos);
+    EXPECT_EQ(onWindows.log, linux.log);
 }
 
 INSTANTIATE_TEST_SUITE_P(
