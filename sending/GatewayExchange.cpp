@@ -2,6 +2,7 @@
 
 #include "sending/Bytes.h"
 #include "sending/ScopedFlag.h"
+#include "sending/Secrets.h"
 #include "sending/http/AsciiCase.h"
 #include "sending/http/Connection.h"
 #include "sending/http/CookieStore.h"
@@ -62,6 +63,7 @@ struct GatewayExchange::Impl {
     std::unique_ptr<TlsStream> tls;
     IdleHook idleHook;
     bool busy = false;
+    PostProgress progress = PostProgress::NothingSent;
 
     // The connection the request goes out on: TLS to an https gateway.
     Transport& Carrier() {
@@ -161,7 +163,9 @@ void GatewayExchange::Impl::SendRequest(const Url& gateway, const Text& body) {
     fields.contentLength = body.size();
     cookies.RemoveExpired(CookieStore::Clock::now());
     fields.cookieHeader = cookies.CookieHeader(gateway.host, gateway.path, https);
-    Carrier().Write(BuildRequestHead(fields) + body);
+    Text request = BuildRequestHead(fields) + body;
+    const WipedOnExit wipeRequest(request);
+    Carrier().Write(request);
 }
 
 // Every reply read sets cookies, interim and failure replies included.
@@ -196,7 +200,9 @@ GatewayExchange::GatewayExchange(ExchangeSettings settings) : m_impl(std::make_u
     m_impl->settings = std::move(settings);
 }
 
-GatewayExchange::~GatewayExchange() = default;
+GatewayExchange::~GatewayExchange() {
+    WipeSecret(m_impl->proxyPassword);
+}
 
 void GatewayExchange::ApplyProxy(const Text& host, int port, const Text& userName,
                                  const Text& password) {
@@ -218,7 +224,9 @@ void GatewayExchange::PostRequest(const Text& userName, const Text& password, co
     // Marks the exchange as waiting, so that a DropConnection from the idle
     // hook gives up the wait instead of pulling the connection from under it.
     const ScopedFlag busy(impl.busy);
-    const Text body = BuildRequestBody(userName, password, number, message);
+    impl.progress = PostProgress::NothingSent;
+    Text body = BuildRequestBody(userName, password, number, message);
+    const WipedOnExit wipeBody(body);
     impl.CloseConnection();
     const Url gateway = ParseUrl(impl.settings.sendAddress);
     impl.Connect(gateway);
@@ -228,6 +236,7 @@ void GatewayExchange::PostRequest(const Text& userName, const Text& password, co
     std::optional<ReplyHead> head;
     try {
         impl.SendRequest(gateway, body);
+        impl.progress = PostProgress::RequestWritten;
     } catch (const Failure& sendFailure) {
         // A proxy may answer (407, say) before it has read the body and
         // reset the connection; its status line says more than the reset.
@@ -240,6 +249,9 @@ void GatewayExchange::PostRequest(const Text& userName, const Text& password, co
     if (!head) {
         head = impl.ReadFinalHead(reader, gateway);
     }
+    if (!IsSuccess(*head)) {
+        impl.progress = PostProgress::Answered;
+    }
     try {
         impl.ReadReply(reader, *head, replyText);
     } catch (const Failure&) {
@@ -248,9 +260,14 @@ void GatewayExchange::PostRequest(const Text& userName, const Text& password, co
         }
         throw;
     }
+    impl.progress = PostProgress::Answered;
     if (AsksToClose(*head)) {
         impl.CloseConnection();
     }
+}
+
+PostProgress GatewayExchange::LastPostProgress() const {
+    return m_impl->progress;
 }
 
 bool GatewayExchange::ConnectionOpen() const {

@@ -35,6 +35,8 @@ struct ReplyCase {
     Text failure; // empty: success
     Text replyText;
     bool connectionOpen;
+    // Short of a whole final reply, the gateway may still have the message.
+    PostProgress progress = PostProgress::Answered;
 };
 
 std::vector<ReplyCase> ReplyCases() {
@@ -99,15 +101,15 @@ std::vector<ReplyCase> ReplyCases() {
          "line 1\r\nline 2", false},
         {"closed inside a success head",
          Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n", AfterSend::Close), "Undefined situation",
-         "", false},
+         "", false, PostProgress::RequestWritten},
         {"closed inside a failure head",
          Reply("HTTP/1.1 503 Busy\r\nContent-Length: 2\r\n", AfterSend::Close), "HTTP/1.1 503 Busy",
          "", false},
         {"closed before a status line", Reply("", AfterSend::Close),
-         "Connection Closed Gracefully.", "", false},
+         "Connection Closed Gracefully.", "", false, PostProgress::RequestWritten},
         {"reset inside a success body",
          Reply("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", AfterSend::Reset),
-         SocketErrorMessage(10054), "abc", false},
+         SocketErrorMessage(10054), "abc", false, PostProgress::RequestWritten},
         {"reset after a refusal", resetAfterRefusal, "HTTP/1.1 407 Proxy Authentication Required",
          "", false},
     };
@@ -122,6 +124,7 @@ TEST(GatewayExchangeTest, TurnsEveryKindOfReplyIntoReplyTextOrFailure) {
         EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_EQ(outcome.replyText, c.replyText);
         EXPECT_EQ(exchange.ConnectionOpen(), c.connectionOpen);
+        EXPECT_EQ(exchange.LastPostProgress(), c.progress);
         exchange.DropConnection();
         EXPECT_FALSE(exchange.ConnectionOpen());
         EXPECT_EQ(server.ConnectionCount(), 1u) << "nothing is retried or followed";
@@ -310,6 +313,7 @@ TEST(GatewayExchangeTest, PeersThatCannotBeReached) {
         EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_EQ(outcome.replyText, "");
         EXPECT_FALSE(exchange.ConnectionOpen());
+        EXPECT_EQ(exchange.LastPostProgress(), PostProgress::NothingSent);
     }
     EXPECT_EQ(server.ConnectionCount(), 0u);
 }
@@ -329,9 +333,11 @@ TEST(GatewayExchangeTest, CancelFromTheIdleHookGivesUpOnlyThatPost) {
     EXPECT_EQ(cancelled.failure, "Socket Error # 10004\r\nInterrupted system call.");
     EXPECT_EQ(cancelled.replyText, "");
     EXPECT_EQ(idleCalls, 3);
+    EXPECT_EQ(exchange.LastPostProgress(), PostProgress::RequestWritten);
     exchange.DropConnection();
     exchange.SetIdleHook(nullptr);
     EXPECT_EQ(Post(exchange, kDemo).replyText, "ok");
+    EXPECT_EQ(exchange.LastPostProgress(), PostProgress::Answered);
 }
 
 TEST(GatewayExchangeTest, AnEndlessChunkNeitherStopsTheHookNorOutlastsThePost) {
