@@ -11,8 +11,9 @@
 namespace httpsms::cli {
 
 // Gives the exit status: 0 when a send would start, 2 when it would be
-// refused (the reason on `err`). Reads the password sources that are given
-// but asks nothing on the terminal.
+// refused, 3 when it would stop at once since SMSLog.txt or a --failed-to or
+// --unsure-to file cannot be written (the reason on `err`). Reads the password sources that are
+// given but asks nothing on the terminal.
 int RunPreSendCheck(const SendOptions& options, CommandInputs inputs, const TextEncoding& encoding,
                     const TextEncoding& output, std::FILE* out, std::FILE* err);
 

@@ -91,7 +91,7 @@ TEST_F(ExitStatusTest, EachOutcomeGivesItsStatus) {
          with({"0911"}),
          {kOkReply},
          3,
-         1,
+         0,
          "Cannot create file SMSLog.txt",
          {kPasswordVariable},
          [](const std::filesystem::path& directory) {
@@ -151,7 +151,7 @@ TEST_F(RunOutputTest, LinesLogAndRetryFileForSuccessFailureAndBlankLines) {
     EXPECT_EQ(result.out, "[1/3] 0911  " + kResultShown +
                               " OK\n"
                               "[2/3]  0922   Bad number\n"
-                              "[3/3] 0933  HTTP/1.1 500 Broken\n");
+                              "[3/3] 0933  HTTP/1.1 500 Broken ()\n");
     EXPECT_NE(result.err.find("2 recipients sent, 1 exchange failed, 2 blank lines skipped"),
               std::string::npos)
         << result.err;
@@ -178,7 +178,7 @@ TEST_F(RunOutputTest, FailureMessageOnOneLineWithOrWithoutTable) {
         std::string errorHas;
     };
     const std::vector<Case> cases = {
-        {"no table", "", "[1/1] 0911  Socket Error # 10061 / Connection refused.\n",
+        {"no table", "", "[1/1] 0911  Socket Error # 10061 / Connection refused. ()\n",
          "Cannot open file ErrCode.txt"},
         {"a text for the empty code", "=No reply\r\n",
          "[1/1] 0911  Socket Error # 10061 / Connection refused. (No reply)\n",
@@ -211,7 +211,7 @@ TEST_F(RunOutputTest, QuietShowsOnlyFailedRecipients) {
     const ProcessResult result =
         Run({"-q", "-u", "acme", "-m", "hi", "--proxy", "PROXY", "0911", "0922"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "[2/2] 0922  HTTP/1.1 500 Broken\n");
+    EXPECT_EQ(result.out, "[2/2] 0922  HTTP/1.1 500 Broken ()\n");
     EXPECT_EQ(result.err, "httpsms-send: Cannot open file ErrCode.txt\n");
 }
 
@@ -275,20 +275,23 @@ class InterruptTest : public CommandTest {};
 
 // The request waits on a gateway that never answers; the signal gives it up
 // as closing the window does, and a second signal does not skip the save.
+// The gateway had the whole request: its line is unsure, not to be retried.
 TEST_F(InterruptTest, SignalGivesUpTheExchangeSavesAndExits130) {
     struct Case {
         const char* name;
         int signal;
         int count;
+        int status;
     };
-    for (const Case c :
-         {Case{"SIGINT", SIGINT, 1}, Case{"SIGTERM", SIGTERM, 1}, Case{"two SIGINTs", SIGINT, 2}}) {
+    for (const Case c : {Case{"SIGINT", SIGINT, 1, 130}, Case{"SIGTERM", SIGTERM, 1, 130},
+                         Case{"two SIGINTs", SIGINT, 2, 130}, Case{"SIGHUP", SIGHUP, 1, 129},
+                         Case{"SIGUSR1", SIGUSR1, 1, 130}, Case{"SIGALRM", SIGALRM, 1, 130}}) {
         SCOPED_TRACE(c.name);
         TempDirectory directory("httpsms-cli");
         LoopbackServer gateway({ScriptedExchange("", AfterSend::StaySilent), kOkReply});
         SendProcess process(
             {{"-u", "acme", "-m", "hi", "--proxy", "127.0.0.1:" + std::to_string(gateway.Port()),
-              "--failed-to", "retry.txt", "0911", "", "0922"},
+              "--failed-to", "retry.txt", "--unsure-to", "unsure.txt", "0911", "", "0922"},
              {kPasswordVariable},
              directory.Path(),
              ""});
@@ -300,13 +303,23 @@ TEST_F(InterruptTest, SignalGivesUpTheExchangeSavesAndExits130) {
         }
         const ProcessResult result = process.Finish();
 
-        EXPECT_EQ(result.status, 130) << result.err;
+        EXPECT_EQ(result.status, c.status) << result.err;
         EXPECT_EQ(gateway.ConnectionCount(), 1u);
         EXPECT_EQ(WithoutStamps(ReadFileBytes(directory.Path() / "SMSLog.txt")),
                   kError + "Socket Error # 10004\r\nInterrupted system call.\r\n" + kSentTo +
                       "0911" + kResult + "\r\n");
-        EXPECT_EQ(ReadFileBytes(directory.Path() / "retry.txt"), "0911\n0922\n");
-        EXPECT_NE(result.err.find("1 not reached"), std::string::npos) << result.err;
+        EXPECT_EQ(ReadFileBytes(directory.Path() / "retry.txt"), "0922\n");
+        EXPECT_EQ(ReadFileBytes(directory.Path() / "unsure.txt"), "0911\n");
+        EXPECT_EQ(result.out, "[1/2] 0911  Socket Error # 10004 / Interrupted system call. () - "
+                              "the gateway may have received it: check before sending again\n");
+        EXPECT_NE(result.err.find("httpsms-send: 0911: the gateway may have received it"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find("0 recipients sent, 0 exchanges failed, 1 unsure (the gateway "
+                                  "may have received it: check before sending again), 0 blank "
+                                  "lines skipped, 1 not reached"),
+                  std::string::npos)
+            << result.err;
     }
 }
 
