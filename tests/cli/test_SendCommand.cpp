@@ -1,8 +1,12 @@
+#include "sending/BuildSettings.h"
 #include "tests/cli/CommandFixture.h"
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -87,6 +91,92 @@ TEST_F(ExitStatusTest, EachOutcomeGivesItsStatus) {
          0,
          "unknown encoding"},
         {"standard input twice", {"-u", "acme", "-f", "-", "-t", "-"}, {}, 2, 0, "standard input"},
+        {"a lone - as a number", with({"0911", "-"}), {}, 2, 0, "give -t -"},
+        {"an IPv6 proxy",
+         {"-u", "acme", "-m", "x", "--proxy", "[::1]:3128", "0911"},
+         {},
+         2,
+         0,
+         "--proxy: an IPv6 address cannot be used"},
+        {"an escape sequence in a recipient argument",
+         with({"0911", "09\x1b[2J22"}),
+         {},
+         2,
+         0,
+         "recipient argument 2 holds the control byte 0x1B"},
+        {"a NUL in a recipient file's line",
+         with({"-t", "numbers.txt"}),
+         {},
+         2,
+         0,
+         "recipient numbers.txt:2 holds the control byte 0x00",
+         {kPasswordVariable},
+         [](const std::filesystem::path& directory) {
+             WriteFileBytes(directory / "numbers.txt", std::string("0911\n0911\0"
+                                                                   "999\n",
+                                                                   14));
+         }},
+        {"an unknown option", with({"-v", "0911"}), {}, 2, 0, "unknown option -v\n"},
+        {"a misspelt password option, its value unshown",
+         with({"--PASSWORD=hunter2x", "0911"}),
+         {},
+         2,
+         0,
+         "unknown option --PASSWORD\n"},
+        {"a made-up password option",
+         with({"--pw=hunter2x", "0911"}),
+         {},
+         2,
+         0,
+         "unknown option --pw\n"},
+        {"an option given twice",
+         with({"-m", "again", "0911"}),
+         {},
+         2,
+         0,
+         "--message is given 2 times; give it once"},
+        {"an empty user name",
+         {"-u", "", "-m", "hello", "--proxy", "PROXY", "0911"},
+         {},
+         2,
+         0,
+         kIncompleteShown + " (empty: --user)"},
+        {"an empty password and message",
+         {"-u", "acme", "-m", "", "--proxy", "PROXY", "0911"},
+         {},
+         2,
+         0,
+         kIncompleteShown + " (empty: the password, the message)",
+         {"HTTPSMS_PASSWORD="}},
+        {"--failed-to naming the log",
+         with({"--failed-to", "./SMSLog.txt", "0911"}),
+         {},
+         2,
+         0,
+         "--failed-to ./SMSLog.txt is SMSLog.txt"},
+        {"--unsure-to naming the table of -C, spelt otherwise",
+         with({"-C", "sms", "--unsure-to", "sms/../sms/ErrCode.txt", "0911"}),
+         {},
+         2,
+         0,
+         "is ErrCode.txt of -C",
+         {kPasswordVariable},
+         [](const std::filesystem::path& directory) {
+             std::filesystem::create_directory(directory / "sms");
+             WriteFileBytes(directory / "sms" / "ErrCode.txt", kErrCode);
+         }},
+        {"--failed-to and --unsure-to one file",
+         with({"--failed-to", "retry.txt", "--unsure-to", "./retry.txt", "0911"}),
+         {},
+         2,
+         0,
+         "--failed-to and --unsure-to name the same file"},
+        {"a password file of endless zeros",
+         with({"--password-file", "/dev/zero", "0911"}),
+         {},
+         2,
+         0,
+         "the first line of /dev/zero is longer than 4096 bytes"},
         {"a log that cannot be written",
          with({"0911"}),
          {kOkReply},
@@ -113,6 +203,9 @@ TEST_F(ExitStatusTest, EachOutcomeGivesItsStatus) {
             RunSendProcess({arguments, c.environment, directory.Path(), ""});
         EXPECT_EQ(result.status, c.status) << result.err;
         EXPECT_EQ(gateway.ConnectionCount(), c.requests);
+        if (c.status == 2 && c.requests == 0) {
+            EXPECT_EQ(result.out, "");
+        }
         EXPECT_NE(result.err.find(c.errorHas), std::string::npos) << result.err;
         EXPECT_EQ(result.err.find("hunter2x"), std::string::npos);
         if (c.status == 2) {
@@ -136,7 +229,145 @@ TEST_F(ExitStatusTest, ReadOnlyDirectoryGivesStatusThree) {
     EXPECT_NE(result.err.find("Cannot create file SMSLog.txt"), std::string::npos) << result.err;
 }
 
+// Nothing is sent that could not be logged or listed afterwards: the check
+// finds the same and says so with the same status.
+TEST_F(ExitStatusTest, FilesThatCannotBeWrittenStopTheSendAndTheCheck) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::function<void(const std::filesystem::path&)> prepare;
+        std::string errorHas;
+    };
+    const auto fifo = [](const char* name) {
+        return [name](const std::filesystem::path& directory) {
+            ::mkfifo((directory / name).c_str(), 0644);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a directory as the log",
+         {},
+         [](const std::filesystem::path& directory) {
+             std::filesystem::create_directory(directory / "SMSLog.txt");
+         },
+         "Cannot create file SMSLog.txt"},
+        {"a FIFO as the log", {}, fifo("SMSLog.txt"), "Cannot create file SMSLog.txt"},
+        {"--failed-to in a missing folder",
+         {"--failed-to", "no/such/retry.txt"},
+         [](const std::filesystem::path&) {},
+         "cannot write no/such/retry.txt: No such file or directory"},
+        {"a FIFO as --failed-to", {"--failed-to", "retry"}, fifo("retry"), "cannot write retry"},
+        {"a directory as --unsure-to",
+         {"--unsure-to", "unsure"},
+         [](const std::filesystem::path& directory) {
+             std::filesystem::create_directory(directory / "unsure");
+         },
+         "cannot write unsure: "},
+    };
+    for (const Case& c : cases) {
+        for (const bool check : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (check ? ", --check" : ", send"));
+            TempDirectory directory("httpsms-cli");
+            LoopbackServer gateway({kOkReply});
+            c.prepare(directory.Path());
+            std::vector<std::string> arguments{
+                "-u", "acme", "-m", "hi", "--proxy", "127.0.0.1:" + std::to_string(gateway.Port())};
+            arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+            arguments.push_back("0912345678");
+            if (check) {
+                arguments.push_back("--check");
+            }
+            const ProcessResult result =
+                RunSendProcess({arguments, {kPasswordVariable}, directory.Path(), ""});
+            EXPECT_EQ(result.status, 3) << result.err;
+            EXPECT_EQ(gateway.ConnectionCount(), 0u);
+            EXPECT_NE(result.err.find(c.errorHas), std::string::npos) << result.err;
+        }
+    }
+}
+
+TEST_F(ExitStatusTest, ClosedStandardInputIsSaidToBeClosed) {
+    ProcessSetup setup = Setup({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "-t", "-"});
+    setup.closeInput = true;
+    const ProcessResult result = RunSendProcess(setup);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "httpsms-send: cannot read standard input: standard input is closed\n");
+    EXPECT_EQ(m_gateway.ConnectionCount(), 0u);
+}
+
+// A full disk under standard output neither stops the run nor goes unsaid.
+TEST_F(ExitStatusTest, OutputThatCannotBeWrittenGivesStatusThreeAfterTheWholeRun) {
+    m_gateway.Add(kOkReply);
+    m_gateway.Add(kOkReply);
+    ProcessSetup setup = Setup({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "0911", "0922"});
+    setup.outputFile = "/dev/full";
+    const ProcessResult result = RunSendProcess(setup);
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(m_gateway.ConnectionCount(), 2u);
+    EXPECT_EQ(SplitLines(Read("SMSLog.txt")).size(), 2u);
+    EXPECT_NE(result.err.find("2 recipients sent"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("standard output could not be written whole"), std::string::npos)
+        << result.err;
+}
+
+TEST_F(ExitStatusTest, VersionNamesTheBuiltInGatewayAndTrustAndHelpFitsEightyColumns) {
+    const ProcessResult version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("httpsms-send ") + HTTPSMS_VERSION +
+                               "\ngateway: " + HTTPSMS_DEFAULT_GATEWAY_URL +
+                               "\nhttps trust: " + HTTPSMS_TRUST_DESCRIPTION + "\n");
+    const ProcessResult help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const Text& line : SplitLines(help.out)) {
+        EXPECT_LE(line.size(), 80u) << line;
+    }
+}
+
 class RunOutputTest : public CommandTest {};
+
+// Only a line the gateway certainly did not get, or refused, is offered for
+// a second try; one whose request went out whole without a reply may have
+// been sent, and is listed apart.
+TEST_F(RunOutputTest, FailedRefusedAndUnsureLinesGoToTheirOwnFiles) {
+    m_gateway.Add(kOkReply);
+    m_gateway.Add(Text("HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nOk:fine"));
+    m_gateway.Add(kBadNumberReply);
+    m_gateway.Add(ScriptedExchange("", AfterSend::Close));
+    m_gateway.Add(kServerError);
+    Write("ErrCode.txt", kErrCode);
+    const ProcessResult result =
+        Run({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "--sent-code", "0,OK", "--failed-to",
+             "retry.txt", "--unsure-to", "unsure.txt", "0911", "0922", "0933", "0944", "0955"});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.out, "[1/5] 0911  " + kResultShown +
+                              " OK\n"
+                              "[2/5] 0922  \n"
+                              "[3/5] 0933  refused by the gateway: Bad number\n"
+                              "[4/5] 0944  Connection Closed Gracefully. () - the gateway may "
+                              "have received it: check before sending again\n"
+                              "[5/5] 0955  HTTP/1.1 500 Broken ()\n");
+    EXPECT_EQ(Read("retry.txt"), "0933\n0955\n");
+    EXPECT_EQ(Read("unsure.txt"), "0944\n");
+    EXPECT_NE(result.err.find("httpsms-send: 0944: the gateway may have received it: check "
+                              "before sending again\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("2 recipients sent, 1 exchange failed, 1 refused by the gateway, 1 "
+                              "unsure (the gateway may have received it: check before sending "
+                              "again), 0 blank lines skipped in "),
+              std::string::npos)
+        << result.err;
+}
+
+// Without --sent-code no reply is judged: the refusal counts as sent.
+TEST_F(RunOutputTest, WithoutSentCodesEveryReplyCountsAsSent) {
+    m_gateway.Add(kBadNumberReply);
+    const ProcessResult result =
+        Run({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "--failed-to", "retry.txt", "0911"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Read("retry.txt"), "");
+    EXPECT_NE(result.err.find("1 recipient sent, 0 exchanges failed, 0 blank"), std::string::npos)
+        << result.err;
+}
 
 TEST_F(RunOutputTest, LinesLogAndRetryFileForSuccessFailureAndBlankLines) {
     for (const Text& reply : {kOkReply, kBadNumberReply, kServerError}) {
@@ -192,7 +423,8 @@ TEST_F(RunOutputTest, FailureMessageOnOneLineWithOrWithoutTable) {
         }
         const std::string refused = "127.0.0.1:" + std::to_string(UnusedLoopbackPort());
         const ProcessResult result =
-            RunSendProcess({{"-u", "acme", "-m", "hi", "--proxy", refused, "0911"},
+            RunSendProcess({{"-u", "acme", "-m", "hi", "--proxy", refused, "--failed-to",
+                             "retry.txt", "--unsure-to", "unsure.txt", "0911"},
                             {kPasswordVariable},
                             directory.Path(),
                             ""});
@@ -202,6 +434,8 @@ TEST_F(RunOutputTest, FailureMessageOnOneLineWithOrWithoutTable) {
         EXPECT_NE(ReadFileBytes(directory.Path() / "SMSLog.txt")
                       .find(kError + "Socket Error # 10061\r\nConnection refused.\r\n"),
                   std::string::npos);
+        EXPECT_EQ(ReadFileBytes(directory.Path() / "retry.txt"), "0911\n");
+        EXPECT_EQ(ReadFileBytes(directory.Path() / "unsure.txt"), "");
     }
 }
 
@@ -321,6 +555,41 @@ TEST_F(InterruptTest, SignalGivesUpTheExchangeSavesAndExits130) {
                   std::string::npos)
             << result.err;
     }
+}
+
+// However the prompt is left, the terminal echoes again and the prompt's
+// line is ended; while it waits, no core dump could hold the password.
+TEST_F(InterruptTest, PasswordPromptLeftByAKeyPutsTheTerminalBack) {
+    struct Case {
+        const char* name;
+        std::string key;
+        int status;
+    };
+    rlimit before{};
+    ::getrlimit(RLIMIT_CORE, &before);
+    rlimit dumps = before;
+    dumps.rlim_cur = dumps.rlim_max;
+    ::setrlimit(RLIMIT_CORE, &dumps);
+    for (const Case& c :
+         {Case{"Ctrl-C", "\x03", 130}, Case{"Ctrl-\\", "\x1c", 131}, Case{"Ctrl-D", "\x04", 2}}) {
+        SCOPED_TRACE(c.name);
+        ProcessSetup setup = Setup({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "0911"}, {});
+        setup.askingTerminal = true;
+        SendProcess process(setup);
+        process.AnswerTerminal("Korvane password: ", "");
+        std::ifstream limits("/proc/" + std::to_string(process.Pid()) + "/limits");
+        std::string limitsText((std::istreambuf_iterator<char>(limits)), {});
+        EXPECT_NE(limitsText.find("Max core file size        0                    0 "),
+                  std::string::npos)
+            << limitsText;
+        process.AnswerTerminal("", c.key);
+        const ProcessResult result = process.Finish();
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_TRUE(result.terminalEchoes);
+        EXPECT_TRUE(result.terminal.ends_with("Korvane password: \r\n")) << result.terminal;
+    }
+    ::setrlimit(RLIMIT_CORE, &before);
+    EXPECT_EQ(m_gateway.ConnectionCount(), 0u);
 }
 
 // Still waiting for recipient lines on standard input, the program ends at
