@@ -111,8 +111,8 @@ class RunReport {
         const auto left = TimeLeft(m_toVisit.size() - m_started + 1, m_pause, mean, spent);
         const Text line = m_fields.RecipientLine(m_toVisit[m_started - 1]);
         m_progress.Draw("[" + std::to_string(m_started) + "/" + std::to_string(m_toVisit.size()) +
-                        "] " + m_output.FromCodePage950(line) + "  about " +
-                        FormatDuration(left.count()) + " left");
+                        "] " + m_output.FromCodePage950(line) + "  about " + FormatDuration(left) +
+                        " left");
     }
 
     void ClearProgress() { m_progress.Clear(); }
@@ -145,8 +145,7 @@ class RunReport {
         if (interrupted) {
             text += ", " + std::to_string(m_toVisit.size() - m_visited) + " not reached";
         }
-        const auto seconds = std::chrono::round<std::chrono::seconds>(taken).count();
-        return text + " in " + FormatDuration(seconds) +
+        return text + " in " + FormatDuration(std::chrono::duration_cast<milliseconds>(taken)) +
                (logSaved ? "; log: " : "; log NOT saved: ") + log.string();
     }
 
@@ -204,19 +203,6 @@ void LoadCodes(ResultCodes& codes, const std::filesystem::path& directory,
         codes.LoadResultCodes(directory);
     } catch (const Failure& failure) {
         std::fprintf(err, "httpsms-send: %s\n", output.FromCodePage950(failure.Message()).c_str());
-    }
-}
-
-// Cut short by a signal, so that an interrupt never waits for the pause; it
-// lasts its whole length otherwise, to the millisecond rounded up.
-void Pause(milliseconds length, RunReport& report) {
-    const auto end = Clock::now() + length;
-    for (auto left = length; left.count() > 0;
-         left = std::chrono::ceil<milliseconds>(end - Clock::now())) {
-        if (WaitForInterrupt(std::min(left, kProgressSlice))) {
-            return;
-        }
-        report.Draw();
     }
 }
 
@@ -287,7 +273,10 @@ int Send(const SendOptions& options, FixedFields& fields, const TextEncoding& en
         }
     };
     seams.recipientDone = [&](const RecipientOutcome& outcome) { report.Done(outcome); };
-    seams.pause = [&](milliseconds length) { Pause(length, report); };
+    // Cut short by a signal, so that an interrupt never waits for the pause.
+    seams.pause = [&](milliseconds length) {
+        PauseUnlessInterrupted(length, kProgressSlice, [&] { report.Draw(); });
+    };
     run.emplace(exchange, codes, log, std::move(seams));
     exchange.SetIdleHook([&] {
         if (!stopWhenInterrupted()) {

@@ -1,5 +1,6 @@
 #include "cli/Interrupt.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -94,6 +95,22 @@ bool WaitForInterrupt(std::chrono::milliseconds limit) {
         if (ready > 0 || Interrupted()) {
             return Interrupted();
         }
+    }
+}
+
+} // namespace httpsms::cli
+
+namespace httpsms::cli {
+
+void PauseUnlessInterrupted(std::chrono::milliseconds length, std::chrono::milliseconds slice,
+                            const std::function<void()>& afterSlice) {
+    const auto end = std::chrono::steady_clock::now() + length;
+    for (auto left = length; left.count() > 0; left = std::chrono::ceil<std::chrono::milliseconds>(
+                                                   end - std::chrono::steady_clock::now())) {
+        if (WaitForInterrupt(std::min(left, slice))) {
+            return;
+        }
+        afterSlice();
     }
 }
 

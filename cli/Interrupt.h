@@ -7,6 +7,7 @@
 // same way; none ends the process by itself.
 
 #include <chrono>
+#include <functional>
 
 namespace httpsms::cli {
 
@@ -36,5 +37,11 @@ struct InterruptedBeforeSending {};
 
 // Waits up to `limit`; true as soon as a signal has come (or had come).
 bool WaitForInterrupt(std::chrono::milliseconds limit);
+
+// Waits the whole `length` (never a fraction of a millisecond less) in
+// slices of `slice`, calling `afterSlice` after each; a signal ends it at
+// once.
+void PauseUnlessInterrupted(std::chrono::milliseconds length, std::chrono::milliseconds slice,
+                            const std::function<void()>& afterSlice);
 
 } // namespace httpsms::cli

@@ -189,7 +189,8 @@ bool LooksLikeMobileNumber(std::string_view line) {
            });
 }
 
-std::string FormatDuration(long long seconds) {
+std::string FormatDuration(std::chrono::milliseconds length) {
+    const long long seconds = std::chrono::round<std::chrono::seconds>(length).count();
     char text[48];
     if (seconds < 60) {
         std::snprintf(text, sizeof text, "%lld s", seconds);
@@ -206,9 +207,11 @@ int RunPreSendCheck(const SendOptions& options, CommandInputs inputs, const Text
     std::size_t toSend = 0;
     ReportRecipients(inputs, output, out, toSend);
     ReportMessage(inputs.message, out);
-    std::fprintf(out, "time: at least %s (%lld s a recipient)\n",
-                 FormatDuration(static_cast<long long>(toSend) * kPauseSeconds).c_str(),
-                 kPauseSeconds);
+    std::fprintf(
+        out, "time: at least %s (%lld s a recipient)\n",
+        FormatDuration(std::chrono::seconds(static_cast<long long>(toSend) * kPauseSeconds))
+            .c_str(),
+        kPauseSeconds);
     ReportReplies(options, out);
     const bool writable = ReportFiles(options, output, out, err);
     CheckPassword(GatewayPasswordSource(options), encoding, inputs.password, out, "password");

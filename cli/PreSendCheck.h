@@ -6,6 +6,7 @@
 #include "cli/SendOptions.h"
 #include "cli/TextEncoding.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace httpsms::cli {
@@ -20,7 +21,8 @@ int RunPreSendCheck(const SendOptions& options, CommandInputs inputs, const Text
 // After trimming: an optional "+" and 8 to 15 digits.
 bool LooksLikeMobileNumber(std::string_view line);
 
-// "3 s", "2 min 05 s", "1 h 02 min".
-std::string FormatDuration(long long seconds);
+// "3 s", "2 min 05 s", "1 h 02 min", to the nearest second: a run of
+// 14.6 s took "15 s", not "14 s".
+std::string FormatDuration(std::chrono::milliseconds length);
 
 } // namespace httpsms::cli

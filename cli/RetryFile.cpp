@@ -112,8 +112,8 @@ void RefuseRetryFilesOverOtherFiles(const SendOptions& options) {
         const char* option;
         const std::optional<std::string>& name;
     };
-    for (const Named retry : {Named{"--failed-to", options.failedTo},
-                              Named{"--unsure-to", options.unsureTo}}) {
+    for (const Named retry :
+         {Named{"--failed-to", options.failedTo}, Named{"--unsure-to", options.unsureTo}}) {
         if (!retry.name) {
             continue;
         }

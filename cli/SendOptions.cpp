@@ -175,6 +175,7 @@ void AddRunOptions(CLI::App& app, SendOptions& options, OptionalTexts& texts) {
                    "not judged")
         ->type_name("CODE")
         ->delimiter(',')
+        ->allow_extra_args(false)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--check", options.check,
                  "Read and convert everything, then report\n"
