@@ -27,8 +27,8 @@ std::string ReadInputFile(const std::string& name) {
     std::string bytes;
     char buffer[65536];
     for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) {
+        const ssize_t count = WaitForInputOrInterrupt(fd) ? -1 : ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && (errno == EINTR || Interrupted())) {
             if (Interrupted()) {
                 if (!standardInput) {
                     ::close(fd);

@@ -102,6 +102,22 @@ bool WaitForInterrupt(std::chrono::milliseconds limit) {
 
 namespace httpsms::cli {
 
+bool WaitForInputOrInterrupt(int fd) {
+    for (;;) {
+        if (Interrupted()) {
+            return true;
+        }
+        pollfd waits[2] = {{fd, POLLIN, 0}, {g_wakeRead, POLLIN, 0}};
+        const int ready = ::poll(waits, g_wakeRead >= 0 ? 2 : 1, -1);
+        if (Interrupted()) {
+            return true;
+        }
+        if (ready > 0 && waits[0].revents != 0) {
+            return false;
+        }
+    }
+}
+
 void PauseUnlessInterrupted(std::chrono::milliseconds length, std::chrono::milliseconds slice,
                             const std::function<void()>& afterSlice) {
     const auto end = std::chrono::steady_clock::now() + length;

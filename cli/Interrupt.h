@@ -38,6 +38,11 @@ struct InterruptedBeforeSending {};
 // Waits up to `limit`; true as soon as a signal has come (or had come).
 bool WaitForInterrupt(std::chrono::milliseconds limit);
 
+// Waits until `fd` can be read (data, its end or an error); true when a
+// signal came first, or had come. A signal that comes just before a
+// blocking read would otherwise leave that read waiting for good.
+bool WaitForInputOrInterrupt(int fd);
+
 // Waits the whole `length` (never a fraction of a millisecond less) in
 // slices of `slice`, calling `afterSlice` after each; a signal ends it at
 // once.

@@ -54,8 +54,8 @@ std::string ReadPasswordLine(const std::string& name) {
     std::string line;
     char byte = 0;
     for (;;) {
-        const ssize_t count = ::read(fd, &byte, 1);
-        if (count < 0 && errno == EINTR) {
+        const ssize_t count = WaitForInputOrInterrupt(fd) ? -1 : ::read(fd, &byte, 1);
+        if (count < 0 && (errno == EINTR || Interrupted())) {
             if (Interrupted()) {
                 WipeSecret(line);
                 throw InterruptedBeforeSending{};
@@ -115,7 +115,7 @@ class Terminal {
         std::string line;
         for (;;) {
             char byte = 0;
-            const ssize_t count = ::read(m_fd, &byte, 1);
+            const ssize_t count = WaitForInputOrInterrupt(m_fd) ? -1 : ::read(m_fd, &byte, 1);
             if (Interrupted()) {
                 Write("\n");
                 WipeSecret(line);
