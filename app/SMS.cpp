@@ -105,7 +105,6 @@ void TForm1::CreateWindowFrame() {
     setFont(WindowFont());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
-    setWindowIcon(QIcon(QStringLiteral(":/httpsms/program.png")));
 }
 
 void TForm1::CreateRecipientControls() {

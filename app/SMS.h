@@ -25,7 +25,8 @@ class TSpinEdit;
 // What the window hands its exchange and its send runs. Tests shorten the
 // limits and the pause, and point the working directory (where "ErrCode.txt"
 // is read and "SMSLog.txt" written) at a scratch folder. The run's status
-// callback is the window's own and is not taken from here.
+// callback and its processEvents are the window's own (its status line and
+// its event loop) and replace whatever is given here.
 struct FormSeams {
     ExchangeSettings exchange;
     SendRunSeams run;

@@ -32,7 +32,7 @@ const QString kRecipientsName = QStringLiteral("發送到手機號碼");
 } // namespace
 
 Text EncodeField(const QString& text, const QString& fieldName, bool secret) {
-    const Cp950Encoding encoded = EncodeCodePage950(text.toStdU16String());
+    const EncodeCodePage950Result encoded = EncodeCodePage950(text.toStdU16String());
     if (!encoded.unrepresentable) {
         return encoded.bytes;
     }
@@ -40,7 +40,7 @@ Text EncodeField(const QString& text, const QString& fieldName, bool secret) {
     if (!secret) {
         message += u' ' + CodePointName(*encoded.unrepresentable);
     }
-    throw Failure(EncodeCodePage950(message.toStdU16String()).bytes);
+    throw Failure::Input(EncodeCodePage950(message.toStdU16String()).bytes);
 }
 
 WindowFields::WindowFields(FieldControls controls) : m_controls(controls) {

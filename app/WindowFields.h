@@ -4,7 +4,7 @@
 // afresh. A character that code page 950 cannot represent fails the read,
 // so nothing that would reach the gateway altered is ever sent.
 
-#include "sending/SendRun.h"
+#include "sending/FieldSource.h"
 
 #include <QMetaObject>
 #include <QString>

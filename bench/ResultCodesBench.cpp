@@ -4,7 +4,7 @@
 
 #include "bench/MicroBench.h"
 #include "sending/ResultCodes.h"
-#include "tests/sending/TempDirectory.h"
+#include "tests/support/TempDirectory.h"
 
 #include <cstdio>
 #include <map>

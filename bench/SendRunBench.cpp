@@ -6,7 +6,7 @@
 #include "sending/FixedFields.h"
 #include "sending/GatewayExchange.h"
 #include "sending/LineSpans.h"
-#include "tests/sending/TempDirectory.h"
+#include "tests/support/TempDirectory.h"
 
 #include <arpa/inet.h>
 #include <exception>

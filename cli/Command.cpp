@@ -7,6 +7,7 @@
 #include "cli/StandardStreams.h"
 #include "cli/UsageError.h"
 #include "sending/Secrets.h"
+#include "sending/SendRun.h"
 
 #include <clocale>
 #include <cstdio>

@@ -51,7 +51,7 @@ const char* const kMayHaveReceived = "the gateway may have received it: check be
 bool IsRefusal(const RecipientOutcome& outcome, const std::vector<Text>& sentCodes) {
     return !outcome.failure && !sentCodes.empty() &&
            std::none_of(sentCodes.begin(), sentCodes.end(), [&](const Text& code) {
-               return EqualIgnoringCase(code, outcome.replyCode);
+               return EqualsIgnoringUnicodeCase(code, outcome.replyCode);
            });
 }
 
@@ -289,9 +289,12 @@ int Send(const SendOptions& options, FixedFields& fields, const TextEncoding& en
     try {
         run->Perform(fields);
     } catch (const Failure& failure) {
+        // Exchanges fail inside the run; what leaves it is the clean-up's
+        // save, or whatever else broke the run off.
         report.ClearProgress();
         std::fprintf(err, "httpsms-send: %s\n", output.FromCodePage950(failure.Message()).c_str());
-        logSaved = false;
+        logSaved = failure.Kind() != FailureKind::File;
+        written = logSaved ? false : written;
     } catch (const std::exception& failure) {
         // The clean-up has saved what it could before this travelled on.
         report.ClearProgress();

@@ -5,8 +5,9 @@
 #include "cli/UsageError.h"
 #include "sending/ActivityLog.h"
 #include "sending/CodePage.h"
+#include "sending/GatewayExchange.h"
 #include "sending/ResultCodes.h"
-#include "sending/http/FormEncoding.h"
+#include "sending/SendRun.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -96,7 +97,7 @@ void ReportMessage(const Text& message, std::FILE* out) {
     std::fprintf(out, "message: %s, %s in code page 950, %s in the request body\n",
                  Plural(characters, "character", "characters").c_str(),
                  Plural(message.size(), "byte", "bytes").c_str(),
-                 Plural(EncodeFormValue(message).size(), "byte", "bytes").c_str());
+                 Plural(EncodedMessageSize(message), "byte", "bytes").c_str());
     const SmsParts parts = CountSmsParts(text);
     std::fprintf(out, "SMS: %s (%s, %zu of %zu %s in one; %zu a part when split)\n",
                  Plural(parts.parts, "part", "parts").c_str(), parts.gsm7 ? "GSM 7-bit" : "UCS-2",
@@ -139,7 +140,7 @@ bool ReportFiles(const SendOptions& options, const TextEncoding& output, std::FI
         if (::access(log.c_str(), F_OK) == 0) {
             ActivityLog().Save(directory);
         } else if (::access(directory.c_str(), W_OK) != 0) {
-            throw Failure("Cannot create file SMSLog.txt");
+            throw Failure::File("Cannot create file SMSLog.txt");
         }
     } catch (const Failure& failure) {
         std::fprintf(err, "httpsms-send: %s\n", output.FromCodePage950(failure.Message()).c_str());

@@ -1,6 +1,6 @@
 #include "sending/CodePage.h"
 
-#include "sending/http/AsciiCase.h"
+#include "sending/AsciiCase.h"
 
 #include <algorithm>
 #include <memory>
@@ -38,7 +38,7 @@ UConverter* ThreadConverter() {
     if (!converter) {
         converter = OpenConverter(kConverterName);
         if (!converter) {
-            throw Failure("Code page 950 is not available");
+            throw Failure::Input("Code page 950 is not available");
         }
     }
     return converter.get();
@@ -155,7 +155,7 @@ char32_t FirstInvalidCharacter(UConverter* converter) {
 
 } // namespace
 
-Cp950Encoding EncodeCodePage950(std::u16string_view text) {
+EncodeCodePage950Result EncodeCodePage950(std::u16string_view text) {
     if (IsAscii(text)) {
         return {AsciiBytes(text), std::nullopt};
     }
@@ -167,7 +167,7 @@ Cp950Encoding EncodeCodePage950(std::u16string_view text) {
         return {Text(), FirstInvalidCharacter(converter)};
     }
     if (U_FAILURE(status)) {
-        throw Failure("Cannot convert text to code page 950");
+        throw Failure::Input("Cannot convert text to code page 950");
     }
     return {std::move(bytes), std::nullopt};
 }
@@ -182,7 +182,7 @@ Text EncodeCodePage950Replacing(std::u16string_view text) {
     Text bytes;
     if (U_FAILURE(status) ||
         U_FAILURE(Encode(converter, text, UCNV_FROM_U_CALLBACK_SUBSTITUTE, bytes))) {
-        throw Failure("Cannot convert text to code page 950");
+        throw Failure::Input("Cannot convert text to code page 950");
     }
     return bytes;
 }
@@ -193,7 +193,7 @@ std::u16string DecodeCodePage950(std::string_view bytes) {
     }
     std::u16string text;
     if (!Decode(ThreadConverter(), bytes, ReplaceInvalidBytes, text)) {
-        throw Failure("Cannot convert text from code page 950");
+        throw Failure::Input("Cannot convert text from code page 950");
     }
     return text;
 }
@@ -219,19 +219,19 @@ bool DecodeCharacterSet(const char* name, std::string_view bytes, std::u16string
 std::string EncodeCharacterSetReplacing(const char* name, std::u16string_view text) {
     const ConverterHandle converter = OpenConverter(name);
     if (!converter) {
-        throw Failure("Unknown character set " + std::string(name));
+        throw Failure::Input("Unknown character set " + std::string(name));
     }
     UErrorCode status = U_ZERO_ERROR;
     ucnv_setSubstChars(converter.get(), "?", 1, &status);
     Text bytes;
     if (U_FAILURE(status) ||
         U_FAILURE(Encode(converter.get(), text, UCNV_FROM_U_CALLBACK_SUBSTITUTE, bytes))) {
-        throw Failure("Cannot convert text to " + std::string(name));
+        throw Failure::Input("Cannot convert text to " + std::string(name));
     }
     return bytes;
 }
 
-bool EqualIgnoringCase(std::string_view left, std::string_view right) {
+bool EqualsIgnoringUnicodeCase(std::string_view left, std::string_view right) {
     if (const auto verdict = CompareAsciiPrefix(left, right)) {
         return *verdict;
     }

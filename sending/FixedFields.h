@@ -3,8 +3,8 @@
 // not change while the run goes on (a command line, a benchmark, a test):
 // the recipient lines are found once, so every read costs its own line.
 
+#include "sending/FieldSource.h"
 #include "sending/LineSpans.h"
-#include "sending/SendRun.h"
 #include "sending/Text.h"
 
 #include <vector>

@@ -1,9 +1,9 @@
 #include "sending/GatewayExchange.h"
 
+#include "sending/AsciiCase.h"
 #include "sending/Bytes.h"
 #include "sending/ScopedFlag.h"
 #include "sending/Secrets.h"
-#include "sending/http/AsciiCase.h"
 #include "sending/http/Connection.h"
 #include "sending/http/CookieStore.h"
 #include "sending/http/ExchangeFailures.h"
@@ -70,7 +70,7 @@ struct GatewayExchange::Impl {
         return tls ? static_cast<Transport&>(*tls) : static_cast<Transport&>(*connection);
     }
     void Connect(const Url& gateway);
-    void OpenTunnel(const Url& gateway);
+    std::string OpenTunnel(const Url& gateway);
     void CloseConnection();
     void SendRequest(const Url& gateway, const Text& body);
     void ReadReply(ReplyReader& reader, const ReplyHead& head, Text& replyText);
@@ -112,10 +112,11 @@ void GatewayExchange::Impl::Connect(const Url& gateway) {
     if (!https) {
         return;
     }
+    std::string tunnelled;
     if (!proxyHost.empty()) {
-        OpenTunnel(gateway);
+        tunnelled = OpenTunnel(gateway);
     }
-    tls = std::make_unique<TlsStream>(*connection, *tlsContext);
+    tls = std::make_unique<TlsStream>(*connection, *tlsContext, std::move(tunnelled));
     try {
         tls->Handshake(gateway.host, gateway.port, settings.readTimeout);
     } catch (const Failure&) {
@@ -126,8 +127,10 @@ void GatewayExchange::Impl::Connect(const Url& gateway) {
 }
 
 // The proxy's answer to CONNECT is its own, not the gateway's: its cookies
-// are not kept, and only a 2xx opens the tunnel. Nothing is retried.
-void GatewayExchange::Impl::OpenTunnel(const Url& gateway) {
+// are not kept, and only a 2xx opens the tunnel. Nothing is retried. The
+// tunnel starts right after the answer's head (a Content-Length there means
+// nothing), so what was read past it is the gateway's and is returned.
+std::string GatewayExchange::Impl::OpenTunnel(const Url& gateway) {
     connection->Write(BuildConnectHead(gateway, proxyUserName, proxyPassword));
     ReplyLimits limits;
     limits.maxLineLength = settings.maxLineLength;
@@ -135,8 +138,9 @@ void GatewayExchange::Impl::OpenTunnel(const Url& gateway) {
     const ReplyHead head = reader.ReadFinalHead(settings.readTimeout, [](const ReplyHead&) {});
     if (!head.statusCode || *head.statusCode < 200 || *head.statusCode > 299) {
         connection->Close();
-        throw Failure(MaskControlBytes(head.statusLine));
+        throw Failure::StatusLine(MaskControlBytes(head.statusLine));
     }
+    return reader.TakeUnread();
 }
 
 void GatewayExchange::Impl::CloseConnection() {
@@ -186,13 +190,17 @@ void GatewayExchange::Impl::ReadReply(ReplyReader& reader, const ReplyHead& head
         }
         // The status line becomes the logged and shown message, so its bare
         // CRs and other control bytes must not reach either.
-        throw Failure(MaskControlBytes(head.statusLine));
+        throw Failure::StatusLine(MaskControlBytes(head.statusLine));
     }
     if (head.closedInHead) {
-        throw Failure(FailureText(ExchangeFailure::UndefinedSituation));
+        throw Failure(ExchangeFailure::UndefinedSituation);
     }
-    if (*head.statusCode != 204) {
-        reader.ReadBody(head, settings.readTimeout, &replyText);
+    // Over TLS a closing without close_notify may be anybody's on the path,
+    // so a body that only the closing ends cannot be known whole ("10:failed"
+    // cut after "1" would read as code 1).
+    if (*head.statusCode != 204 && reader.ReadBody(head, settings.readTimeout, &replyText) &&
+        Carrier().CutShort()) {
+        throw Failure::Tls(TlsFailure::Record, UnexpectedEofReason());
     }
 }
 
@@ -219,7 +227,7 @@ void GatewayExchange::PostRequest(const Text& userName, const Text& password, co
     // Entered again from the idle hook, a post would take the connection
     // from under the one that waits; it is refused instead.
     if (impl.busy) {
-        throw Failure(SocketErrorMessage(kAlreadyInProgress));
+        throw Failure::Socket(kAlreadyInProgress);
     }
     // Marks the exchange as waiting, so that a DropConnection from the idle
     // hook gives up the wait instead of pulling the connection from under it.
@@ -294,6 +302,10 @@ void GatewayExchange::Cancel() {
     if (m_impl->connection) {
         m_impl->connection->Cancel();
     }
+}
+
+std::size_t EncodedMessageSize(std::string_view message) {
+    return EncodeFormValue(message).size();
 }
 
 } // namespace httpsms

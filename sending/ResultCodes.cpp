@@ -24,7 +24,7 @@ FileDescriptor OpenForReading(const std::filesystem::path& path) {
 }
 
 [[noreturn]] void FailToOpen() {
-    throw Failure(Text("Cannot open file ") + kFileName);
+    throw Failure::File(Text("Cannot open file ") + kFileName);
 }
 
 // The shared lock keeps out writers that take the exclusive one while the
@@ -88,10 +88,10 @@ void ResultCodes::LoadResultCodes(const std::filesystem::path& workingDirectory)
         m_lines = std::move(lines);
     } catch (const std::bad_alloc&) {
         DropLines();
-        throw Failure("Text exceeds memo capacity");
+        throw Failure::File("Text exceeds memo capacity");
     } catch (const std::length_error&) {
         DropLines();
-        throw Failure("Text exceeds memo capacity");
+        throw Failure::File("Text exceeds memo capacity");
     }
 }
 
@@ -111,7 +111,7 @@ Text ResultCodes::FindResultText(std::string_view replyCode) const {
         const std::string_view line(m_text.data() + span.offset, span.length);
         const std::size_t equals = line.find('=');
         if (equals != std::string_view::npos &&
-            EqualIgnoringCase(line.substr(0, equals), replyCode)) {
+            EqualsIgnoringUnicodeCase(line.substr(0, equals), replyCode)) {
             return Text(line.substr(equals + 1));
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The result-code table from "ErrCode.txt" and the lookup of a reply's code.
 
+#include "sending/Failure.h"
 #include "sending/LineSpans.h"
 #include "sending/Text.h"
 

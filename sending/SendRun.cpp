@@ -86,7 +86,7 @@ void CheckCompleteness(FieldSource& fields) {
     const bool recipients = !fields.RecipientsText().empty();
     const bool message = !fields.MessageText().empty();
     if (!userName || !password || !recipients || !message) {
-        throw Failure(kIncomplete);
+        throw Failure::Input(kIncomplete);
     }
 }
 

@@ -4,6 +4,8 @@
 // exchange, result text, log entries and pause, then the clean-up.
 
 #include "sending/ActivityLog.h"
+#include "sending/Failure.h"
+#include "sending/FieldSource.h"
 #include "sending/GatewayExchange.h"
 #include "sending/ResultCodes.h"
 #include "sending/Text.h"
@@ -18,28 +20,6 @@
 #include <optional>
 
 namespace httpsms {
-
-// The reads of a run over the eight fields. Each call gives the field's
-// content at that moment; the run reads every field afresh where it needs it.
-class FieldSource {
-  public:
-    virtual ~FieldSource() = default;
-    virtual Text UserName() = 0;
-    virtual Text Password() = 0;
-    // The whole text, lines separated by CR LF; read for the completeness
-    // check only.
-    virtual Text RecipientsText() = 0;
-    // The recipients text's lines as FindLines (sending/LineSpans.h) divides
-    // them; a line at or past the end is empty. A run reads every line up to
-    // four times, so one read must cost what its line costs, not the text.
-    virtual std::size_t RecipientLineCount() = 0;
-    virtual Text RecipientLine(std::size_t index) = 0;
-    virtual Text MessageText() = 0; // line breaks as CR LF
-    virtual Text ProxyHost() = 0;
-    virtual int ProxyPort() = 0;
-    virtual Text ProxyUserName() = 0;
-    virtual Text ProxyPassword() = 0;
-};
 
 // What became of one recipient line that was sent to, once its entries are
 // in the log: for front ends that report every recipient on their own.

@@ -4,7 +4,6 @@
 // which is safe because ":", "=", CR and LF never occur as the trail byte of
 // a code page 950 double-byte character.
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,18 +11,6 @@
 namespace httpsms {
 
 using Text = std::string;
-
-// The one failure type of the program. Its message is code page 950 text and
-// is what the user sees (status line, log entry, error display).
-class Failure : public std::runtime_error {
-  public:
-    explicit Failure(const Text& message) : std::runtime_error(message), m_message(message) {}
-    // The whole message: what() ends at the first NUL byte.
-    Text Message() const { return m_message; }
-
-  private:
-    Text m_message;
-};
 
 // True for the bytes that trimming removes: 0x00 to 0x20. Bytes from 0x21 up,
 // the lead and trail bytes of double-byte characters included, always stay.

@@ -2,6 +2,8 @@
 // Where a reply's bytes come from: the connection in the program, memory in
 // tests and the fuzzer, so the reader can be fed in any split.
 
+#include "sending/Failure.h"
+
 #include <chrono>
 #include <cstddef>
 #include <string>

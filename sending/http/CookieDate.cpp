@@ -1,6 +1,6 @@
 #include "sending/http/CookieDate.h"
 
-#include "sending/http/AsciiCase.h"
+#include "sending/AsciiCase.h"
 
 #include <array>
 

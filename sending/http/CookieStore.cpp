@@ -1,6 +1,6 @@
 #include "sending/http/CookieStore.h"
 
-#include "sending/http/AsciiCase.h"
+#include "sending/AsciiCase.h"
 
 #include <algorithm>
 

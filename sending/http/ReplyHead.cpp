@@ -1,6 +1,6 @@
 #include "sending/http/ReplyHead.h"
 
-#include "sending/http/AsciiCase.h"
+#include "sending/AsciiCase.h"
 
 namespace httpsms {
 Text ReplyHead::Value(std::string_view name) const {

@@ -1,7 +1,7 @@
 #include "sending/http/SetCookie.h"
 
+#include "sending/AsciiCase.h"
 #include "sending/Bytes.h"
-#include "sending/http/AsciiCase.h"
 #include "sending/http/CookieDate.h"
 
 #include <algorithm>

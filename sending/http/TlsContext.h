@@ -3,6 +3,7 @@
 // verification that cannot be switched off, the trusted certificates, and
 // the session the last connection left for the next one to resume.
 
+#include "sending/Failure.h"
 #include "sending/Text.h"
 
 #include <asio/ssl.hpp>
@@ -13,6 +14,10 @@ namespace httpsms {
 
 // OpenSSL's reason text for an error of Asio's TLS layer, as OpenSSL words it.
 Text OpenSslReason(const asio::error_code& error);
+
+// The peer went away without close_notify. Asio reports it in its own words;
+// OpenSSL's are those users may look up.
+Text UnexpectedEofReason();
 
 class TlsContext {
   public:

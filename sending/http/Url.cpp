@@ -1,7 +1,7 @@
 #include "sending/http/Url.h"
 
+#include "sending/AsciiCase.h"
 #include "sending/Bytes.h"
-#include "sending/http/AsciiCase.h"
 
 #include <algorithm>
 
@@ -11,7 +11,8 @@ namespace {
 // The address is quoted in the message, so control bytes are shown as "?":
 // a NUL would cut the message short and a line break would split a log line.
 [[noreturn]] void FailAddress(std::string_view address, std::string_view reason) {
-    throw Failure("Invalid gateway address \"" + MaskControlBytes(address) + "\": " + Text(reason));
+    throw Failure::Input("Invalid gateway address \"" + MaskControlBytes(address) +
+                         "\": " + Text(reason));
 }
 
 bool HoldsUnsafeByte(std::string_view text) {

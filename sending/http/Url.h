@@ -2,6 +2,7 @@
 // The gateway send address, taken apart once so that the request line, the
 // Host header and the peer come from one reading of it.
 
+#include "sending/Failure.h"
 #include "sending/Text.h"
 
 #include <string_view>

@@ -3,8 +3,8 @@
 // reached as the program's proxy, and the program run in it.
 
 #include "tests/cli/SendProcess.h"
-#include "tests/sending/LoopbackServer.h"
-#include "tests/sending/TempDirectory.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -16,12 +16,12 @@ TEST(FormatDurationTest, RoundsToTheNearestSecond) {
         milliseconds length;
         const char* text;
     };
-    for (const Case& c : {Case{milliseconds(0), "0 s"}, Case{milliseconds(499), "0 s"},
-                          Case{milliseconds(3010), "3 s"}, Case{milliseconds(14600), "15 s"},
-                          Case{milliseconds(15007), "15 s"}, Case{milliseconds(59500), "1 min 00 s"},
-                          Case{milliseconds(125000), "2 min 05 s"},
-                          Case{milliseconds(3599500), "1 h 00 min"},
-                          Case{milliseconds(3720000), "1 h 02 min"}}) {
+    for (const Case& c :
+         {Case{milliseconds(0), "0 s"}, Case{milliseconds(499), "0 s"},
+          Case{milliseconds(3010), "3 s"}, Case{milliseconds(14600), "15 s"},
+          Case{milliseconds(15007), "15 s"}, Case{milliseconds(59500), "1 min 00 s"},
+          Case{milliseconds(125000), "2 min 05 s"}, Case{milliseconds(3599500), "1 h 00 min"},
+          Case{milliseconds(3720000), "1 h 02 min"}}) {
         EXPECT_EQ(FormatDuration(c.length), c.text) << c.length.count() << " ms";
     }
 }

@@ -6,7 +6,6 @@
 #include "sending/Bytes.h"
 #include "sending/http/ReplyReader.h"
 #include "tests/fuzz/FuzzCheck.h"
-#include "tests/sending/OwnFailureMessage.h"
 
 #include <algorithm>
 #include <optional>
@@ -30,10 +29,10 @@ class SplitSource : public ByteSource {
         FUZZ_CHECK(limit >= 1);
         if (m_bytes.empty()) {
             if (m_ending == Ending::Reset) {
-                throw Failure(SocketErrorMessage(10054));
+                throw Failure::Socket(10054);
             }
             if (m_ending == Ending::Timeout) {
-                throw Failure(FailureText(ExchangeFailure::ReadTimeout));
+                throw Failure(ExchangeFailure::ReadTimeout);
             }
             return false;
         }
@@ -66,6 +65,7 @@ struct Outcome {
     bool readBody = false;
     Text body;
     std::optional<Text> failure;
+    std::optional<FailureKind> failureKind;
 
     bool operator==(const Outcome&) const = default;
 };
@@ -86,6 +86,7 @@ Outcome ReadReply(std::string_view bytes, Ending ending, std::uint8_t seed, Repl
         reader.ReadBody(head, std::chrono::milliseconds(30000), &outcome.body);
     } catch (const Failure& failure) {
         outcome.failure = failure.Message();
+        outcome.failureKind = failure.Kind();
     }
     return outcome;
 }
@@ -110,8 +111,11 @@ bool FitsOneLogLine(std::string_view peerText) {
 }
 
 void CheckOutcome(const Outcome& outcome, std::string_view bytes, const ReplyLimits& limits) {
-    if (outcome.failure) {
-        FUZZ_CHECK(IsExchangeFailureMessage(*outcome.failure));
+    // Whatever the peer sends, the reader fails with one of its own
+    // failures or the source's, never with the peer's words.
+    if (outcome.failureKind) {
+        FUZZ_CHECK(*outcome.failureKind == FailureKind::Exchange ||
+                   *outcome.failureKind == FailureKind::Socket);
     }
     FUZZ_CHECK(outcome.statusLines.size() <= limits.maxInterimReplies + 1);
     FUZZ_CHECK(outcome.body.size() <= limits.maxKeptBody);

@@ -1,6 +1,6 @@
 #include "sending/GatewayExchange.h"
 #include "tests/peers/PeerDaemons.h"
-#include "tests/sending/PostOutcome.h"
+#include "tests/support/PostOutcome.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 // connection at a chosen point, so every failure point of a reader runs
 // without a server or a timer.
 
+#include "sending/Failure.h"
 #include "sending/http/ByteSource.h"
-#include "sending/http/ExchangeFailures.h"
 
 #include <algorithm>
 #include <optional>
@@ -22,12 +22,11 @@ class MemoryByteSource : public ByteSource {
     // Where the source fails: the read that would hand out byte `atByte`
     // (counted from 0; the read before it stops short of it), or read
     // number `atRead` (counted from 1), whichever comes first. That read
-    // and every later one throw Failure(`failure`), a reset or a timeout,
-    // say.
+    // and every later one throw `failure`, a reset or a timeout, say.
     struct FailurePoint {
         std::optional<std::size_t> atByte;
         std::optional<std::size_t> atRead;
-        Text failure;
+        Failure failure;
     };
 
     MemoryByteSource(std::string bytes, std::size_t piece, AtEnd atEnd = AtEnd::Close)
@@ -43,7 +42,7 @@ class MemoryByteSource : public ByteSource {
         if (m_failAt) {
             if ((m_failAt->atRead && m_reads >= *m_failAt->atRead) ||
                 (m_failAt->atByte && m_position >= *m_failAt->atByte)) {
-                throw Failure(m_failAt->failure);
+                throw m_failAt->failure;
             }
             if (m_failAt->atByte) {
                 available = std::min(available, *m_failAt->atByte - m_position);
@@ -51,7 +50,7 @@ class MemoryByteSource : public ByteSource {
         }
         if (available == 0) {
             if (m_atEnd == AtEnd::Timeout) {
-                throw Failure(FailureText(ExchangeFailure::ReadTimeout));
+                throw Failure(ExchangeFailure::ReadTimeout);
             }
             return false;
         }

@@ -1,5 +1,4 @@
 #include "sending/http/ExchangeFailures.h"
-#include "tests/sending/OwnFailureMessage.h"
 
 #include <asio.hpp>
 #include <cerrno>
@@ -89,23 +88,46 @@ TEST(TlsFailureMessageTest, LeadInThenOpenSslsTextAsASentence) {
               "TLS error: Decryption failed.");
 }
 
-TEST(IsExchangeFailureMessageTest, TellsOwnFailuresFromStatusLines) {
-    for (const auto failure : kAllExchangeFailures) {
-        EXPECT_TRUE(IsExchangeFailureMessage(FailureText(failure))) << FailureText(failure);
+// What a caller decides on: every failure says which kind and which row of
+// its table it is, beside the text that row gives.
+TEST(FailureTest, CarriesItsKindAndRowBesideTheTablesText) {
+    struct Row {
+        Failure failure;
+        FailureKind kind;
+        int code;
+        Text message;
+    };
+    const Row rows[] = {
+        {Failure(ExchangeFailure::ReadTimeout), FailureKind::Exchange,
+         static_cast<int>(ExchangeFailure::ReadTimeout), "Read Timeout"},
+        {Failure(ExchangeFailure::TooManyInterimReplies), FailureKind::Exchange,
+         static_cast<int>(ExchangeFailure::TooManyInterimReplies), "Too many interim replies."},
+        {Failure::Socket(10054), FailureKind::Socket, 10054,
+         "Socket Error # 10054\r\nConnection reset by peer."},
+        {Failure::Socket(12345), FailureKind::Socket, 12345, "Socket Error # 12345\r\n"},
+        {Failure::Tls(TlsFailure::Handshake, "unsupported protocol"), FailureKind::Tls,
+         static_cast<int>(TlsFailure::Handshake), "TLS handshake failed: Unsupported protocol."},
+        {Failure::StatusLine("HTTP/1.1 404 Not Found"), FailureKind::StatusLine, 0,
+         "HTTP/1.1 404 Not Found"},
+        {Failure::StatusLine("Read Timeout"), FailureKind::StatusLine, 0, "Read Timeout"},
+        {Failure::File("Cannot create file SMSLog.txt"), FailureKind::File, 0,
+         "Cannot create file SMSLog.txt"},
+        {Failure::Input(Text("a\0b", 3)), FailureKind::Input, 0, Text("a\0b", 3)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.message);
+        EXPECT_EQ(row.failure.Kind(), row.kind);
+        EXPECT_EQ(row.failure.Code(), row.code);
+        EXPECT_EQ(row.failure.Message(), row.message);
     }
-    for (const int number : {10004, 10054, 11001, 12345}) {
-        EXPECT_TRUE(IsExchangeFailureMessage(SocketErrorMessage(number))) << number;
-    }
-    for (const auto kind : kAllTlsFailures) {
-        EXPECT_TRUE(IsExchangeFailureMessage(TlsFailureMessage(kind, "bad record mac")));
-    }
-    for (const char* message :
-         {"HTTP/1.1 404 Not Found", "", "Read Timeout ", "read timeout", "Socket Error # ",
-          "Socket Error # 10054", "Socket Error # 10054\r\nConnection refused.",
-          "Socket Error # 010054\r\nConnection reset by peer.", "Socket Error # x\r\n",
-          "TLS error: ", "TLS error: no full stop"}) {
-        EXPECT_FALSE(IsExchangeFailureMessage(message)) << message;
-    }
+    // A peer's status line that reads like one of our texts is still the peer's.
+    EXPECT_FALSE(Failure::StatusLine("Read Timeout").Is(ExchangeFailure::ReadTimeout));
+    EXPECT_TRUE(Failure(ExchangeFailure::ReadTimeout).Is(ExchangeFailure::ReadTimeout));
+    EXPECT_FALSE(Failure(ExchangeFailure::ReadTimeout).Is(ExchangeFailure::ConnectTimedOut));
+    EXPECT_TRUE(Failure::Socket(10004).IsSocketError(10004));
+    EXPECT_FALSE(Failure::Socket(10004).IsSocketError(10054));
+    EXPECT_TRUE(Failure::Tls(TlsFailure::Record, "x").Is(TlsFailure::Record));
+    EXPECT_FALSE(Failure::Tls(TlsFailure::Record, "x").Is(TlsFailure::Handshake));
 }
 
 } // namespace

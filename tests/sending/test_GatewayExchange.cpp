@@ -1,8 +1,8 @@
 #include "sending/GatewayExchange.h"
 #include "sending/http/ExchangeFailures.h"
-#include "tests/sending/LoopbackServer.h"
-#include "tests/sending/PostOutcome.h"
 #include "tests/sending/StepClock.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/PostOutcome.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

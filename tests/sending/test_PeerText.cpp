@@ -3,12 +3,12 @@
 // own messages keep their line breaks.
 
 #include "sending/Bytes.h"
+#include "sending/Failure.h"
 #include "sending/FixedFields.h"
 #include "sending/SendRun.h"
-#include "sending/http/ExchangeFailures.h"
-#include "tests/sending/LoopbackServer.h"
-#include "tests/sending/PostOutcome.h"
-#include "tests/sending/TempDirectory.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/PostOutcome.h"
+#include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sending/http/ExchangeFailures.h"
+#include "sending/Failure.h"
 #include "sending/http/ReplyReader.h"
 #include "tests/sending/MemoryByteSource.h"
 
@@ -180,7 +180,7 @@ void ExpectCutShortOrWhole(const Outcome& failed, const Outcome& whole, bool met
 }
 
 TEST(ReplyReaderTest, AFailureAtEveryReadEndsTheReplyWithIt) {
-    const Text reset = SocketErrorMessage(10054);
+    const Failure reset = Failure::Socket(10054);
     for (const ReplyCase& c : kFramingCases) {
         for (const std::size_t piece : kSplits) {
             SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
@@ -188,7 +188,7 @@ TEST(ReplyReaderTest, AFailureAtEveryReadEndsTheReplyWithIt) {
             for (std::size_t read = 1; read <= whole.reads + 1; ++read) {
                 SCOPED_TRACE("failing at read " + std::to_string(read));
                 const Outcome failed = ReadReply(c.bytes, piece, c.atEnd, {}, {{{}, read, reset}});
-                ExpectCutShortOrWhole(failed, whole, read <= whole.reads, reset);
+                ExpectCutShortOrWhole(failed, whole, read <= whole.reads, reset.Message());
                 EXPECT_EQ(failed.reads, std::min(read, whole.reads));
             }
         }
@@ -203,7 +203,8 @@ TEST(ReplyReaderTest, AFailureAtEveryByteTheReplyNeedsEndsIt) {
         const Outcome whole = ReadReply(c.bytes, 1, c.atEnd);
         for (std::size_t byte = 0; byte < c.bytes.size(); ++byte) {
             SCOPED_TRACE("failing at byte " + std::to_string(byte));
-            const Outcome failed = ReadReply(c.bytes, 1, c.atEnd, {}, {{byte, {}, kTimedOut}});
+            const Outcome failed = ReadReply(c.bytes, 1, c.atEnd, {},
+                                             {{byte, {}, Failure(ExchangeFailure::ReadTimeout)}});
             ExpectCutShortOrWhole(failed, whole, byte < whole.bytesRead, kTimedOut);
             EXPECT_EQ(failed.bytesRead, std::min(byte, whole.bytesRead));
         }
@@ -211,7 +212,7 @@ TEST(ReplyReaderTest, AFailureAtEveryByteTheReplyNeedsEndsIt) {
 }
 
 TEST(ReplyReaderTest, AResetAfterTheLastByteKeepsWhatCame) {
-    const Text reset = SocketErrorMessage(10054);
+    const Failure reset = Failure::Socket(10054);
     const std::pair<Text, Text> cases[] = {
         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc", "abc"},
         {"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", "abc"},
@@ -222,7 +223,7 @@ TEST(ReplyReaderTest, AResetAfterTheLastByteKeepsWhatCame) {
             SCOPED_TRACE(bytes + ", pieces of " + std::to_string(piece));
             const Outcome outcome =
                 ReadReply(bytes, piece, AtEnd::Close, {}, {{bytes.size(), {}, reset}});
-            EXPECT_EQ(outcome.failure, reset);
+            EXPECT_EQ(outcome.failure, reset.Message());
             EXPECT_EQ(outcome.body, body);
         }
     }

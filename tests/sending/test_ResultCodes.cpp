@@ -1,5 +1,5 @@
 #include "sending/ResultCodes.h"
-#include "tests/sending/TempDirectory.h"
+#include "tests/support/TempDirectory.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 #include "sending/LineSpans.h"
 #include "sending/SendRun.h"
-#include "tests/sending/LoopbackServer.h"
-#include "tests/sending/PostOutcome.h"
-#include "tests/sending/TempDirectory.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/PostOutcome.h"
+#include "tests/support/TempDirectory.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -394,7 +394,7 @@ TEST_F(SendRunTest, BrokenOffRunCleansUpAndReportsTheRightFailure) {
         // The third read of the user name is the second recipient's.
         fields.beforeRead = [&](const std::string& name) {
             if (name == "UserName" && ++userNameReads == 3) {
-                throw Failure("field broken");
+                throw Failure::Input("field broken");
             }
         };
         std::string message;

@@ -1,5 +1,5 @@
 #include "sending/TimeStamp.h"
-#include "tests/sending/TempDirectory.h"
+#include "tests/support/TempDirectory.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

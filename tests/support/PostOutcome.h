@@ -1,10 +1,11 @@
 #pragma once
 // One PostRequest with its outcome caught, for tests that compare outcomes
-// in tables: the failure message (empty on success) and the reply text; and
-// the short limits the exchange tests run with.
+// in tables: the failure message (empty on success), its kind and the reply
+// text; and the short limits the exchange tests run with.
 
 #include "sending/GatewayExchange.h"
 
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@ inline ExchangeSettings ShortLimits(Text sendAddress) {
 struct PostOutcome {
     Text failure; // empty when the post succeeded
     Text replyText;
+    std::optional<FailureKind> failureKind; // none when the post succeeded
 };
 
 struct PostInput {
@@ -44,6 +46,7 @@ inline PostOutcome Post(GatewayExchange& exchange, const PostInput& input = {}) 
                              outcome.replyText);
     } catch (const Failure& failure) {
         outcome.failure = failure.Message();
+        outcome.failureKind = failure.Kind();
     }
     return outcome;
 }

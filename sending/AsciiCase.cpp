@@ -1,4 +1,4 @@
-#include "sending/http/AsciiCase.h"
+#include "sending/AsciiCase.h"
 
 #include <algorithm>
 
