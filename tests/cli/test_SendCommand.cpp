@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -320,6 +321,23 @@ TEST_F(ExitStatusTest, VersionNamesTheBuiltInGatewayAndTrustAndHelpFitsEightyCol
     for (const Text& line : SplitLines(help.out)) {
         EXPECT_LE(line.size(), 80u) << line;
     }
+}
+
+// A log that takes no bytes (a full device) fails every save after the
+// start; the summary must not point at a log that holds nothing of the run.
+TEST_F(ExitStatusTest, SummarySaysTheLogWasNotSaved) {
+    if (::mknod((m_directory.Path() / "SMSLog.txt").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+        GTEST_SKIP() << "making a device takes root";
+    }
+    m_gateway.Add(kOkReply);
+    const ProcessResult result = Run({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "0911"});
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_EQ(m_gateway.ConnectionCount(), 1u);
+    EXPECT_NE(result.err.find("httpsms-send: Stream write error\n"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("; log NOT saved: " + (m_directory.Path() / "SMSLog.txt").string()),
+              std::string::npos)
+        << result.err;
 }
 
 class RunOutputTest : public CommandTest {};
