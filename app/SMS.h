@@ -47,7 +47,7 @@ class TForm1 : public QWidget {
     // looked at.
     void Label2Click();
 
-    bool SendRunInProgress() const { return m_run != nullptr; }
+    bool SendRunInProgress() const { return m_run.InProgress(); }
 
     QWidget* Panel1;
     QStatusBar* StatusBar1;
@@ -91,9 +91,13 @@ class TForm1 : public QWidget {
     // Processes the window's pending events while a request waits and
     // before each request.
     void IdAntiFreeze1();
+    // The seams given, with the window's status line and event processing.
+    SendRunSeams WithWindowCallbacks(SendRunSeams seams);
 
     SendRunSeams m_runSeams;
-    SendRun* m_run = nullptr;
+    // One run for the window's life: a second send command while it is in
+    // progress is ignored by the run itself.
+    SendRun m_run;
     bool m_closeRequested = false;
     bool m_shownBefore = false;
 };
