@@ -118,6 +118,13 @@ TEST_F(ExitStatusTest, EachOutcomeGivesItsStatus) {
                                                                    14));
          }},
         {"an unknown option", with({"-v", "0911"}), {}, 2, 0, "unknown option -v\n"},
+        {"a user name that starts with -p",
+         {"-u", "-pat", "-m", "hello", "--proxy", "PROXY", "0911"},
+         {kOkReply},
+         0,
+         1,
+         ""},
+        {"a number after the end of the options", with({"--", "-p0911"}), {kOkReply}, 0, 1, ""},
         {"a misspelt password option, its value unshown",
          with({"--PASSWORD=hunter2x", "0911"}),
          {},
