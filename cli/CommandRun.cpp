@@ -267,11 +267,8 @@ int Send(const SendOptions& options, FixedFields& fields, const TextEncoding& en
     SendRunSeams seams;
     seams.workingDirectory = directory;
     seams.pauseLength = settings.pauseLength;
-    seams.processEvents = [&] {
-        if (!stopWhenInterrupted()) {
-            report.Starting();
-        }
-    };
+    seams.processEvents = [&] { stopWhenInterrupted(); };
+    seams.recipientStarting = [&](std::size_t) { report.Starting(); };
     seams.recipientDone = [&](const RecipientOutcome& outcome) { report.Done(outcome); };
     // Cut short by a signal, so that an interrupt never waits for the pause.
     seams.pause = [&](milliseconds length) {

@@ -41,6 +41,9 @@ SendRun::SendRun(GatewayExchange& exchange, const ResultCodes& codes, ActivityLo
     if (!m_seams.processEvents) {
         m_seams.processEvents = [] {};
     }
+    if (!m_seams.recipientStarting) {
+        m_seams.recipientStarting = [](std::size_t) {};
+    }
     if (!m_seams.pause) {
         m_seams.pause = [](std::chrono::milliseconds length) {
             std::this_thread::sleep_for(length);
@@ -115,6 +118,7 @@ void SendRun::VisitRecipients(FieldSource& fields) {
         if (m_cancelled) {
             return;
         }
+        m_seams.recipientStarting(index);
         SendTo(fields, index);
     }
 }

@@ -44,6 +44,9 @@ struct SendRunSeams {
     // seen) and may call SendRun::Cancel, in which case nothing more is
     // posted. The pause itself stays a plain wait.
     std::function<void()> processEvents = [] {};
+    // Called once a recipient's request is to go out, after processEvents
+    // found no cancel, with the line's index among all recipient lines.
+    std::function<void(std::size_t)> recipientStarting = [](std::size_t) {};
     std::function<std::tm()> localClock; // default: local time now
     // Default: the process locale's, taken when a run starts.
     std::optional<TimeStampFormat> timeStampFormat;
