@@ -31,7 +31,8 @@ int SendOrCheck(const SendOptions& options, const RunSettings& settings) {
     const TextEncoding encoding(options.encoding.value_or(TextEncoding::LocaleCodeset()));
     CommandInputs inputs = GatherInputs(options, encoding);
     if (options.check) {
-        return RunPreSendCheck(options, std::move(inputs), encoding, output, stdout, stderr);
+        return RunPreSendCheck(options, std::move(inputs), encoding, output, settings.pauseLength,
+                               stdout, stderr);
     }
     TakePasswords(options, encoding, inputs);
     FixedFields fields = FieldsOf(inputs);

@@ -1,5 +1,6 @@
 #include "cli/PreSendCheck.h"
 
+#include "cli/ReportText.h"
 #include "cli/RetryFile.h"
 #include "cli/SmsParts.h"
 #include "cli/UsageError.h"
@@ -16,12 +17,6 @@
 
 namespace httpsms::cli {
 namespace {
-
-constexpr long long kPauseSeconds = 3;
-
-std::string Plural(std::size_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
 
 // A list of a million lines must not give a million warnings, nor one line
 // naming a million places.
@@ -64,7 +59,7 @@ void ReportRecipients(const CommandInputs& inputs, const TextEncoding& output, s
     }
     if (odd > kMaxWarnings) {
         std::fprintf(out, "warning: %s more that do not look like a mobile number\n",
-                     Plural(odd - kMaxWarnings, "line", "lines").c_str());
+                     Counted(odd - kMaxWarnings, "line", "lines").c_str());
     }
     std::size_t repeated = 0;
     for (const Text& line : order) {
@@ -78,12 +73,12 @@ void ReportRecipients(const CommandInputs& inputs, const TextEncoding& output, s
     }
     if (repeated > kMaxWarnings) {
         std::fprintf(out, "warning: %s more in the list more than once\n",
-                     Plural(repeated - kMaxWarnings, "recipient", "recipients").c_str());
+                     Counted(repeated - kMaxWarnings, "recipient", "recipients").c_str());
     }
     toSend = lines.size() - blank;
     std::fprintf(out, "recipients: %s, %s to send, %s skipped\n",
-                 Plural(lines.size(), "line", "lines").c_str(), std::to_string(toSend).c_str(),
-                 Plural(blank, "blank line", "blank lines").c_str());
+                 Counted(lines.size(), "line", "lines").c_str(), std::to_string(toSend).c_str(),
+                 Counted(blank, "blank line", "blank lines").c_str());
 }
 
 void ReportMessage(const Text& message, std::FILE* out) {
@@ -95,12 +90,12 @@ void ReportMessage(const Text& message, std::FILE* out) {
         }
     }
     std::fprintf(out, "message: %s, %s in code page 950, %s in the request body\n",
-                 Plural(characters, "character", "characters").c_str(),
-                 Plural(message.size(), "byte", "bytes").c_str(),
-                 Plural(EncodedMessageSize(message), "byte", "bytes").c_str());
+                 Counted(characters, "character", "characters").c_str(),
+                 Counted(message.size(), "byte", "bytes").c_str(),
+                 Counted(EncodedMessageSize(message), "byte", "bytes").c_str());
     const SmsParts parts = CountSmsParts(text);
     std::fprintf(out, "SMS: %s (%s, %zu of %zu %s in one; %zu a part when split)\n",
-                 Plural(parts.parts, "part", "parts").c_str(), parts.gsm7 ? "GSM 7-bit" : "UCS-2",
+                 Counted(parts.parts, "part", "parts").c_str(), parts.gsm7 ? "GSM 7-bit" : "UCS-2",
                  parts.units, parts.singleLimit, parts.gsm7 ? "septets" : "units",
                  parts.gsm7 ? std::size_t{153} : std::size_t{67});
 }
@@ -190,29 +185,15 @@ bool LooksLikeMobileNumber(std::string_view line) {
            });
 }
 
-std::string FormatDuration(std::chrono::milliseconds length) {
-    const long long seconds = std::chrono::round<std::chrono::seconds>(length).count();
-    char text[48];
-    if (seconds < 60) {
-        std::snprintf(text, sizeof text, "%lld s", seconds);
-    } else if (seconds < 3600) {
-        std::snprintf(text, sizeof text, "%lld min %02lld s", seconds / 60, seconds % 60);
-    } else {
-        std::snprintf(text, sizeof text, "%lld h %02lld min", seconds / 3600, seconds % 3600 / 60);
-    }
-    return text;
-}
-
 int RunPreSendCheck(const SendOptions& options, CommandInputs inputs, const TextEncoding& encoding,
-                    const TextEncoding& output, std::FILE* out, std::FILE* err) {
+                    const TextEncoding& output, std::chrono::milliseconds pause, std::FILE* out,
+                    std::FILE* err) {
     std::size_t toSend = 0;
     ReportRecipients(inputs, output, out, toSend);
     ReportMessage(inputs.message, out);
-    std::fprintf(
-        out, "time: at least %s (%lld s a recipient)\n",
-        FormatDuration(std::chrono::seconds(static_cast<long long>(toSend) * kPauseSeconds))
-            .c_str(),
-        kPauseSeconds);
+    std::fprintf(out, "time: at least %s (%s a recipient)\n",
+                 FormatDuration(pause * static_cast<long long>(toSend)).c_str(),
+                 FormatDuration(pause).c_str());
     ReportReplies(options, out);
     const bool writable = ReportFiles(options, output, out, err);
     CheckPassword(GatewayPasswordSource(options), encoding, inputs.password, out, "password");

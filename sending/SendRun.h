@@ -34,6 +34,10 @@ struct RecipientOutcome {
     PostProgress progress = PostProgress::NothingSent;
 };
 
+// The wait after every recipient, the last one too, so that a front end
+// called in a loop keeps the gateway's pace.
+inline constexpr std::chrono::milliseconds kPauseAfterRecipient{3000};
+
 // What a run needs besides its fields; every member has a working default.
 struct SendRunSeams {
     std::function<void(const Text&)> showStatus = [](const Text&) {};
@@ -52,7 +56,7 @@ struct SendRunSeams {
     std::optional<TimeStampFormat> timeStampFormat;
     // Default: a plain sleep of the whole length.
     std::function<void(std::chrono::milliseconds)> pause;
-    std::chrono::milliseconds pauseLength{3000};
+    std::chrono::milliseconds pauseLength = kPauseAfterRecipient;
     // Relative, so that making the seams touches no disk: a working
     // directory that was removed fails the first file access, not the start.
     std::filesystem::path workingDirectory = ".";

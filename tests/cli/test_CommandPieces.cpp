@@ -1,7 +1,7 @@
 // The command line's pieces that need no process: each a table of cases.
 
 #include "cli/Interrupt.h"
-#include "cli/PreSendCheck.h"
+#include "cli/ReportText.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "sending/SendRun.h"
 #include "tests/cli/CommandFixture.h"
 
 namespace httpsms::cli {
@@ -30,7 +31,11 @@ struct CheckCase {
     std::vector<std::string> shown; // each on standard output, or on standard error for status 2
 };
 
-class PreSendCheckTest : public CommandTest {};
+// The check tells the time of the real pause.
+class PreSendCheckTest : public CommandTest {
+  protected:
+    PreSendCheckTest() { m_pause = kPauseAfterRecipient; }
+};
 
 // Nothing is sent or logged, whatever the check finds.
 TEST_F(PreSendCheckTest, ReportsWhatASendWouldDo) {
@@ -138,7 +143,8 @@ TEST_F(PreSendCheckTest, RefusalNamesFileLineAndColumn) {
 }
 
 TEST_F(PreSendCheckTest, MissingPasswordIsFoundWithoutATerminal) {
-    const ProcessResult result = Run({"--check", "-u", "acme", "-m", "hi", "0912345678"}, {});
+    const ProcessResult result =
+        RunProcess({"--check", "-u", "acme", "-m", "hi", "0912345678"}, {});
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("no password"), std::string::npos) << result.err;
 }

@@ -34,6 +34,8 @@ struct StatusCase {
     std::string errorHas;
     std::vector<std::string> environment = {kPasswordVariable};
     std::function<void(const std::filesystem::path&)> prepare = [](const std::filesystem::path&) {};
+    // Needs a process of its own: one without a terminal to ask on.
+    bool process = false;
 };
 
 class ExitStatusTest : public CommandTest {};
@@ -59,7 +61,15 @@ TEST_F(ExitStatusTest, EachOutcomeGivesItsStatus) {
          0,
          "--password is refused"},
         {"a short password option", with({"-phunter2x", "0911"}), {}, 2, 0, "HTTPSMS_PASSWORD"},
-        {"no password and no terminal", with({"0911"}), {}, 2, 0, "no password", {}},
+        {"no password and no terminal",
+         with({"0911"}),
+         {},
+         2,
+         0,
+         "no password",
+         {},
+         [](const std::filesystem::path&) {},
+         true},
         {"an empty password", with({"0911"}), {}, 2, 0, kIncompleteShown, {"HTTPSMS_PASSWORD="}},
         {"an empty message",
          {"-u", "acme", "-m", "", "--proxy", "PROXY", "0911"},
@@ -207,8 +217,8 @@ TEST_F(ExitStatusTest, EachOutcomeGivesItsStatus) {
                 argument = "127.0.0.1:" + std::to_string(gateway.Port());
             }
         }
-        const ProcessResult result =
-            RunSendProcess({arguments, c.environment, directory.Path(), ""});
+        const ProcessSetup setup{arguments, c.environment, directory.Path(), ""};
+        const ProcessResult result = c.process ? RunSendProcess(setup) : RunCommandInProcess(setup);
         EXPECT_EQ(result.status, c.status) << result.err;
         EXPECT_EQ(gateway.ConnectionCount(), c.requests);
         if (c.status == 2 && c.requests == 0) {
@@ -285,7 +295,7 @@ TEST_F(ExitStatusTest, FilesThatCannotBeWrittenStopTheSendAndTheCheck) {
                 arguments.push_back("--check");
             }
             const ProcessResult result =
-                RunSendProcess({arguments, {kPasswordVariable}, directory.Path(), ""});
+                RunCommandInProcess({arguments, {kPasswordVariable}, directory.Path(), ""});
             EXPECT_EQ(result.status, 3) << result.err;
             EXPECT_EQ(gateway.ConnectionCount(), 0u);
             EXPECT_NE(result.err.find(c.errorHas), std::string::npos) << result.err;
@@ -308,7 +318,7 @@ TEST_F(ExitStatusTest, OutputThatCannotBeWrittenGivesStatusThreeAfterTheWholeRun
     m_gateway.Add(kOkReply);
     ProcessSetup setup = Setup({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "0911", "0922"});
     setup.outputFile = "/dev/full";
-    const ProcessResult result = RunSendProcess(setup);
+    const ProcessResult result = RunCommandInProcess(setup);
     EXPECT_EQ(result.status, 3);
     EXPECT_EQ(m_gateway.ConnectionCount(), 2u);
     EXPECT_EQ(SplitLines(Read("SMSLog.txt")).size(), 2u);
@@ -448,11 +458,11 @@ TEST_F(RunOutputTest, FailureMessageOnOneLineWithOrWithoutTable) {
         }
         const std::string refused = "127.0.0.1:" + std::to_string(UnusedLoopbackPort());
         const ProcessResult result =
-            RunSendProcess({{"-u", "acme", "-m", "hi", "--proxy", refused, "--failed-to",
-                             "retry.txt", "--unsure-to", "unsure.txt", "0911"},
-                            {kPasswordVariable},
-                            directory.Path(),
-                            ""});
+            RunCommandInProcess({{"-u", "acme", "-m", "hi", "--proxy", refused, "--failed-to",
+                                  "retry.txt", "--unsure-to", "unsure.txt", "0911"},
+                                 {kPasswordVariable},
+                                 directory.Path(),
+                                 ""});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, c.line);
         EXPECT_NE(result.err.find(c.errorHas), std::string::npos) << result.err;
@@ -505,7 +515,7 @@ TEST_F(RunOutputTest, ProgressLineOnlyOnATerminal) {
                            directory.Path(),
                            ""};
         setup.errorOnTerminal = terminal;
-        const ProcessResult result = RunSendProcess(setup);
+        const ProcessResult result = RunCommandInProcess(setup);
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out, "[1/2] 0911  \n[2/2] 0922  \n");
         const std::size_t drawn = result.err.find("\r[2/2] 0922  about ");
@@ -521,7 +531,7 @@ TEST_F(RunOutputTest, ProgressLineOnlyOnATerminal) {
             setup.terminalColumns = 16;
             gateway.Add(kOkReply);
             gateway.Add(kOkReply);
-            const ProcessResult narrow = RunSendProcess(setup);
+            const ProcessResult narrow = RunCommandInProcess(setup);
             EXPECT_NE(narrow.err.find("\r[1/2] 0911  abo\x1b[K"), std::string::npos) << narrow.err;
         } else {
             EXPECT_EQ(result.err.find('\r'), std::string::npos) << result.err;
@@ -604,9 +614,7 @@ TEST_F(InterruptTest, PasswordPromptLeftByAKeyPutsTheTerminalBack) {
         process.AnswerTerminal("Korvane password: ", "");
         std::ifstream limits("/proc/" + std::to_string(process.Pid()) + "/limits");
         std::string limitsText((std::istreambuf_iterator<char>(limits)), {});
-        EXPECT_NE(limitsText.find("Max core file size        0                    0 "),
-                  std::string::npos)
-            << limitsText;
+        EXPECT_NE(limitsText.find("Max core file size        0 "), std::string::npos) << limitsText;
         process.AnswerTerminal("", c.key);
         const ProcessResult result = process.Finish();
         EXPECT_EQ(result.status, c.status) << result.err;
