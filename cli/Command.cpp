@@ -31,13 +31,17 @@ int SendOrCheck(const SendOptions& options, const RunSettings& settings) {
     const TextEncoding encoding(options.encoding.value_or(TextEncoding::LocaleCodeset()));
     CommandInputs inputs = GatherInputs(options, encoding);
     if (options.check) {
-        return RunPreSendCheck(options, std::move(inputs), encoding, output, settings.pauseLength,
-                               stdout, stderr);
+        TakePasswordsForCheck(options, encoding, inputs.values, stdout);
+    } else {
+        TakePasswords(options, encoding, inputs);
     }
-    TakePasswords(options, encoding, inputs);
-    FixedFields fields = FieldsOf(inputs);
-    WipeSecret(inputs.password);
-    WipeSecret(inputs.proxyPassword);
+    FixedFields fields(std::move(inputs.values));
+    WipeSecret(inputs.values.password);
+    WipeSecret(inputs.values.proxyPassword);
+    if (options.check) {
+        return RunPreSendCheck(options, fields, inputs.places, output, settings.pauseLength, stdout,
+                               stderr);
+    }
     try {
         CheckCompleteness(fields);
     } catch (const Failure& failure) {

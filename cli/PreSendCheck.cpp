@@ -23,10 +23,11 @@ namespace {
 constexpr std::size_t kMaxWarnings = 20;
 constexpr std::size_t kMaxPlaces = 10;
 
-std::string PlacesOf(const std::vector<std::size_t>& where, const CommandInputs& inputs) {
+std::string PlacesOf(const std::vector<std::size_t>& where,
+                     const std::vector<std::string>& placeNames) {
     std::string places;
     for (std::size_t i = 0; i < where.size() && i < kMaxPlaces; ++i) {
-        places += (places.empty() ? "" : ", ") + inputs.places[where[i]];
+        places += (places.empty() ? "" : ", ") + placeNames[where[i]];
     }
     if (where.size() > kMaxPlaces) {
         places += " and " + std::to_string(where.size() - kMaxPlaces) + " more";
@@ -34,9 +35,12 @@ std::string PlacesOf(const std::vector<std::size_t>& where, const CommandInputs&
     return places;
 }
 
-void ReportRecipients(const CommandInputs& inputs, const TextEncoding& output, std::FILE* out,
-                      std::size_t& toSend) {
-    const std::vector<Text> lines = SplitLines(inputs.recipients);
+void ReportRecipients(FixedFields& fields, const std::vector<std::string>& places,
+                      const TextEncoding& output, std::FILE* out, std::size_t& toSend) {
+    std::vector<Text> lines;
+    for (std::size_t i = 0; i < fields.RecipientLineCount(); ++i) {
+        lines.push_back(fields.RecipientLine(i));
+    }
     std::map<Text, std::vector<std::size_t>> seen;
     std::vector<Text> order;
     std::size_t blank = 0;
@@ -54,7 +58,7 @@ void ReportRecipients(const CommandInputs& inputs, const TextEncoding& output, s
         where.push_back(i);
         if (!LooksLikeMobileNumber(trimmed) && ++odd <= kMaxWarnings) {
             std::fprintf(out, "warning: %s: \"%s\" does not look like a mobile number\n",
-                         inputs.places[i].c_str(), output.FromCodePage950(lines[i]).c_str());
+                         places[i].c_str(), output.FromCodePage950(lines[i]).c_str());
         }
     }
     if (odd > kMaxWarnings) {
@@ -69,7 +73,7 @@ void ReportRecipients(const CommandInputs& inputs, const TextEncoding& output, s
         }
         std::fprintf(out, "warning: %s is %zu times in the list: %s\n",
                      output.FromCodePage950(line).c_str(), where.size(),
-                     PlacesOf(where, inputs).c_str());
+                     PlacesOf(where, places).c_str());
     }
     if (repeated > kMaxWarnings) {
         std::fprintf(out, "warning: %s more in the list more than once\n",
@@ -185,21 +189,24 @@ bool LooksLikeMobileNumber(std::string_view line) {
            });
 }
 
-int RunPreSendCheck(const SendOptions& options, CommandInputs inputs, const TextEncoding& encoding,
-                    const TextEncoding& output, std::chrono::milliseconds pause, std::FILE* out,
-                    std::FILE* err) {
+void TakePasswordsForCheck(const SendOptions& options, const TextEncoding& encoding,
+                           FieldValues& values, std::FILE* out) {
+    CheckPassword(GatewayPasswordSource(options), encoding, values.password, out, "password");
+    CheckPassword(ProxyPasswordSource(options), encoding, values.proxyPassword, out,
+                  "proxy password");
+}
+
+int RunPreSendCheck(const SendOptions& options, FixedFields& fields,
+                    const std::vector<std::string>& places, const TextEncoding& output,
+                    std::chrono::milliseconds pause, std::FILE* out, std::FILE* err) {
     std::size_t toSend = 0;
-    ReportRecipients(inputs, output, out, toSend);
-    ReportMessage(inputs.message, out);
+    ReportRecipients(fields, places, output, out, toSend);
+    ReportMessage(fields.MessageText(), out);
     std::fprintf(out, "time: at least %s (%s a recipient)\n",
                  FormatDuration(pause * static_cast<long long>(toSend)).c_str(),
                  FormatDuration(pause).c_str());
     ReportReplies(options, out);
     const bool writable = ReportFiles(options, output, out, err);
-    CheckPassword(GatewayPasswordSource(options), encoding, inputs.password, out, "password");
-    CheckPassword(ProxyPasswordSource(options), encoding, inputs.proxyPassword, out,
-                  "proxy password");
-    FixedFields fields = FieldsOf(inputs);
     try {
         CheckCompleteness(fields);
     } catch (const Failure& failure) {

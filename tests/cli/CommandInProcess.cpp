@@ -141,8 +141,8 @@ std::string ReadTerminal(int master) {
 } // namespace
 
 ProcessResult RunCommandInProcess(const ProcessSetup& setup, std::chrono::milliseconds pause) {
-    const int out = setup.outputFile.empty() ? TemporaryFile()
-                                             : ::open(setup.outputFile.c_str(), O_WRONLY);
+    const int out =
+        setup.outputFile.empty() ? TemporaryFile() : ::open(setup.outputFile.c_str(), O_WRONLY);
     int err = TemporaryFile();
     int master = -1;
     if (setup.errorOnTerminal) {
@@ -174,8 +174,7 @@ ProcessResult RunCommandInProcess(const ProcessSetup& setup, std::chrono::millis
         pointers.push_back(nullptr);
         RunSettings settings;
         settings.pauseLength = pause;
-        result.status =
-            RunCommand(static_cast<int>(arguments.size()), pointers.data(), settings);
+        result.status = RunCommand(static_cast<int>(arguments.size()), pointers.data(), settings);
         std::fflush(stdout);
         std::fflush(stderr);
     }
