@@ -37,7 +37,9 @@ class PreSendCheckTest : public CommandTest {
     PreSendCheckTest() { m_pause = kPauseAfterRecipient; }
 };
 
-// Nothing is sent or logged, whatever the check finds.
+// Nothing is sent or logged, whatever the check finds. Where the limits of
+// an SMS part lie is for CountSmsParts' own table; here only how the report
+// words the parts, once for each alphabet.
 TEST_F(PreSendCheckTest, ReportsWhatASendWouldDo) {
     const std::vector<CheckCase> cases = {
         {"duplicates, odd numbers and a blank line",
@@ -64,27 +66,12 @@ TEST_F(PreSendCheckTest, ReportsWhatASendWouldDo) {
          Repeat("a", 160),
          0,
          {"SMS: 1 part (GSM 7-bit, 160 of 160 septets in one; 153 a part when split)\n"}},
-        {"GSM one past it", {"0912345678"}, Repeat("a", 161), 0, {"SMS: 2 parts (GSM 7-bit, 161"}},
-        {"GSM two full parts", {"0912345678"}, Repeat("a", 306), 0, {"SMS: 2 parts"}},
-        {"GSM one past two parts", {"0912345678"}, Repeat("a", 307), 0, {"SMS: 3 parts"}},
-        {"an extension character counts two",
-         {"0912345678"},
-         Repeat("a", 159) + "[",
-         0,
-         {"SMS: 2 parts (GSM 7-bit, 161"}},
         {"UCS-2 at its single limit",
          {"0912345678"},
          Repeat(kTest, 70),
          0,
          {"SMS: 1 part (UCS-2, 70 of 70 units in one; 67 a part when split)\n",
           "message: 70 characters, 140 bytes in code page 950, 420 bytes in the request body\n"}},
-        {"UCS-2 one past it", {"0912345678"}, Repeat(kTest, 71), 0, {"SMS: 2 parts (UCS-2"}},
-        {"UCS-2 past two parts", {"0912345678"}, Repeat(kTest, 135), 0, {"SMS: 3 parts (UCS-2"}},
-        {"one character outside GSM makes it all UCS-2",
-         {"0912345678"},
-         Repeat("a", 69) + kTest,
-         0,
-         {"SMS: 1 part (UCS-2, 70 of 70"}},
         {"the body's length counts the encoding",
          {"0912345678"},
          "a b&\n",
