@@ -67,9 +67,15 @@ struct ExchangeSettings {
 // "M=" value), for a front end that reports it before sending.
 std::size_t EncodedMessageSize(std::string_view message);
 
+class Dialer;
+
 class GatewayExchange {
   public:
+    // Opens its connections through the network (sending/http/NetworkDialer).
     explicit GatewayExchange(ExchangeSettings settings = {});
+    // Opens them through `dialer` instead; the settings' limits that the
+    // dialer's waits would apply are then the dialer's own.
+    GatewayExchange(ExchangeSettings settings, std::unique_ptr<Dialer> dialer);
     ~GatewayExchange();
     GatewayExchange(const GatewayExchange&) = delete;
     GatewayExchange& operator=(const GatewayExchange&) = delete;
