@@ -303,6 +303,28 @@ TEST_F(ExitStatusTest, FilesThatCannotBeWrittenStopTheSendAndTheCheck) {
     }
 }
 
+// Input that does not fit in memory is refused like any other bad input:
+// nothing sent, no log made, no std::terminate.
+TEST_F(ExitStatusTest, InputBeyondMemoryIsRefusedWithNothingSent) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer takes more address space than the limit leaves";
+#endif
+    for (const bool check : {false, true}) {
+        SCOPED_TRACE(check ? "--check" : "send");
+        ProcessSetup setup =
+            Setup({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "-t", "/dev/zero"});
+        if (check) {
+            setup.arguments.push_back("--check");
+        }
+        setup.addressSpace = 400'000'000;
+        const ProcessResult result = RunSendProcess(setup);
+        EXPECT_EQ(result.status, 2) << result.err;
+        EXPECT_EQ(result.err, "httpsms-send: out of memory while reading the input\n");
+        EXPECT_FALSE(Exists("SMSLog.txt"));
+    }
+    EXPECT_EQ(m_gateway.ConnectionCount(), 0u);
+}
+
 TEST_F(ExitStatusTest, ClosedStandardInputIsSaidToBeClosed) {
     ProcessSetup setup = Setup({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "-t", "-"});
     setup.closeInput = true;
