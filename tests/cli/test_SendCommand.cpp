@@ -415,6 +415,21 @@ TEST_F(RunOutputTest, FailedRefusedAndUnsureLinesGoToTheirOwnFiles) {
         << result.err;
 }
 
+// The second try of the README reads the list it then rewrites: the file is
+// opened before the run without being emptied, and holds what is left after.
+TEST_F(RunOutputTest, SecondTryRewritesTheListItRead) {
+    m_gateway.Add(kOkReply);
+    m_gateway.Add(kServerError);
+    Write("retry.txt", "0911\n0922\n");
+    const ProcessResult result =
+        Run({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "-t", "retry.txt", "--failed-to",
+             "retry.txt", "--unsure-to", "unsure.txt"});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(m_gateway.ConnectionCount(), 2u);
+    EXPECT_EQ(Read("retry.txt"), "0922\n");
+    EXPECT_EQ(Read("unsure.txt"), "");
+}
+
 // Without --sent-code no reply is judged: the refusal counts as sent.
 TEST_F(RunOutputTest, WithoutSentCodesEveryReplyCountsAsSent) {
     m_gateway.Add(kBadNumberReply);
