@@ -8,15 +8,26 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace httpsms {
 
+// What a save reads the time from while it waits for the file's lock, and
+// how it pauses between tries; tests give a clock they move on themselves.
+struct LockClock {
+    std::function<std::chrono::steady_clock::time_point()> now = [] {
+        return std::chrono::steady_clock::now();
+    };
+    std::function<void(std::chrono::milliseconds)> pause;
+};
+
 class ActivityLog {
   public:
     // `lockWait`: how long a save waits for the file's lock while another
-    // process holds it.
-    explicit ActivityLog(std::chrono::milliseconds lockWait = std::chrono::milliseconds{2000});
+    // process holds it. `clock.pause` unset: a plain sleep.
+    explicit ActivityLog(std::chrono::milliseconds lockWait = std::chrono::milliseconds{2000},
+                         LockClock clock = {});
 
     void Append(Text entry);
     const std::vector<Text>& Entries() const { return m_entries; }
@@ -35,6 +46,7 @@ class ActivityLog {
 
   private:
     std::chrono::milliseconds m_lockWait;
+    LockClock m_clock;
     std::vector<Text> m_entries;
     std::size_t m_saved = 0;
 };
