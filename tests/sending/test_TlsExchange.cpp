@@ -536,7 +536,10 @@ TEST(TlsExchangeTest, AHostConfigurationCannotLowerTheFloor) {
         {
             GatewayExchange exchange(TrustingTheTestCa(server.Url("/send")));
             std::fprintf(stderr, "[%s]\n", Post(exchange, kDemo).failure.c_str());
-            std::exit(0);
+            // The child's own server thread is still running: leave without
+            // the static destructors that would pull OpenSSL from under it.
+            std::fflush(stderr);
+            std::_Exit(0);
         },
         testing::ExitedWithCode(0),
         "\\[Certificate verification failed: EE certificate key too weak\\.\\]");
