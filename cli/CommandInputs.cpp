@@ -2,8 +2,10 @@
 
 #include "cli/InputFiles.h"
 #include "cli/UsageError.h"
+#include "sending/Secrets.h"
 
 #include <charconv>
+#include <cstdio>
 
 namespace httpsms::cli {
 namespace {
@@ -45,9 +47,31 @@ void AddLines(const Text& text, const std::string& place, bool numbered, Command
     }
 }
 
+// A control byte shows as something else than what is sent (a NUL hides the
+// rest of the line, an escape sequence drives the terminal) and is no part of
+// a number; TAB, which trimming takes off, aside.
+void RefuseControlBytes(const CommandInputs& inputs) {
+    const std::vector<Text> lines = SplitLines(inputs.recipients);
+    for (std::size_t i = 0; i < lines.size() && i < inputs.places.size(); ++i) {
+        for (const char byte : lines[i]) {
+            const auto value = static_cast<unsigned char>(byte);
+            if ((value < 0x20 && value != '\t') || value == 0x7F) {
+                char code[8];
+                std::snprintf(code, sizeof code, "0x%02X", value);
+                throw UsageError("recipient " + inputs.places[i] + " holds the control byte " +
+                                 code + "; a recipient line holds a number");
+            }
+        }
+    }
+}
+
 void GatherRecipients(const SendOptions& options, const TextEncoding& encoding,
                       CommandInputs& inputs) {
     for (std::size_t i = 0; i < options.numbers.size(); ++i) {
+        if (options.numbers[i] == "-") {
+            throw UsageError("\"-\" is no recipient: to read the recipients from standard "
+                             "input, give -t -");
+        }
         const std::string place = "argument " + std::to_string(i + 1);
         AddLines(encoding.ToCodePage950(options.numbers[i], {"recipient " + place, false}), place,
                  false, inputs);
@@ -64,6 +88,11 @@ void GatherProxy(const SendOptions& options, const TextEncoding& encoding, Comma
         return;
     }
     std::string_view host = *options.proxy;
+    // "[::1]:3128" would be looked up as the name "[::1]".
+    if (host.starts_with('[') || host.find(':') != host.rfind(':')) {
+        throw UsageError("--proxy: an IPv6 address cannot be used, the exchange speaks IPv4; "
+                         "give an IPv4 address or a name");
+    }
     int port = kDefaultProxyPort;
     if (const std::size_t colon = host.rfind(':'); colon != std::string_view::npos) {
         const std::string_view digits = host.substr(colon + 1);
@@ -86,7 +115,8 @@ void GatherProxy(const SendOptions& options, const TextEncoding& encoding, Comma
 }
 
 Text TakeOnePassword(const PasswordSource& source, const TextEncoding& encoding) {
-    const ReadPassword password = TakePassword(source);
+    ReadPassword password = TakePassword(source);
+    const WipedOnExit wipe(password.bytes);
     // Typed on the terminal, it is in the terminal's codeset.
     const TextEncoding typedIn =
         password.fromTerminal ? TextEncoding(TextEncoding::LocaleCodeset()) : encoding;
@@ -123,6 +153,7 @@ CommandInputs GatherInputs(const SendOptions& options, const TextEncoding& encod
     inputs.user = encoding.ToCodePage950(options.user, {"--user"});
     inputs.message = GatherMessage(options, encoding);
     GatherRecipients(options, encoding, inputs);
+    RefuseControlBytes(inputs);
     GatherProxy(options, encoding, inputs);
     return inputs;
 }
@@ -144,6 +175,22 @@ void TakePasswords(const SendOptions& options, const TextEncoding& encoding,
     if (const auto proxySource = ProxyPasswordSource(options)) {
         inputs.proxyPassword = TakeOnePassword(*proxySource, encoding);
     }
+}
+
+std::string EmptyFieldsNote(FieldSource& fields) {
+    std::string empty;
+    const auto note = [&](bool isEmpty, const char* name) {
+        if (isEmpty) {
+            empty += (empty.empty() ? " (empty: " : ", ") + std::string(name);
+        }
+    };
+    note(fields.UserName().empty(), "--user");
+    Text password = fields.Password();
+    note(password.empty(), "the password");
+    WipeSecret(password);
+    note(fields.RecipientsText().empty(), "the recipients");
+    note(fields.MessageText().empty(), "the message");
+    return empty.empty() ? empty : empty + ")";
 }
 
 FixedFields FieldsOf(const CommandInputs& inputs) {

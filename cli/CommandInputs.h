@@ -42,6 +42,10 @@ Text ReplaceLineBreaks(std::string_view text, std::string_view replacement);
 // A LF or a lone CR becomes CR LF, as the window gives line breaks.
 Text WithCrLf(std::string_view text);
 
+// " (empty: --user, the password)": which of the four fields the
+// completeness check needs are empty; nothing when none is.
+std::string EmptyFieldsNote(FieldSource& fields);
+
 // The run's view of the gathered inputs, which do not change while it runs.
 FixedFields FieldsOf(const CommandInputs& inputs);
 

@@ -19,11 +19,13 @@ struct RunSettings {
     ExchangeSettings exchange;
 };
 
-// The inputs have passed the completeness check. Gives the exit status: 0
-// every exchange succeeded, 1 at least one failed, 3 "SMSLog.txt" or the
-// --failed-to file could not be written (that wins over the others), 130 a
-// signal came.
-int RunSend(const SendOptions& options, const CommandInputs& inputs, const TextEncoding& encoding,
+// The fields have passed the completeness check. Nothing is sent unless
+// "SMSLog.txt" and the --failed-to and --unsure-to files can be opened
+// first. Gives the exit status: 0 every recipient sent, 1 at least one
+// exchange failed, was refused or may have reached the gateway, 3 a file
+// could not be written or the run broke off (that wins over the others),
+// 129 or 130 a signal came (InterruptedStatus).
+int RunSend(const SendOptions& options, FixedFields& fields, const TextEncoding& encoding,
             const TextEncoding& output, const RunSettings& settings, std::FILE* out,
             std::FILE* err);
 

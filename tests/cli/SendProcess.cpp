@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace httpsms::cli {
@@ -55,8 +56,17 @@ SendProcess::SendProcess(const ProcessSetup& setup) {
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
+    if (setup.closeInput) {
+        posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
+    }
+    if (setup.outputFile.empty()) {
+        posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, setup.outputFile.c_str(),
+                                         O_WRONLY, 0);
+    }
     posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
     posix_spawn_file_actions_addchdir_np(&actions, setup.directory.c_str());
     int terminalSide = -1;
@@ -158,6 +168,11 @@ ProcessResult SendProcess::Finish() {
             } else if (count < 0 && errno == EINTR) {
                 continue;
             } else { // a terminal's reader gets EIO once the last writer is gone
+                if (streams[i].fd == m_terminal) {
+                    termios settings{};
+                    result.terminalEchoes =
+                        ::tcgetattr(m_terminal, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+                }
                 ::close(streams[i].fd);
                 streams[i].fd = -1;
                 --open;

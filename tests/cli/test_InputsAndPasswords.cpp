@@ -1,6 +1,8 @@
 #include "sending/http/Base64.h"
 #include "tests/cli/CommandFixture.h"
 
+#include <sys/stat.h>
+
 namespace httpsms::cli {
 namespace {
 
@@ -91,6 +93,29 @@ TEST_F(PasswordTest, EachSourceReachesTheBodyAndNothingElse) {
               ReadFileBytes(directory.Path() / "retry.txt")}) {
             EXPECT_EQ(seen.find("pa&ss"), std::string::npos) << seen;
         }
+    }
+}
+
+// As ssh does for a key file: used, with a warning, when others may read
+// or write it.
+TEST_F(PasswordTest, PasswordFileOthersMayReadIsUsedWithAWarning) {
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0602}}) {
+        SCOPED_TRACE(mode);
+        TempDirectory directory("httpsms-cli");
+        LoopbackServer gateway({kOkReply});
+        WriteFileBytes(directory.Path() / "pw", kPassword + "\n");
+        ::chmod((directory.Path() / "pw").c_str(), mode);
+        const ProcessResult result = RunSendProcess(
+            {{"-u", "acme", "-m", "hi", "--proxy", "127.0.0.1:" + std::to_string(gateway.Port()),
+              "--password-file", "pw", "0911"},
+             {},
+             directory.Path(),
+             ""});
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(gateway.ConnectionCount(), 1u);
+        const bool warned = result.err.find("httpsms-send: warning: other users may read or "
+                                            "write pw (mode 6") != std::string::npos;
+        EXPECT_EQ(warned, mode != 0600) << result.err;
     }
 }
 

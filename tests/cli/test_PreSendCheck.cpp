@@ -13,6 +13,15 @@ std::string Repeat(const std::string& piece, std::size_t times) {
 
 const std::string kTest = "\xE6\xB8\xAC"; // 測, two bytes in code page 950
 
+// 0912345678 twelve times, then 22 lines that are no number.
+std::vector<std::string> Numbers() {
+    std::vector<std::string> numbers(12, "0912345678");
+    for (int i = 1; i <= 22; ++i) {
+        numbers.push_back("x" + std::to_string(i));
+    }
+    return numbers;
+}
+
 struct CheckCase {
     const char* name;
     std::vector<std::string> numbers;
@@ -71,7 +80,28 @@ TEST_F(PreSendCheckTest, ReportsWhatASendWouldDo) {
          "ok \xF0\x9F\x98\x80",
          2,
          {"--message, line 1, column 4: U+1F600 cannot be represented in code page 950"}},
-        {"an empty message", {"0912345678"}, "", 2, {"a send would be refused"}},
+        {"an empty message",
+         {"0912345678"},
+         "",
+         2,
+         {"a send would be refused: \xE8\xB3\x87\xE6\x96\x99\xE8\xBC\xB8\xE5\x85\xA5\xE4\xB8"
+          "\x8D\xE5\xAE\x8C\xE6\x95\xB4 ! (empty: the message)\n"}},
+        {"one of each in the singular",
+         {"0912345678"},
+         "a",
+         0,
+         {"message: 1 character, 1 byte in code page 950, 1 byte in the request body\n",
+          "replies: not judged, every reply counts as sent (--sent-code names the codes that "
+          "mean sent)\n"}},
+        {"a long list warns in bounded lines",
+         Numbers(),
+         "hi",
+         0,
+         {"warning: 0912345678 is 12 times in the list: argument 1, argument 2, argument 3, "
+          "argument 4, argument 5, argument 6, argument 7, argument 8, argument 9, argument 10 "
+          "and 2 more\n",
+          "warning: argument 32: \"x20\" does not look like a mobile number\n",
+          "warning: 2 lines more that do not look like a mobile number\n"}},
     };
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,6 +117,16 @@ TEST_F(PreSendCheckTest, ReportsWhatASendWouldDo) {
     }
     EXPECT_EQ(m_gateway.ConnectionCount(), 0u);
     EXPECT_FALSE(Exists("SMSLog.txt"));
+}
+
+TEST_F(PreSendCheckTest, SentCodesAreNamed) {
+    const ProcessResult result = Run({"--check", "-u", "acme", "-m", "hi", "--sent-code", "0,ok",
+                                      "--sent-code", "1", "0912345678"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("replies: sent when the reply code is 0, ok, 1; any other is a "
+                              "refusal\n"),
+              std::string::npos)
+        << result.out;
 }
 
 TEST_F(PreSendCheckTest, RefusalNamesFileLineAndColumn) {
