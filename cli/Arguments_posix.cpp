@@ -1,5 +1,7 @@
 #include "cli/Arguments.h"
 
+#include <cstdlib>
+
 namespace httpsms::cli {
 
 std::vector<std::string> CommandArguments(int argc, char** argv) {
@@ -8,6 +10,13 @@ std::vector<std::string> CommandArguments(int argc, char** argv) {
 
 std::filesystem::path PathOfArgument(const std::string& name) {
     return name;
+}
+
+std::optional<std::string> EnvironmentValue(const char* name) {
+    if (const char* value = std::getenv(name)) {
+        return std::string(value);
+    }
+    return std::nullopt;
 }
 
 } // namespace httpsms::cli

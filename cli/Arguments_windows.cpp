@@ -3,6 +3,7 @@
 #include "cli/WindowsCodePages.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <shellapi.h>
 
 namespace httpsms::cli {
@@ -67,6 +68,24 @@ std::vector<std::string> CommandArguments(int argc, char** argv) {
 
 std::filesystem::path PathOfArgument(const std::string& name) {
     return FromCodePage(g_argumentCodePage, name);
+}
+
+std::optional<std::string> EnvironmentValue(const char* name) {
+    std::wstring wideName;
+    for (const char* c = name; *c != '\0'; ++c) {
+        wideName += static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    }
+    const wchar_t* value = ::_wgetenv(wideName.c_str());
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    char32_t missing = 0;
+    std::optional<std::string> bytes = ToCodePage(g_argumentCodePage, value, missing);
+    if (!bytes) {
+        throw UsageError(std::string(name) + " holds a character code page " +
+                         std::to_string(g_argumentCodePage) + " cannot represent");
+    }
+    return bytes;
 }
 
 } // namespace httpsms::cli

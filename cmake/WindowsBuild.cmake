@@ -34,6 +34,8 @@ endif()
 # Every test program runs under Wine in a prefix made on first use inside
 # the build folder, so no test touches the user's own ~/.wine.
 set(HTTPSMS_WINEPREFIX ${PROJECT_BINARY_DIR}/wine-prefix)
+get_filename_component(wine_dir "${CMAKE_CROSSCOMPILING_EMULATOR}" DIRECTORY)
+set(HTTPSMS_WINESERVER ${wine_dir}/wineserver)
 set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${HTTPSMS_WINEPREFIX} WINEDEBUG=-all
                                   ${CMAKE_CROSSCOMPILING_EMULATOR})
 
