@@ -1,0 +1,289 @@
+#include "sending/http/CertificateTrust_windows.h"
+
+#include "sending/Failure.h"
+
+#include <asio/ip/address.hpp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace httpsms {
+namespace {
+
+// The SSL policy's own flags (winhttp.h's), which it reads from its extra
+// parameters whatever the header.
+constexpr DWORD kIgnoreRevocation = 0x00000080;
+constexpr DWORD kIgnoreUnknownCa = 0x00000100;
+constexpr DWORD kIgnoreWrongUsage = 0x00000200;
+constexpr DWORD kIgnoreDateInvalid = 0x00002000;
+
+// What a chain that reaches a built-in certificate may report: the
+// built-in certificates are not the system's roots.
+constexpr DWORD kUntrusted = CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_PARTIAL_CHAIN;
+
+struct ChainFree {
+    void operator()(const CERT_CHAIN_CONTEXT* chain) const { CertFreeCertificateChain(chain); }
+};
+using ChainPointer = std::unique_ptr<const CERT_CHAIN_CONTEXT, ChainFree>;
+
+struct StoreClose {
+    void operator()(HCERTSTORE store) const { CertCloseStore(store, 0); }
+};
+using StorePointer = std::unique_ptr<void, StoreClose>;
+
+Text Sentence(const char* what, unsigned long code) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%s (0x%08lX)", what, code);
+    return text;
+}
+
+std::vector<std::string> PemBlocks(const Text& pem) {
+    static const std::string kBegin = "-----BEGIN CERTIFICATE-----";
+    static const std::string kEnd = "-----END CERTIFICATE-----";
+    std::vector<std::string> blocks;
+    for (std::size_t at = pem.find(kBegin); at != std::string::npos;
+         at = pem.find(kBegin, at + 1)) {
+        const std::size_t end = pem.find(kEnd, at);
+        if (end == std::string::npos) {
+            break;
+        }
+        blocks.push_back(pem.substr(at, end + kEnd.size() - at));
+    }
+    return blocks;
+}
+
+std::string Decoded(const std::string& block) {
+    DWORD size = 0;
+    if (!CryptStringToBinaryA(block.data(), static_cast<DWORD>(block.size()),
+                              CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr, nullptr)) {
+        return {};
+    }
+    std::string der(size, '\0');
+    if (!CryptStringToBinaryA(block.data(), static_cast<DWORD>(block.size()),
+                              CRYPT_STRING_BASE64HEADER, reinterpret_cast<BYTE*>(der.data()),
+                              &size, nullptr, nullptr)) {
+        return {};
+    }
+    der.resize(size);
+    return der;
+}
+
+std::string_view Der(const CERT_CONTEXT& certificate) {
+    return {reinterpret_cast<const char*>(certificate.pbCertEncoded),
+            certificate.cbCertEncoded};
+}
+
+// The policy's verdict with `ignored` left out of it.
+DWORD PolicyError(const CERT_CHAIN_CONTEXT* chain, const wchar_t* host, DWORD ignored,
+                  DWORD policyFlags) {
+    SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
+    ssl.cbSize = sizeof ssl;
+    ssl.dwAuthType = AUTHTYPE_SERVER;
+    ssl.fdwChecks = ignored;
+    ssl.pwszServerName = const_cast<wchar_t*>(host);
+    CERT_CHAIN_POLICY_PARA para{};
+    para.cbSize = sizeof para;
+    para.dwFlags = policyFlags;
+    para.pvExtraPolicyPara = &ssl;
+    CERT_CHAIN_POLICY_STATUS status{};
+    status.cbSize = sizeof status;
+    if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &para, &status)) {
+        return GetLastError() != 0 ? GetLastError() : static_cast<DWORD>(E_FAIL);
+    }
+    return status.dwError;
+}
+
+// Whether the leaf names the IP address `host` among its IP addresses: the
+// SSL policy matches DNS names only.
+bool NamesAddress(const CERT_CONTEXT& leaf, const asio::ip::address& address) {
+    const CERT_EXTENSION* extension =
+        CertFindExtension(szOID_SUBJECT_ALT_NAME2, leaf.pCertInfo->cExtension,
+                          leaf.pCertInfo->rgExtension);
+    if (extension == nullptr) {
+        return false;
+    }
+    CERT_ALT_NAME_INFO* names = nullptr;
+    DWORD size = 0;
+    if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ALTERNATE_NAME, extension->Value.pbData,
+                             extension->Value.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, &names,
+                             &size)) {
+        return false;
+    }
+    std::string wanted;
+    if (address.is_v4()) {
+        const auto bytes = address.to_v4().to_bytes();
+        wanted.assign(bytes.begin(), bytes.end());
+    } else {
+        const auto bytes = address.to_v6().to_bytes();
+        wanted.assign(bytes.begin(), bytes.end());
+    }
+    bool found = false;
+    for (DWORD i = 0; i < names->cAltEntry && !found; ++i) {
+        const CERT_ALT_NAME_ENTRY& entry = names->rgAltEntry[i];
+        found = entry.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS &&
+                std::string_view(reinterpret_cast<const char*>(entry.IPAddress.pbData),
+                                 entry.IPAddress.cbData) == wanted;
+    }
+    LocalFree(names);
+    return found;
+}
+
+// An element's own faults, in the order OpenSSL looks for them.
+Text ElementReason(const CERT_CHAIN_ELEMENT& element) {
+    const DWORD errors = element.TrustStatus.dwErrorStatus & ~kUntrusted;
+    if (errors & CERT_TRUST_INVALID_BASIC_CONSTRAINTS) {
+        return "invalid CA certificate";
+    }
+    if (errors & CERT_TRUST_IS_NOT_VALID_FOR_USAGE) {
+        return "unsuitable certificate purpose";
+    }
+    if (errors & CERT_TRUST_IS_REVOKED) {
+        return "certificate revoked";
+    }
+    if (errors & CERT_TRUST_IS_NOT_SIGNATURE_VALID) {
+        return "certificate signature failure";
+    }
+    if (errors & CERT_TRUST_IS_NOT_TIME_VALID) {
+        return CertVerifyTimeValidity(nullptr, element.pCertContext->pCertInfo) < 0
+                   ? "certificate is not yet valid"
+                   : "certificate has expired";
+    }
+    if (errors != 0) {
+        return Sentence("the platform does not trust the certificate chain", errors);
+    }
+    return {};
+}
+
+} // namespace
+
+CertificateTrust::CertificateTrust(const Text& trustedCertificates) {
+    if (trustedCertificates.empty()) {
+        return;
+    }
+    m_builtIn = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
+    if (m_builtIn == nullptr) {
+        throw Failure::Tls(TlsFailure::CertificateVerification,
+                           Sentence("cannot make a certificate store", GetLastError()));
+    }
+    for (const std::string& block : PemBlocks(trustedCertificates)) {
+        const std::string der = Decoded(block);
+        if (der.empty() ||
+            !CertAddEncodedCertificateToStore(
+                m_builtIn, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+                static_cast<DWORD>(der.size()), CERT_STORE_ADD_USE_EXISTING, nullptr)) {
+            CertCloseStore(m_builtIn, 0);
+            throw Failure::Tls(TlsFailure::CertificateVerification,
+                               "cannot read the trusted certificates: a certificate is damaged");
+        }
+        m_builtInDer.push_back(der);
+    }
+    if (m_builtInDer.empty()) {
+        CertCloseStore(m_builtIn, 0);
+        throw Failure::Tls(TlsFailure::CertificateVerification,
+                           "cannot read the trusted certificates: no certificate found");
+    }
+}
+
+CertificateTrust::~CertificateTrust() {
+    if (m_builtIn != nullptr) {
+        CertCloseStore(m_builtIn, 0);
+    }
+}
+
+int CertificateTrust::FirstBuiltIn(const CERT_SIMPLE_CHAIN& chain) const {
+    for (DWORD i = 0; i < chain.cElement; ++i) {
+        const std::string_view der = Der(*chain.rgpElement[i]->pCertContext);
+        for (const std::string& builtIn : m_builtInDer) {
+            if (der == builtIn) {
+                return static_cast<int>(i);
+            }
+        }
+    }
+    return -1;
+}
+
+// Why a chain that reaches no trusted certificate is refused, as OpenSSL
+// words it.
+Text CertificateTrust::UntrustedReason(const CERT_SIMPLE_CHAIN& chain, int trustedAt) const {
+    if (trustedAt >= 0) {
+        return {};
+    }
+    const DWORD errors = chain.TrustStatus.dwErrorStatus;
+    const bool endsAtItsOwnIssuer = (errors & CERT_TRUST_IS_PARTIAL_CHAIN) == 0 &&
+                                    (errors & CERT_TRUST_IS_UNTRUSTED_ROOT) != 0;
+    if (!endsAtItsOwnIssuer) {
+        return "unable to get local issuer certificate";
+    }
+    return chain.cElement == 1 ? "self-signed certificate"
+                               : "self-signed certificate in certificate chain";
+}
+
+Text CertificateTrust::Refusal(const CERT_CONTEXT* leaf, const Text& host) const {
+    StorePointer extra(CertOpenStore(CERT_STORE_PROV_COLLECTION, 0, 0, 0, nullptr));
+    if (!extra) {
+        return Sentence("cannot make a certificate store", GetLastError());
+    }
+    CertAddStoreToCollection(extra.get(), leaf->hCertStore, 0, 0);
+    if (m_builtIn != nullptr) {
+        CertAddStoreToCollection(extra.get(), m_builtIn, 0, 0);
+    }
+    char serverAuth[] = szOID_PKIX_KP_SERVER_AUTH;
+    char* usages[] = {serverAuth};
+    CERT_CHAIN_PARA para{};
+    para.cbSize = sizeof para;
+    para.RequestedUsage.dwType = USAGE_MATCH_TYPE_OR;
+    para.RequestedUsage.Usage.cUsageIdentifier = 1;
+    para.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
+    const CERT_CHAIN_CONTEXT* built = nullptr;
+    if (!CertGetCertificateChain(nullptr, leaf, nullptr, extra.get(), &para, 0, nullptr, &built)) {
+        return Sentence("the platform cannot build the certificate chain", GetLastError());
+    }
+    const ChainPointer chain(built);
+    const CERT_SIMPLE_CHAIN& simple = *chain->rgpChain[0];
+
+    // With built-in certificates they alone are trusted: a chain the system
+    // trusts but that reaches none of them is refused too. Elements past the
+    // first built-in one do not count.
+    const bool builtIn = m_builtIn != nullptr;
+    const int trustedAt = builtIn ? FirstBuiltIn(simple)
+                          : (chain->TrustStatus.dwErrorStatus & kUntrusted) == 0
+                              ? static_cast<int>(simple.cElement) - 1
+                              : -1;
+    if (Text reason = UntrustedReason(simple, trustedAt); !reason.empty()) {
+        return reason;
+    }
+
+    asio::error_code notAnAddress;
+    const asio::ip::address address = asio::ip::make_address(host, notAnAddress);
+    const std::wstring wideHost(host.begin(), host.end());
+    constexpr DWORD kAllButName =
+        kIgnoreRevocation | kIgnoreUnknownCa | kIgnoreWrongUsage | kIgnoreDateInvalid;
+    if (!notAnAddress) {
+        if (!NamesAddress(*leaf, address)) {
+            return "IP address mismatch";
+        }
+    } else if (PolicyError(chain.get(), wideHost.c_str(), kAllButName,
+                           CERT_CHAIN_POLICY_IGNORE_ALL_NOT_TIME_VALID_FLAGS |
+                               CERT_CHAIN_POLICY_ALLOW_UNKNOWN_CA_FLAG |
+                               CERT_CHAIN_POLICY_IGNORE_WRONG_USAGE_FLAG) ==
+               static_cast<DWORD>(CERT_E_CN_NO_MATCH)) {
+        return "hostname mismatch";
+    }
+
+    for (int i = 0; i <= trustedAt; ++i) {
+        if (Text reason = ElementReason(*simple.rgpElement[i]); !reason.empty()) {
+            return reason;
+        }
+    }
+    // The policy has the last word on what the bits above do not show; an
+    // IP literal is no name for it to match.
+    const DWORD verdict = PolicyError(chain.get(), notAnAddress ? wideHost.c_str() : nullptr,
+                                      builtIn ? kIgnoreUnknownCa : 0,
+                                      builtIn ? CERT_CHAIN_POLICY_ALLOW_UNKNOWN_CA_FLAG : 0);
+    if (verdict != 0) {
+        return Sentence("the platform's TLS policy refuses the certificate", verdict);
+    }
+    return {};
+}
+
+} // namespace httpsms
