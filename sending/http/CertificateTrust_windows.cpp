@@ -60,8 +60,8 @@ std::string Decoded(const std::string& block) {
     }
     std::string der(size, '\0');
     if (!CryptStringToBinaryA(block.data(), static_cast<DWORD>(block.size()),
-                              CRYPT_STRING_BASE64HEADER, reinterpret_cast<BYTE*>(der.data()),
-                              &size, nullptr, nullptr)) {
+                              CRYPT_STRING_BASE64HEADER, reinterpret_cast<BYTE*>(der.data()), &size,
+                              nullptr, nullptr)) {
         return {};
     }
     der.resize(size);
@@ -69,8 +69,7 @@ std::string Decoded(const std::string& block) {
 }
 
 std::string_view Der(const CERT_CONTEXT& certificate) {
-    return {reinterpret_cast<const char*>(certificate.pbCertEncoded),
-            certificate.cbCertEncoded};
+    return {reinterpret_cast<const char*>(certificate.pbCertEncoded), certificate.cbCertEncoded};
 }
 
 // The policy's verdict with `ignored` left out of it.
@@ -96,9 +95,8 @@ DWORD PolicyError(const CERT_CHAIN_CONTEXT* chain, const wchar_t* host, DWORD ig
 // Whether the leaf names the IP address `host` among its IP addresses: the
 // SSL policy matches DNS names only.
 bool NamesAddress(const CERT_CONTEXT& leaf, const asio::ip::address& address) {
-    const CERT_EXTENSION* extension =
-        CertFindExtension(szOID_SUBJECT_ALT_NAME2, leaf.pCertInfo->cExtension,
-                          leaf.pCertInfo->rgExtension);
+    const CERT_EXTENSION* extension = CertFindExtension(
+        szOID_SUBJECT_ALT_NAME2, leaf.pCertInfo->cExtension, leaf.pCertInfo->rgExtension);
     if (extension == nullptr) {
         return false;
     }
@@ -126,6 +124,40 @@ bool NamesAddress(const CERT_CONTEXT& leaf, const asio::ip::address& address) {
     }
     LocalFree(names);
     return found;
+}
+
+// An EC key's size from its point (Wine's CertGetPublicKeyLength knows
+// only RSA's): one byte of form, then both coordinates, or one compressed.
+DWORD KeyBits(const CERT_PUBLIC_KEY_INFO& key) {
+    if (std::string_view(key.Algorithm.pszObjId) == szOID_ECC_PUBLIC_KEY) {
+        const DWORD size = key.PublicKey.cbData;
+        const BYTE form = size > 0 ? key.PublicKey.pbData[0] : 0;
+        return size < 2 ? 0 : (form == 4 ? (size - 1) / 2 : size - 1) * 8;
+    }
+    return CertGetPublicKeyLength(X509_ASN_ENCODING, const_cast<CERT_PUBLIC_KEY_INFO*>(&key));
+}
+
+// The floor the Linux side gets from OpenSSL's security level 2: keys of
+// 112-bit strength (RSA of 2048 bits, EC of 224), no SHA-1 or MD5
+// signatures, for every certificate up to the trusted one. A trusted
+// certificate's own signature is not looked at, as OpenSSL does.
+Text WeaknessReason(const CERT_SIMPLE_CHAIN& chain, int trustedAt) {
+    for (int i = 0; i <= trustedAt; ++i) {
+        const CERT_INFO& info = *chain.rgpElement[i]->pCertContext->pCertInfo;
+        const std::string_view key = info.SubjectPublicKeyInfo.Algorithm.pszObjId;
+        const DWORD bits = KeyBits(info.SubjectPublicKeyInfo);
+        const DWORD floor = key == szOID_RSA_RSA ? 2048 : key == szOID_ECC_PUBLIC_KEY ? 224 : 0;
+        if (bits < floor) {
+            return i == 0 ? "EE certificate key too weak" : "CA certificate key too weak";
+        }
+        const std::string_view signature = info.SignatureAlgorithm.pszObjId;
+        const bool weak = signature == szOID_RSA_SHA1RSA || signature == szOID_RSA_MD5RSA ||
+                          signature == szOID_ECDSA_SHA1 || signature == szOID_OIWSEC_sha1RSASign;
+        if (weak && i < trustedAt) {
+            return "CA signature digest algorithm too weak";
+        }
+    }
+    return {};
 }
 
 // An element's own faults, in the order OpenSSL looks for them.
@@ -209,8 +241,8 @@ Text CertificateTrust::UntrustedReason(const CERT_SIMPLE_CHAIN& chain, int trust
         return {};
     }
     const DWORD errors = chain.TrustStatus.dwErrorStatus;
-    const bool endsAtItsOwnIssuer = (errors & CERT_TRUST_IS_PARTIAL_CHAIN) == 0 &&
-                                    (errors & CERT_TRUST_IS_UNTRUSTED_ROOT) != 0;
+    const bool endsAtItsOwnIssuer =
+        (errors & CERT_TRUST_IS_PARTIAL_CHAIN) == 0 && (errors & CERT_TRUST_IS_UNTRUSTED_ROOT) != 0;
     if (!endsAtItsOwnIssuer) {
         return "unable to get local issuer certificate";
     }
@@ -250,6 +282,10 @@ Text CertificateTrust::Refusal(const CERT_CONTEXT* leaf, const Text& host) const
                               ? static_cast<int>(simple.cElement) - 1
                               : -1;
     if (Text reason = UntrustedReason(simple, trustedAt); !reason.empty()) {
+        return reason;
+    }
+
+    if (Text reason = WeaknessReason(simple, trustedAt); !reason.empty()) {
         return reason;
     }
 

@@ -7,10 +7,10 @@
 
 #include <string>
 #include <vector>
-
+// clang-format off
 #include <windows.h>
-// After windows.h.
 #include <wincrypt.h>
+// clang-format on
 
 namespace httpsms {
 

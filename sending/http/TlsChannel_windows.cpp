@@ -1,26 +1,29 @@
-#include "sending/http/TlsChannel.h"
-
-#include "sending/http/ExchangeFailures.h"
 #include "sending/http/CertificateTrust_windows.h"
-
-#define SECURITY_WIN32
-// SCH_CREDENTIALS and its TLS parameters.
-#define SCHANNEL_USE_BLACKLISTS
-#include <windows.h>
-// After windows.h.
-#include <subauth.h>
-#include <schannel.h>
-#include <security.h>
-#include <wincrypt.h>
+#include "sending/http/ExchangeFailures.h"
+#include "sending/http/TlsChannel.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
+// In this order: each needs what the one before declares.
+// clang-format off
+#define SECURITY_WIN32
+// SCH_CREDENTIALS and its TLS parameters, which need subauth.h's strings.
+#define SCHANNEL_USE_BLACKLISTS
+#include <windows.h>
+#include <wincrypt.h>
+#include <subauth.h>
+#include <schannel.h>
+#include <security.h>
+// clang-format on
+
 namespace httpsms {
 namespace {
 
 constexpr std::size_t kMaxRecordRead = 16384 + 2048;
+// A TLS 1.2 record's type, before its encrypted content.
+constexpr unsigned char kAlertRecord = 21;
 
 struct CredentialsFree {
     void operator()(CredHandle* handle) const {
@@ -70,8 +73,8 @@ std::unique_ptr<CredHandle, CredentialsFree> AcquireCredentials() {
     noDhe.eAlgorithmUsage = TlsParametersCngAlgUsageKeyExchange;
     noDhe.strCngAlgId = dh;
     TLS_PARAMETERS tls{};
-    tls.grbitDisabledProtocols = static_cast<DWORD>(
-        ~(SP_PROT_TLS1_2_CLIENT | SP_PROT_TLS1_3_CLIENT));
+    tls.grbitDisabledProtocols =
+        static_cast<DWORD>(~(SP_PROT_TLS1_2_CLIENT | SP_PROT_TLS1_3_CLIENT));
     tls.cDisabledCrypto = 1;
     tls.pDisabledCrypto = &noDhe;
     SCH_CREDENTIALS modern{};
@@ -79,17 +82,17 @@ std::unique_ptr<CredHandle, CredentialsFree> AcquireCredentials() {
     modern.dwFlags = kFlags;
     modern.cTlsParameters = 1;
     modern.pTlsParameters = &tls;
-    SECURITY_STATUS status = AcquireCredentialsHandleW(
-        nullptr, const_cast<wchar_t*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND, nullptr, &modern,
-        nullptr, nullptr, handle.get(), &expiry);
+    SECURITY_STATUS status =
+        AcquireCredentialsHandleW(nullptr, const_cast<wchar_t*>(UNISP_NAME_W), SECPKG_CRED_OUTBOUND,
+                                  nullptr, &modern, nullptr, nullptr, handle.get(), &expiry);
     if (status != SEC_E_OK) {
         SCHANNEL_CRED older{};
         older.dwVersion = SCHANNEL_CRED_VERSION;
         older.dwFlags = kFlags;
         older.grbitEnabledProtocols = SP_PROT_TLS1_2_CLIENT | SP_PROT_TLS1_3_CLIENT;
         status = AcquireCredentialsHandleW(nullptr, const_cast<wchar_t*>(UNISP_NAME_W),
-                                           SECPKG_CRED_OUTBOUND, nullptr, &older, nullptr,
-                                           nullptr, handle.get(), &expiry);
+                                           SECPKG_CRED_OUTBOUND, nullptr, &older, nullptr, nullptr,
+                                           handle.get(), &expiry);
     }
     if (status != SEC_E_OK) {
         throw Failure::Tls(TlsFailure::Handshake,
@@ -219,18 +222,17 @@ void SchannelStream::HandshakeUntilDone(std::chrono::steady_clock::time_point de
 }
 
 bool SchannelStream::Step(SECURITY_STATUS& status) {
-    SecBuffer in[2] = {{static_cast<unsigned long>(m_incoming.size()), SECBUFFER_TOKEN,
-                        m_incoming.data()},
-                       {0, SECBUFFER_EMPTY, nullptr}};
+    SecBuffer in[2] = {
+        {static_cast<unsigned long>(m_incoming.size()), SECBUFFER_TOKEN, m_incoming.data()},
+        {0, SECBUFFER_EMPTY, nullptr}};
     SecBufferDesc inDesc{SECBUFFER_VERSION, 2, in};
     SecBuffer out[2] = {{0, SECBUFFER_TOKEN, nullptr}, {0, SECBUFFER_ALERT, nullptr}};
     SecBufferDesc outDesc{SECBUFFER_VERSION, 2, out};
     ULONG attributes = 0;
     status = InitializeSecurityContextW(
         &m_trust.Credentials(), m_hasContext ? &m_context : nullptr,
-        m_hasContext ? nullptr : m_target.data(), kRequest, 0, 0,
-        m_hasContext ? &inDesc : nullptr, 0, m_hasContext ? nullptr : &m_context, &outDesc,
-        &attributes, nullptr);
+        m_hasContext ? nullptr : m_target.data(), kRequest, 0, 0, m_hasContext ? &inDesc : nullptr,
+        0, m_hasContext ? nullptr : &m_context, &outDesc, &attributes, nullptr);
     m_hasContext = true;
     if (status == SEC_E_INCOMPLETE_MESSAGE) {
         for (SecBuffer& buffer : out) {
@@ -285,8 +287,7 @@ void SchannelStream::Verify() {
     const SECURITY_STATUS status =
         QueryContextAttributesW(&m_context, SECPKG_ATTR_REMOTE_CERT_CONTEXT, &leaf);
     if (status != SEC_E_OK || leaf == nullptr) {
-        throw Failure::Tls(TlsFailure::CertificateVerification,
-                           "the peer sent no certificate");
+        throw Failure::Tls(TlsFailure::CertificateVerification, "the peer sent no certificate");
     }
     const Text refusal = m_trust.chain.Refusal(leaf, m_host);
     CertFreeCertificateContext(leaf);
@@ -303,8 +304,7 @@ void SchannelStream::Write(std::string_view bytes) {
         SecBuffer parts[4] = {
             {m_sizes.cbHeader, SECBUFFER_STREAM_HEADER, record.data()},
             {static_cast<unsigned long>(size), SECBUFFER_DATA, record.data() + m_sizes.cbHeader},
-            {m_sizes.cbTrailer, SECBUFFER_STREAM_TRAILER,
-             record.data() + m_sizes.cbHeader + size},
+            {m_sizes.cbTrailer, SECBUFFER_STREAM_TRAILER, record.data() + m_sizes.cbHeader + size},
             {0, SECBUFFER_EMPTY, nullptr}};
         SecBufferDesc desc{SECBUFFER_VERSION, 4, parts};
         const SECURITY_STATUS status = EncryptMessage(&m_context, 0, &desc, 0);
@@ -325,6 +325,7 @@ bool SchannelStream::DecryptRecord() {
         {0, SECBUFFER_EMPTY, nullptr},
         {0, SECBUFFER_EMPTY, nullptr}};
     SecBufferDesc desc{SECBUFFER_VERSION, 4, parts};
+    const bool alert = static_cast<unsigned char>(m_incoming[0]) == kAlertRecord;
     const SECURITY_STATUS status = DecryptMessage(&m_context, &desc, 0, nullptr);
     if (status == SEC_E_INCOMPLETE_MESSAGE) {
         return false;
@@ -341,14 +342,25 @@ bool SchannelStream::DecryptRecord() {
                            StatusSentence("Schannel could not decrypt a record", status));
     }
     std::string extra;
+    std::size_t data = 0;
     for (const SecBuffer& part : parts) {
         if (part.BufferType == SECBUFFER_DATA) {
             m_plain.append(static_cast<const char*>(part.pvBuffer), part.cbBuffer);
+            data += part.cbBuffer;
         } else if (part.BufferType == SECBUFFER_EXTRA) {
             extra.assign(static_cast<const char*>(part.pvBuffer), part.cbBuffer);
         }
     }
     m_incoming = std::move(extra);
+    if (status == SEC_E_OK && alert && data == 0) {
+        // Wine's close_notify: an alert record that decrypts to nothing and
+        // fails nothing (a fatal alert fails). Windows says
+        // SEC_I_CONTEXT_EXPIRED instead. An empty application data record
+        // is no end.
+        m_peerClosed = true;
+        m_incoming.clear();
+        return true;
+    }
     if (status == SEC_I_RENEGOTIATE) {
         // A TLS 1.3 message after the handshake (a new session ticket, a
         // key update): Schannel takes it through the handshake call.
@@ -403,8 +415,8 @@ void SchannelStream::Close() {
             SecBuffer out{0, SECBUFFER_TOKEN, nullptr};
             SecBufferDesc outDesc{SECBUFFER_VERSION, 1, &out};
             ULONG attributes = 0;
-            InitializeSecurityContextW(&m_trust.Credentials(), &m_context, nullptr, kRequest, 0,
-                                       0, nullptr, 0, nullptr, &outDesc, &attributes, nullptr);
+            InitializeSecurityContextW(&m_trust.Credentials(), &m_context, nullptr, kRequest, 0, 0,
+                                       nullptr, 0, nullptr, &outDesc, &attributes, nullptr);
             if (out.pvBuffer != nullptr) {
                 WriteDirectly(std::string(static_cast<const char*>(out.pvBuffer), out.cbBuffer));
                 FreeContextBuffer(out.pvBuffer);
