@@ -71,8 +71,8 @@ PageOutcome GetPage(const Text& host, const std::string& port) {
     Connection connection(ShortTiming(), nullptr);
     connection.Open(host, std::stoi(port));
     const auto trust = MakeTlsTrust(ReadPeerFile("ca.pem"));
-    const auto channel = OpenTlsChannel(connection, *trust, {}, host, std::stoi(port),
-                                        milliseconds(3000));
+    const auto channel =
+        OpenTlsChannel(connection, *trust, {}, host, std::stoi(port), milliseconds(3000));
     channel->Write("GET / HTTP/1.0\r\n\r\n");
     PageOutcome outcome;
     while (channel->ReadSome(outcome.page, 4096, milliseconds(3000))) {
@@ -116,6 +116,28 @@ TEST(SchannelTest, PeersThatFailVerificationGetNoRequest) {
     }
 }
 
+// Wine's SSL policy passes a chain whose issuer it does not know; the
+// chain's own bits refuse it.
+TEST(SchannelTest, WithoutTheTestCaTheSystemStoreDecides) {
+    ExchangeSettings settings =
+        TrustingTheTestCa("https://localhost:" + PeerPort("good") + "/api/send");
+    settings.trustedCertificates.clear();
+    GatewayExchange exchange(settings);
+    EXPECT_EQ(Post(exchange, kDemo).failure,
+              "Certificate verification failed: Unable to get local issuer certificate.");
+}
+
+TEST(SchannelTest, TrustedCertificatesThatCannotBeReadFailThePost) {
+    ExchangeSettings settings =
+        TrustingTheTestCa("https://localhost:" + PeerPort("good") + "/api/send");
+    settings.trustedCertificates = "-----BEGIN CERTIFICATE-----\nbm90IGEgY2VydA==\n"
+                                   "-----END CERTIFICATE-----\n";
+    GatewayExchange exchange(settings);
+    EXPECT_EQ(Post(exchange, kDemo).failure,
+              "Certificate verification failed: Cannot read the trusted certificates: a "
+              "certificate is damaged.");
+}
+
 // Accepts one plain connection, keeps what it receives up to the end of a
 // request with a Content-Length, and answers it.
 class PlainRecorder {
@@ -138,8 +160,9 @@ class PlainRecorder {
             const std::size_t count = socket.read_some(asio::buffer(buffer), error);
             m_received.append(buffer, count);
         }
-        asio::write(socket, asio::buffer(std::string_view("HTTP/1.1 200 OK\r\n"
-                                                          "Content-Length: 2\r\n\r\nok")),
+        asio::write(socket,
+                    asio::buffer(std::string_view("HTTP/1.1 200 OK\r\n"
+                                                  "Content-Length: 2\r\n\r\nok")),
                     error);
     }
     bool Complete() const {
