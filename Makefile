@@ -15,7 +15,10 @@ build: deps
 test: build
 	@ctest --preset $(PRESET)
 
-run: build
+# Only the window and what it links, not every test and benchmark.
+run: deps
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build --preset $(PRESET) --target httpsms
 	@scripts/run-window
 
 package: build

@@ -77,10 +77,9 @@ void MaskAsPassword(QLineEdit* edit) {
 } // namespace
 
 TForm1::TForm1(FormSeams seams, QWidget* parent)
-    : QWidget(parent), IdHTTP1(seams.exchange), m_runSeams(std::move(seams.run)) {
-    m_runSeams.showStatus = [this](const Text& status) { ShowStatus(status); };
-    // A close made during the pause is seen before the next request is sent.
-    m_runSeams.processEvents = [this] { IdAntiFreeze1(); };
+    : QWidget(parent), IdHTTP1(seams.exchange),
+      m_runSeams(WithWindowCallbacks(std::move(seams.run))),
+      m_run(IdHTTP1, Memo1, LogList, m_runSeams) {
     IdHTTP1.SetIdleHook([this] { IdAntiFreeze1(); });
     CreateWindowFrame();
     CreateCommandPanel();
@@ -105,7 +104,6 @@ void TForm1::CreateWindowFrame() {
     setFont(WindowFont());
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
-    setWindowIcon(QIcon(QStringLiteral(":/httpsms/program.png")));
 }
 
 void TForm1::CreateRecipientControls() {
@@ -199,20 +197,23 @@ void TForm1::FormCreate() {
     }
 }
 
+SendRunSeams TForm1::WithWindowCallbacks(SendRunSeams seams) {
+    seams.showStatus = [this](const Text& status) { ShowStatus(status); };
+    // A close made during the pause is seen before the next request is sent.
+    seams.processEvents = [this] { IdAntiFreeze1(); };
+    return seams;
+}
+
+// A second send command while a run is in progress reaches the run, which
+// ignores it without reading a field.
 void TForm1::BitBtn1Click() {
-    if (m_run != nullptr) {
-        return;
-    }
     WindowFields fields(
         {SMSUser, SMSPwd, SendToNo, SendMsg, ProxyHost, ProxyPort, ProxyUser, ProxyPwd});
-    SendRun run(IdHTTP1, Memo1, LogList, m_runSeams);
-    m_run = &run;
     try {
-        run.Perform(fields);
+        m_run.Perform(fields);
     } catch (...) {
         ErrorDisplay::ShowCurrentException(this);
     }
-    m_run = nullptr;
     if (m_closeRequested) {
         close();
     }
@@ -236,9 +237,9 @@ void TForm1::IdAntiFreeze1() {
 // A close while a run waits gives the exchange up and lets the run finish
 // its clean-up (log entry, save) before the window really closes.
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (m_run != nullptr) {
+    if (m_run.InProgress()) {
         m_closeRequested = true;
-        m_run->Cancel();
+        m_run.Cancel();
         event->ignore();
         return;
     }

@@ -25,7 +25,8 @@ class TSpinEdit;
 // What the window hands its exchange and its send runs. Tests shorten the
 // limits and the pause, and point the working directory (where "ErrCode.txt"
 // is read and "SMSLog.txt" written) at a scratch folder. The run's status
-// callback is the window's own and is not taken from here.
+// callback and its processEvents are the window's own (its status line and
+// its event loop) and replace whatever is given here.
 struct FormSeams {
     ExchangeSettings exchange;
     SendRunSeams run;
@@ -46,7 +47,7 @@ class TForm1 : public QWidget {
     // looked at.
     void Label2Click();
 
-    bool SendRunInProgress() const { return m_run != nullptr; }
+    bool SendRunInProgress() const { return m_run.InProgress(); }
 
     QWidget* Panel1;
     QStatusBar* StatusBar1;
@@ -90,9 +91,13 @@ class TForm1 : public QWidget {
     // Processes the window's pending events while a request waits and
     // before each request.
     void IdAntiFreeze1();
+    // The seams given, with the window's status line and event processing.
+    SendRunSeams WithWindowCallbacks(SendRunSeams seams);
 
     SendRunSeams m_runSeams;
-    SendRun* m_run = nullptr;
+    // One run for the window's life: a second send command while it is in
+    // progress is ignored by the run itself.
+    SendRun m_run;
     bool m_closeRequested = false;
     bool m_shownBefore = false;
 };

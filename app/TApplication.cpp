@@ -2,16 +2,33 @@
 
 #include "app/ApplicationTitle.h"
 #include "app/ErrorDisplay.h"
+#include "app/ProgramIcon.h"
 #include "sending/BuildSettings.h"
 
-#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace httpsms {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(ApplicationTitle(applicationFilePath()));
-    setWindowIcon(QIcon(QStringLiteral(":/httpsms/program.png")));
+    setWindowIcon(ProgramIcon());
     setDesktopFileName(QStringLiteral(HTTPSMS_APP_ID));
+    InstallQtTranslation();
+}
+
+// Qt's own texts, the edit fields' menu and the message box's button among
+// them, in the user's language when qt6-translations-l10n has it; otherwise
+// they stay English.
+void TApplication::InstallQtTranslation() {
+    auto* translator = new QTranslator(this);
+    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        installTranslator(translator);
+    } else {
+        delete translator;
+    }
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

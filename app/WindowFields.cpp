@@ -32,7 +32,7 @@ const QString kRecipientsName = QStringLiteral("發送到手機號碼");
 } // namespace
 
 Text EncodeField(const QString& text, const QString& fieldName, bool secret) {
-    const Cp950Encoding encoded = EncodeCodePage950(text.toStdU16String());
+    const EncodeCodePage950Result encoded = EncodeCodePage950(text.toStdU16String());
     if (!encoded.unrepresentable) {
         return encoded.bytes;
     }

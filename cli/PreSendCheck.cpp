@@ -3,9 +3,9 @@
 #include "cli/SmsParts.h"
 #include "cli/UsageError.h"
 #include "sending/CodePage.h"
+#include "sending/GatewayExchange.h"
 #include "sending/ResultCodes.h"
 #include "sending/SendRun.h"
-#include "sending/http/FormEncoding.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -72,7 +72,7 @@ void ReportMessage(const Text& message, std::FILE* out) {
     std::fprintf(out,
                  "message: %zu characters, %zu bytes in code page 950, %zu bytes in the request "
                  "body\n",
-                 characters, message.size(), EncodeFormValue(message).size());
+                 characters, message.size(), EncodedMessageSize(message));
     const SmsParts parts = CountSmsParts(text);
     std::fprintf(out, "SMS: %s (%s, %zu of %zu %s in one; %zu a part when split)\n",
                  Plural(parts.parts, "part", "parts").c_str(), parts.gsm7 ? "GSM 7-bit" : "UCS-2",

@@ -79,7 +79,7 @@ Text TextEncoding::ToCodePage950(std::string_view bytes, const TextPlace& place)
     if (text.starts_with(u'\uFEFF')) {
         text.remove_prefix(1);
     }
-    Cp950Encoding encoded = EncodeCodePage950(text);
+    EncodeCodePage950Result encoded = EncodeCodePage950(text);
     if (!encoded.unrepresentable) {
         return std::move(encoded.bytes);
     }

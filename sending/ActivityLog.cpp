@@ -27,13 +27,16 @@ constexpr milliseconds kLockRetry{5};
 // Without O_NONBLOCK a FIFO in the file's place would block the open until
 // a reader came, and the window with it. Only a regular file, or a
 // character device such as /dev/null, takes the entries; once that is
-// known, writes may block again as for any file.
+// known, writes may block again as for any file. Whoever can write a shared
+// folder could put a symbolic link or a hard link there in the log's name
+// and make us append to any file we may write, so neither is taken.
 FileDescriptor OpenForAppending(const std::filesystem::path& path) {
     FileDescriptor file(::open(
-        path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644));
+        path.c_str(),
+        O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0644));
     struct stat status {};
     if (!file.IsOpen() || ::fstat(file.Get(), &status) != 0 ||
-        !(S_ISREG(status.st_mode) || S_ISCHR(status.st_mode))) {
+        !(S_ISREG(status.st_mode) || S_ISCHR(status.st_mode)) || status.st_nlink > 1) {
         FailToCreate();
     }
     const int flags = ::fcntl(file.Get(), F_GETFL);
@@ -47,8 +50,8 @@ FileDescriptor OpenForAppending(const std::filesystem::path& path) {
 // past `wait` belongs to a program that keeps the file to itself, which
 // fails like a file that cannot be opened. Where the file system has no
 // locks at all, the save appends unlocked rather than not at all.
-void LockExclusively(const FileDescriptor& file, milliseconds wait) {
-    const steady_clock::time_point deadline = steady_clock::now() + wait;
+void LockExclusively(const FileDescriptor& file, milliseconds wait, const LockClock& clock) {
+    const steady_clock::time_point deadline = clock.now() + wait;
     while (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) {
             continue;
@@ -56,11 +59,11 @@ void LockExclusively(const FileDescriptor& file, milliseconds wait) {
         if (errno != EWOULDBLOCK) {
             return;
         }
-        const steady_clock::time_point now = steady_clock::now();
+        const steady_clock::time_point now = clock.now();
         if (now >= deadline) {
             FailToCreate();
         }
-        std::this_thread::sleep_for(std::min<steady_clock::duration>(kLockRetry, deadline - now));
+        clock.pause(std::min(kLockRetry, std::chrono::ceil<milliseconds>(deadline - now)));
     }
 }
 
@@ -94,7 +97,12 @@ void RemoveOwnBytes(const FileDescriptor& file, off_t sizeBefore, std::size_t wr
 
 } // namespace
 
-ActivityLog::ActivityLog(milliseconds lockWait) : m_lockWait(lockWait) {}
+ActivityLog::ActivityLog(milliseconds lockWait, LockClock clock)
+    : m_lockWait(lockWait), m_clock(std::move(clock)) {
+    if (!m_clock.pause) {
+        m_clock.pause = [](milliseconds length) { std::this_thread::sleep_for(length); };
+    }
+}
 
 void ActivityLog::Append(Text entry) {
     m_entries.push_back(std::move(entry));
@@ -102,7 +110,7 @@ void ActivityLog::Append(Text entry) {
 
 void ActivityLog::Save(const std::filesystem::path& workingDirectory) {
     const FileDescriptor file = OpenForAppending(workingDirectory / kFileName);
-    LockExclusively(file, m_lockWait);
+    LockExclusively(file, m_lockWait, m_clock);
     struct stat before {};
     if (::fstat(file.Get(), &before) != 0) {
         throw Failure::File("Stream write error");

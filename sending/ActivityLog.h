@@ -8,15 +8,26 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace httpsms {
 
+// What a save reads the time from while it waits for the file's lock, and
+// how it pauses between tries; tests give a clock they move on themselves.
+struct LockClock {
+    std::function<std::chrono::steady_clock::time_point()> now = [] {
+        return std::chrono::steady_clock::now();
+    };
+    std::function<void(std::chrono::milliseconds)> pause;
+};
+
 class ActivityLog {
   public:
     // `lockWait`: how long a save waits for the file's lock while another
-    // process holds it.
-    explicit ActivityLog(std::chrono::milliseconds lockWait = std::chrono::milliseconds{2000});
+    // process holds it. `clock.pause` unset: a plain sleep.
+    explicit ActivityLog(std::chrono::milliseconds lockWait = std::chrono::milliseconds{2000},
+                         LockClock clock = {});
 
     void Append(Text entry);
     const std::vector<Text>& Entries() const { return m_entries; }
@@ -26,7 +37,8 @@ class ActivityLog {
     // holds an exclusive lock (flock) on the file, so processes sharing the
     // folder keep each other's entries whole and in one piece. Fails with
     // "Cannot create file SMSLog.txt" (no regular file or character device
-    // there, never blocking on a FIFO; or the lock not had within
+    // there, never blocking on a FIFO; a symbolic link, or a file with more
+    // than one hard link; or the lock not had within
     // `lockWait`) or "Stream write error" (whatever of this save reached the
     // file is removed again); the entries then stay unwritten for the next
     // save.
@@ -34,6 +46,7 @@ class ActivityLog {
 
   private:
     std::chrono::milliseconds m_lockWait;
+    LockClock m_clock;
     std::vector<Text> m_entries;
     std::size_t m_saved = 0;
 };

@@ -16,6 +16,8 @@ constexpr unsigned char LowerAsciiByte(unsigned char byte) {
 
 Text ToLowerAscii(std::string_view text);
 
+// ASCII letters only; every other byte must match exactly (CodePage.h's
+// EqualsIgnoringUnicodeCase folds every script).
 bool EqualsIgnoringAsciiCase(std::string_view left, std::string_view right);
 
 // Negative, zero or positive, like std::string_view::compare.

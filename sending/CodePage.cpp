@@ -155,7 +155,7 @@ char32_t FirstInvalidCharacter(UConverter* converter) {
 
 } // namespace
 
-Cp950Encoding EncodeCodePage950(std::u16string_view text) {
+EncodeCodePage950Result EncodeCodePage950(std::u16string_view text) {
     if (IsAscii(text)) {
         return {AsciiBytes(text), std::nullopt};
     }
@@ -231,7 +231,7 @@ std::string EncodeCharacterSetReplacing(const char* name, std::u16string_view te
     return bytes;
 }
 
-bool EqualIgnoringCase(std::string_view left, std::string_view right) {
+bool EqualsIgnoringUnicodeCase(std::string_view left, std::string_view right) {
     if (const auto verdict = CompareAsciiPrefix(left, right)) {
         return *verdict;
     }

@@ -13,14 +13,14 @@
 
 namespace httpsms {
 
-struct Cp950Encoding {
+struct EncodeCodePage950Result {
     Text bytes;
     // The first character code page 950 cannot represent; when set, `bytes`
     // is not to be used. Never replaced by a silent "?".
     std::optional<char32_t> unrepresentable;
 };
 
-Cp950Encoding EncodeCodePage950(std::u16string_view text);
+EncodeCodePage950Result EncodeCodePage950(std::u16string_view text);
 
 // For text that must keep its shape rather than be refused (a locale's pieces
 // of a time stamp): each character code page 950 cannot represent becomes "?".
@@ -46,8 +46,9 @@ bool DecodeCharacterSet(const char* name, std::string_view bytes, std::u16string
 // Throws Failure when ICU knows no such set.
 std::string EncodeCharacterSetReplacing(const char* name, std::u16string_view text);
 
-// Case-insensitive equality of two code page 950 texts: ASCII A-Z equal a-z,
-// other scripts by ICU's case folding. Nothing is trimmed.
-bool EqualIgnoringCase(std::string_view left, std::string_view right);
+// Case-insensitive equality of two code page 950 texts by the case rules of
+// every script: ASCII A-Z equal a-z, other scripts by ICU's case folding.
+// Nothing is trimmed.
+bool EqualsIgnoringUnicodeCase(std::string_view left, std::string_view right);
 
 } // namespace httpsms

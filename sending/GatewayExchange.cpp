@@ -3,14 +3,14 @@
 #include "sending/AsciiCase.h"
 #include "sending/Bytes.h"
 #include "sending/ScopedFlag.h"
-#include "sending/http/Connection.h"
 #include "sending/http/CookieStore.h"
+#include "sending/http/Dialer.h"
 #include "sending/http/ExchangeFailures.h"
 #include "sending/http/FormEncoding.h"
+#include "sending/http/NetworkDialer.h"
 #include "sending/http/ReplyReader.h"
 #include "sending/http/RequestHead.h"
 #include "sending/http/TlsContext.h"
-#include "sending/http/TlsStream.h"
 #include "sending/http/Url.h"
 
 #include <optional>
@@ -54,99 +54,38 @@ struct GatewayExchange::Impl {
     Text proxyUserName;
     Text proxyPassword;
     CookieStore cookies;
-    std::unique_ptr<Connection> connection;
-    // Made at the first https post: reading the system's trust store takes
-    // a while, and a plain http gateway never needs it.
-    std::unique_ptr<TlsContext> tlsContext;
-    // Spoken over `connection` to an https gateway, created for each post.
-    std::unique_ptr<TlsStream> tls;
+    std::unique_ptr<Dialer> dialer;
+    // What the request of the post in hand goes out on; null between posts
+    // once closed.
+    Transport* carrier = nullptr;
     IdleHook idleHook;
     bool busy = false;
 
-    // The connection the request goes out on: TLS to an https gateway.
-    Transport& Carrier() {
-        return tls ? static_cast<Transport&>(*tls) : static_cast<Transport&>(*connection);
-    }
+    Transport& Carrier() { return *carrier; }
     void Connect(const Url& gateway);
-    void OpenTunnel(const Url& gateway);
     void CloseConnection();
     void SendRequest(const Url& gateway, const Text& body);
     void ReadReply(ReplyReader& reader, const ReplyHead& head, Text& replyText);
     ReplyHead ReadFinalHead(ReplyReader& reader, const Url& gateway);
-    ConnectionTiming Timing() const;
 };
 
-ConnectionTiming GatewayExchange::Impl::Timing() const {
-    ConnectionTiming timing;
-    timing.connectTimeout = settings.connectTimeout;
-    timing.connectSlice = settings.connectSlice;
-    timing.idleSlice = settings.idleSlice;
-    timing.writeTimeout = settings.readTimeout;
-    timing.totalTimeout = settings.postTimeout;
-    timing.clock = settings.clock;
-    return timing;
-}
-
-// One Connection serves every post and is opened afresh each time: making
-// its event loop anew for every post cost about 20 us of an exchange's 130
-// on loopback (an epoll instance, an eventfd and a timerfd, made and closed).
 void GatewayExchange::Impl::Connect(const Url& gateway) {
-    if (!connection) {
-        connection = std::make_unique<Connection>(Timing(), [this] {
-            if (idleHook) {
-                idleHook();
-            }
-        });
-    }
-    const bool https = IsHttps(gateway);
-    if (https && !tlsContext) {
-        tlsContext = std::make_unique<TlsContext>(settings.trustedCertificates);
-    }
-    if (proxyHost.empty()) {
-        connection->Open(gateway.host, gateway.port);
-    } else {
-        connection->Open(proxyHost, proxyPort);
-    }
-    if (!https) {
-        return;
-    }
-    if (!proxyHost.empty()) {
-        OpenTunnel(gateway);
-    }
-    tls = std::make_unique<TlsStream>(*connection, *tlsContext);
-    try {
-        tls->Handshake(gateway.host, gateway.port, settings.readTimeout);
-    } catch (const Failure&) {
-        // Nothing can be spoken on a connection whose handshake failed.
-        CloseConnection();
-        throw;
-    }
-}
-
-// The proxy's answer to CONNECT is its own, not the gateway's: its cookies
-// are not kept, and only a 2xx opens the tunnel. Nothing is retried.
-void GatewayExchange::Impl::OpenTunnel(const Url& gateway) {
-    connection->Write(BuildConnectHead(gateway, proxyUserName, proxyPassword));
-    ReplyLimits limits;
-    limits.maxLineLength = settings.maxLineLength;
-    ReplyReader reader(*connection, limits);
-    const ReplyHead head = reader.ReadFinalHead(settings.readTimeout, [](const ReplyHead&) {});
-    if (!head.statusCode || *head.statusCode < 200 || *head.statusCode > 299) {
-        connection->Close();
-        throw Failure::StatusLine(MaskControlBytes(head.statusLine));
-    }
+    Route route;
+    route.gateway = gateway;
+    route.proxyHost = proxyHost;
+    route.proxyPort = proxyPort;
+    route.proxyUserName = proxyUserName;
+    route.proxyPassword = proxyPassword;
+    carrier = &dialer->Dial(route, [this] {
+        if (idleHook) {
+            idleHook();
+        }
+    });
 }
 
 void GatewayExchange::Impl::CloseConnection() {
-    // The TLS stream goes first: left behind, it would speak on the socket
-    // of the next connection.
-    if (tls) {
-        tls->Close();
-        tls.reset();
-    }
-    if (connection) {
-        connection->Close();
-    }
+    carrier = nullptr;
+    dialer->Close();
 }
 
 void GatewayExchange::Impl::SendRequest(const Url& gateway, const Text& body) {
@@ -187,13 +126,22 @@ void GatewayExchange::Impl::ReadReply(ReplyReader& reader, const ReplyHead& head
     if (head.closedInHead) {
         throw Failure(ExchangeFailure::UndefinedSituation);
     }
-    if (*head.statusCode != 204) {
-        reader.ReadBody(head, settings.readTimeout, &replyText);
+    // Over TLS a closing without close_notify may be anybody's on the path,
+    // so a body that only the closing ends cannot be known whole ("10:failed"
+    // cut after "1" would read as code 1).
+    if (*head.statusCode != 204 && reader.ReadBody(head, settings.readTimeout, &replyText) &&
+        Carrier().CutShort()) {
+        throw Failure::Tls(TlsFailure::Record, UnexpectedEofReason());
     }
 }
 
-GatewayExchange::GatewayExchange(ExchangeSettings settings) : m_impl(std::make_unique<Impl>()) {
+GatewayExchange::GatewayExchange(ExchangeSettings settings)
+    : GatewayExchange(settings, std::make_unique<NetworkDialer>(DialerSettings(settings))) {}
+
+GatewayExchange::GatewayExchange(ExchangeSettings settings, std::unique_ptr<Dialer> dialer)
+    : m_impl(std::make_unique<Impl>()) {
     m_impl->settings = std::move(settings);
+    m_impl->dialer = std::move(dialer);
 }
 
 GatewayExchange::~GatewayExchange() = default;
@@ -254,11 +202,8 @@ void GatewayExchange::PostRequest(const Text& userName, const Text& password, co
 }
 
 bool GatewayExchange::ConnectionOpen() const {
-    const Impl& impl = *m_impl;
-    if (impl.tls) {
-        return impl.tls->IsOpen();
-    }
-    return impl.connection != nullptr && impl.connection->IsOpen();
+    const Transport* current = m_impl->dialer->Current();
+    return current != nullptr && current->IsOpen();
 }
 
 void GatewayExchange::DropConnection() {
@@ -274,9 +219,11 @@ void GatewayExchange::SetIdleHook(IdleHook hook) {
 }
 
 void GatewayExchange::Cancel() {
-    if (m_impl->connection) {
-        m_impl->connection->Cancel();
-    }
+    m_impl->dialer->Cancel();
+}
+
+std::size_t EncodedMessageSize(std::string_view message) {
+    return EncodeFormValue(message).size();
 }
 
 } // namespace httpsms

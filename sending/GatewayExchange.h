@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace httpsms {
 
@@ -40,15 +41,28 @@ struct ExchangeSettings {
     // However the peer trickles its data, one PostRequest ends by then with
     // "Read Timeout".
     std::chrono::milliseconds postTimeout{300000};
-    // Where every wait reads the time; tests move it on themselves.
+    // Where every wait reads the time for its deadlines and for when the
+    // idle hook is due; tests move it on themselves. It fakes no wait: each
+    // connect or idle slice still waits on the socket in real time, up to
+    // its length, so a test that needs no real wait keeps its slices short.
     std::function<std::chrono::steady_clock::time_point()> clock = [] {
         return std::chrono::steady_clock::now();
     };
 };
 
+// How many bytes `message` takes in the request body once form encoded (the
+// "M=" value), for a front end that reports it before sending.
+std::size_t EncodedMessageSize(std::string_view message);
+
+class Dialer;
+
 class GatewayExchange {
   public:
+    // Opens its connections through the network (sending/http/NetworkDialer).
     explicit GatewayExchange(ExchangeSettings settings = {});
+    // Opens them through `dialer` instead; the settings' limits that the
+    // dialer's waits would apply are then the dialer's own.
+    GatewayExchange(ExchangeSettings settings, std::unique_ptr<Dialer> dialer);
     ~GatewayExchange();
     GatewayExchange(const GatewayExchange&) = delete;
     GatewayExchange& operator=(const GatewayExchange&) = delete;

@@ -11,22 +11,15 @@ namespace httpsms {
 // One line as `length` bytes from `offset` of the text it was found in.
 // Offsets, unlike views, stay right when that text is copied or moved.
 struct LineSpan {
-    // Left unset, so that making room for a million spans writes nothing.
-    LineSpan() noexcept {}
-    LineSpan(std::size_t offsetInText, std::size_t lengthInBytes) noexcept
-        : offset(offsetInText), length(lengthInBytes) {}
-
-    std::size_t offset;
-    std::size_t length;
+    std::size_t offset = 0;
+    std::size_t length = 0;
 
     friend bool operator==(const LineSpan&, const LineSpan&) = default;
 };
 
 // Splits at CR LF, at a CR not followed by LF and at an LF not preceded by CR.
 // A line break at the very end opens no further line; an empty text has no
-// lines. The line-break bytes belong to no line. Copies no text, and
-// allocates the spans once unless the lines come much thicker after the
-// first 64 KiB than in them.
+// lines. The line-break bytes belong to no line. Copies no text.
 std::vector<LineSpan> FindLines(std::string_view text);
 
 } // namespace httpsms

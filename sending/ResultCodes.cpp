@@ -111,7 +111,7 @@ Text ResultCodes::FindResultText(std::string_view replyCode) const {
         const std::string_view line(m_text.data() + span.offset, span.length);
         const std::size_t equals = line.find('=');
         if (equals != std::string_view::npos &&
-            EqualIgnoringCase(line.substr(0, equals), replyCode)) {
+            EqualsIgnoringUnicodeCase(line.substr(0, equals), replyCode)) {
             return Text(line.substr(equals + 1));
         }
     }

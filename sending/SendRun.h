@@ -61,6 +61,7 @@ class SendRun {
     // Entered again while a run waits (from the idle hook), it returns at
     // once and does nothing: runs never nest.
     void Perform(FieldSource& fields);
+    bool InProgress() const { return m_running; }
 
     // Gives up the exchange in progress; it is logged like any failed
     // exchange, no further recipient is visited and no pause follows. It

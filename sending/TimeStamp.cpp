@@ -112,7 +112,7 @@ std::optional<Text> SeparatorOf(std::u16string_view between) {
         u_isalnum(between[0])) {
         return std::nullopt;
     }
-    Cp950Encoding encoded = EncodeCodePage950(between);
+    EncodeCodePage950Result encoded = EncodeCodePage950(between);
     if (encoded.unrepresentable) {
         return std::nullopt;
     }

@@ -3,6 +3,10 @@
 #include "sending/http/ExchangeFailures.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace httpsms {
 namespace {
@@ -20,10 +24,43 @@ constexpr int kHostNotFound = 11001;
     ThrowSocketError(SocketErrorNumber(error));
 }
 
+// What a lookup's thread and the wait for it share; either may end first.
+// The thread hands its answer to the waiting thread through the io_context,
+// for as long as the wait has not given up.
+struct PendingLookup {
+    std::mutex mutex;
+    asio::io_context* io = nullptr; // cleared, under the mutex, when the wait gives up
+    // Keeps the io_context's slices waiting while only the thread works.
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    // Written on the waiting thread.
+    bool answered = false;
+    std::optional<asio::ip::address_v4> address;
+};
+
+void StartLookup(const std::shared_ptr<PendingLookup>& pending, const NameLookup& lookup,
+                 const Text& host) {
+    std::thread([pending, lookup, host] {
+        std::optional<asio::ip::address_v4> address;
+        try {
+            address = lookup(host);
+        } catch (...) {
+        }
+        const std::lock_guard lock(pending->mutex);
+        if (pending->io != nullptr) {
+            asio::post(*pending->io, [pending, address] {
+                pending->address = address;
+                pending->answered = true;
+                pending->work.reset();
+            });
+        }
+    }).detach();
+}
+
 } // namespace
 
-Connection::Connection(ConnectionTiming timing, std::function<void()> idleHook)
-    : m_timing(timing), m_idleHook(std::move(idleHook)), m_socket(m_io) {}
+Connection::Connection(ConnectionTiming timing, std::function<void()> idleHook, NameLookup lookup)
+    : m_timing(timing), m_idleHook(std::move(idleHook)), m_lookup(std::move(lookup)),
+      m_socket(m_io) {}
 
 Connection::~Connection() {
     Close();
@@ -38,7 +75,9 @@ void Connection::Open(const Text& host, int port) {
     if (port < 1 || port > 65535) {
         ThrowSocketError(kCannotAssignAddress);
     }
-    const asio::ip::tcp::endpoint peer(Resolve(host), static_cast<unsigned short>(port));
+    const auto connectDeadline = m_lastHook + m_timing.connectTimeout;
+    const asio::ip::tcp::endpoint peer(Resolve(host, m_timing.connectTimeout),
+                                       static_cast<unsigned short>(port));
     asio::error_code error;
     m_socket.open(asio::ip::tcp::v4(), error);
     if (error) {
@@ -51,13 +90,15 @@ void Connection::Open(const Text& host, int port) {
     });
     bool connected = false;
     try {
-        connected = WaitFor(done, m_timing.connectTimeout, m_timing.connectSlice);
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(connectDeadline - m_timing.clock());
+        connected = WaitFor(done, std::max(left, std::chrono::milliseconds(0)),
+                            m_timing.connectSlice, [&] { AbandonPending(done); });
     } catch (...) {
         Close();
         throw;
     }
     if (!connected) {
-        AbandonPending(done);
         Close();
         throw Failure(ExchangeFailure::ConnectTimedOut);
     }
@@ -67,21 +108,29 @@ void Connection::Open(const Text& host, int port) {
     }
 }
 
-asio::ip::address_v4 Connection::Resolve(const Text& host) {
+asio::ip::address_v4 Connection::Resolve(const Text& host, std::chrono::milliseconds limit) {
     asio::error_code error;
     const asio::ip::address_v4 literal = asio::ip::make_address_v4(host, error);
     if (!error) {
         return literal;
     }
-    asio::ip::tcp::resolver resolver(m_io);
-    // No address-configured filter: a machine with loopback only must still
-    // resolve the names it knows.
-    const auto results =
-        resolver.resolve(asio::ip::tcp::v4(), host, "", asio::ip::resolver_base::flags(), error);
-    if (error || results.empty()) {
+    const auto pending = std::make_shared<PendingLookup>();
+    pending->io = &m_io;
+    pending->work.emplace(m_io.get_executor());
+    StartLookup(pending, m_lookup, host);
+    // The thread is left to finish on its own: nothing ends a lookup early.
+    const auto giveUp = [&pending] {
+        const std::lock_guard lock(pending->mutex);
+        pending->io = nullptr;
+        pending->work.reset();
+    };
+    if (!WaitFor(pending->answered, limit, m_timing.connectSlice, giveUp)) {
+        throw Failure(ExchangeFailure::ConnectTimedOut);
+    }
+    if (!pending->address) {
         ThrowSocketError(kHostNotFound);
     }
-    return results.begin()->endpoint().address().to_v4();
+    return *pending->address;
 }
 
 void Connection::Write(std::string_view bytes) {
@@ -92,8 +141,7 @@ void Connection::Write(std::string_view bytes) {
                           error = result;
                           done = true;
                       });
-    if (!WaitFor(done, m_timing.writeTimeout, m_timing.idleSlice)) {
-        AbandonPending(done);
+    if (!WaitFor(done, m_timing.writeTimeout, m_timing.idleSlice, [&] { AbandonPending(done); })) {
         ThrowSocketError(kTimedOut);
     }
     // The peer may have answered before it went away, so a failed write
@@ -120,13 +168,10 @@ bool Connection::ReadSome(std::string& into, std::size_t limit, std::chrono::mil
                              });
     bool finished = false;
     try {
-        finished = WaitFor(done, timeout, m_timing.idleSlice);
+        finished = WaitFor(done, timeout, m_timing.idleSlice, [&] { AbandonPending(done); });
     } catch (...) {
         into.resize(kept + received);
         throw;
-    }
-    if (!finished) {
-        AbandonPending(done);
     }
     into.resize(kept + received);
     if (!finished) {
@@ -145,11 +190,26 @@ bool Connection::ReadSome(std::string& into, std::size_t limit, std::chrono::mil
 }
 
 bool Connection::WaitFor(const bool& done, std::chrono::milliseconds limit,
-                         std::chrono::milliseconds slice) {
+                         std::chrono::milliseconds slice, const std::function<void()>& abandon) {
+    bool finished = false;
+    try {
+        finished = WaitInSlices(done, limit, slice);
+    } catch (...) {
+        abandon();
+        throw;
+    }
+    if (!finished) {
+        abandon();
+    }
+    return finished;
+}
+
+bool Connection::WaitInSlices(const bool& done, std::chrono::milliseconds limit,
+                              std::chrono::milliseconds slice) {
     const auto deadline = std::min(m_timing.clock() + limit, m_totalDeadline);
     for (;;) {
         if (m_cancelled) {
-            ThrowCancelled(done);
+            ThrowSocketError(kInterruptedCall);
         }
         // Rounded up: a slice cut to 0 ms would return at once and call the
         // hook over and over until the limit.
@@ -159,39 +219,32 @@ bool Connection::WaitFor(const bool& done, std::chrono::milliseconds limit,
         const auto now = m_timing.clock();
         if (done) {
             if (now - m_lastHook >= m_timing.idleSlice) {
-                CallHook(done, now);
+                CallHook(now);
             }
             return true;
         }
         if (now >= deadline) {
             if (deadline == m_totalDeadline) {
-                AbandonPending(done);
                 throw Failure(ExchangeFailure::ReadTimeout);
             }
             return false;
         }
-        CallHook(done, now);
+        CallHook(now);
     }
 }
 
-void Connection::CallHook(const bool& done, std::chrono::steady_clock::time_point now) {
+void Connection::CallHook(std::chrono::steady_clock::time_point now) {
     m_lastHook = now;
     if (m_idleHook) {
-        try {
-            m_idleHook();
-        } catch (...) {
-            AbandonPending(done);
-            throw;
-        }
+        m_idleHook();
     }
 }
 
 bool Connection::Await(const bool& done, std::chrono::milliseconds limit) {
-    if (WaitFor(done, limit, m_timing.idleSlice)) {
-        return true;
-    }
-    AbandonPending(done);
-    return false;
+    return WaitFor(done, limit, m_timing.idleSlice, [&] {
+        Close();
+        Finish(done);
+    });
 }
 
 // The handler refers to the caller's frame, so it must have run before the
@@ -206,11 +259,6 @@ void Connection::Finish(const bool& done) {
     m_io.restart();
     while (!done && m_io.run_one() > 0) {
     }
-}
-
-void Connection::ThrowCancelled(const bool& done) {
-    AbandonPending(done);
-    ThrowSocketError(kInterruptedCall);
 }
 
 void Connection::Cancel() {

@@ -5,6 +5,7 @@
 
 #include "sending/Failure.h"
 #include "sending/Text.h"
+#include "sending/http/NameLookup.h"
 #include "sending/http/Transport.h"
 
 #include <asio.hpp>
@@ -32,18 +33,20 @@ struct ConnectionTiming {
 
 class Connection : public Transport {
   public:
-    Connection(ConnectionTiming timing, std::function<void()> idleHook);
+    Connection(ConnectionTiming timing, std::function<void()> idleHook,
+               NameLookup lookup = LookUpSystemName);
     ~Connection() override;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // A dotted IPv4 host is used as it is; any other name is resolved (on
-    // this thread, without calling the hook) and its first IPv4 address
-    // taken. A port outside 1 to 65535 is refused before anything is tried,
-    // never truncated to some other port. Throws Failure. May be called
-    // again after Close: each opening starts afresh, neither cancelled nor
-    // closed by the peer, and starts the total limit. Nothing is left open
-    // after a failure.
+    // A dotted IPv4 host is used as it is; any other name is looked up and
+    // its first IPv4 address taken. The lookup and the connect together end
+    // within the connect limit ("Connect timed out."), and both wait like
+    // every other wait. A port outside 1 to 65535 is refused before anything
+    // is tried, never truncated to some other port. Throws Failure. May be
+    // called again after Close: each opening starts afresh, neither cancelled
+    // nor closed by the peer, and starts the total limit. Nothing is left
+    // open after a failure.
     void Open(const Text& host, int port);
 
     // Throws Failure with the socket error; a peer that reset the connection
@@ -63,9 +66,12 @@ class Connection : public Transport {
     // For a layer spoken over this connection (TLS): the socket its
     // operations run on, and the wait that runs them. Await runs the
     // operation in progress until its handler has set `done`, with the idle
-    // hook and the cancel of every other wait; when `limit` passes first it
-    // abandons the operation (its handler has run when Await returns) and
-    // gives false.
+    // hook, the cancel and the total limit of every other wait; when `limit`
+    // passes first it gives false. A wait that does not end with `done`
+    // closes the connection before it returns or throws: a TLS operation
+    // that keeps receiving records (a handshake that never ends, a stream of
+    // key updates) starts a new read for each, which cancelling the read in
+    // progress would never end. Its handler has run by then.
     asio::ip::tcp::socket& Socket() { return m_socket; }
     const ConnectionTiming& Timing() const { return m_timing; }
     bool Await(const bool& done, std::chrono::milliseconds limit);
@@ -74,20 +80,25 @@ class Connection : public Transport {
     void Finish(const bool& done);
 
   private:
-    asio::ip::address_v4 Resolve(const Text& host);
+    asio::ip::address_v4 Resolve(const Text& host, std::chrono::milliseconds limit);
     // Runs the io_context until `done`, calling the hook after every slice
     // that ends without it, and after one that ends with it when the hook
-    // last ran an idle slice ago or more. False when `limit` passed first;
-    // the operation is then still pending. Throws "Read Timeout" once the
-    // total limit has passed.
-    bool WaitFor(const bool& done, std::chrono::milliseconds limit,
-                 std::chrono::milliseconds slice);
-    void CallHook(const bool& done, std::chrono::steady_clock::time_point now);
+    // last ran an idle slice ago or more. False when `limit` passed first.
+    // Throws the interrupted-call error once cancelled, "Read Timeout" once
+    // the total limit has passed, and whatever the hook throws. Whenever it
+    // does not end with `done` it calls `abandon` first, which must leave
+    // nothing pending that refers to the waiting caller's frame.
+    bool WaitFor(const bool& done, std::chrono::milliseconds limit, std::chrono::milliseconds slice,
+                 const std::function<void()>& abandon);
+    bool WaitInSlices(const bool& done, std::chrono::milliseconds limit,
+                      std::chrono::milliseconds slice);
+    void CallHook(std::chrono::steady_clock::time_point now);
+    // Cancels the socket's pending operations and runs their handlers.
     void AbandonPending(const bool& done);
-    [[noreturn]] void ThrowCancelled(const bool& done);
 
     ConnectionTiming m_timing;
     std::function<void()> m_idleHook;
+    NameLookup m_lookup;
     asio::io_context m_io;
     asio::ip::tcp::socket m_socket;
     std::atomic<bool> m_cancelled{false};

@@ -170,20 +170,20 @@ void ReplyReader::AddHeaderLine(ReplyHead& head, std::string_view line) const {
 
 // Chunked framing only when chunked is the final coding; any other coding
 // leaves the close to end the body, and either wins over a Content-Length.
-void ReplyReader::ReadBody(const ReplyHead& head, std::chrono::milliseconds timeout,
+bool ReplyReader::ReadBody(const ReplyHead& head, std::chrono::milliseconds timeout,
                            std::string* kept) {
     const Text finalCoding = FinalCoding(head);
     if (EqualsIgnoringAsciiCase(finalCoding, "chunked")) {
         ReadChunked(timeout, kept);
-        return;
+        return false;
     }
     if (finalCoding.empty() && head.Has("Content-Length")) {
         if (const auto length = CountedLength(head.Value("Content-Length"))) {
-            ReadCounted(*length, timeout, kept);
-            return;
+            return !ReadCounted(*length, timeout, kept);
         }
     }
     ReadUntilClosed(timeout, kept);
+    return true;
 }
 
 void ReplyReader::ReadChunked(std::chrono::milliseconds timeout, std::string* kept) {
@@ -232,6 +232,13 @@ bool ReplyReader::ReadCounted(std::size_t count, std::chrono::milliseconds timeo
 
 void ReplyReader::ReadUntilClosed(std::chrono::milliseconds timeout, std::string* kept) {
     ReadCounted(std::numeric_limits<std::size_t>::max(), timeout, kept);
+}
+
+std::string ReplyReader::TakeUnread() {
+    std::string unread = m_buffer.substr(m_position);
+    m_buffer.clear();
+    m_position = 0;
+    return unread;
 }
 
 void ReplyReader::Keep(std::string* kept, std::string_view bytes) const {

@@ -36,8 +36,15 @@ class ReplyReader {
     // Reads the body as `head` frames it, appending at most maxKeptBody bytes
     // to `*kept` as they arrive (nullptr throws them away), so that after a
     // failure `*kept` holds the leading part received. `timeout` applies to
-    // every single wait for data.
-    void ReadBody(const ReplyHead& head, std::chrono::milliseconds timeout, std::string* kept);
+    // every single wait for data. True when the peer's closing ended the
+    // body (one read until the close, or a counted one cut short), false
+    // when its framing did.
+    bool ReadBody(const ReplyHead& head, std::chrono::milliseconds timeout, std::string* kept);
+
+    // The bytes read past what has been taken so far, handed over to
+    // whoever reads the connection next: after a proxy's answer to CONNECT
+    // they are the tunnel's.
+    std::string TakeUnread();
 
   private:
     bool ReadLine(Text& line, std::chrono::milliseconds timeout);

@@ -15,6 +15,10 @@ namespace httpsms {
 // OpenSSL's reason text for an error of Asio's TLS layer, as OpenSSL words it.
 Text OpenSslReason(const asio::error_code& error);
 
+// The peer went away without close_notify. Asio reports it in its own words;
+// OpenSSL's are those users may look up.
+Text UnexpectedEofReason();
+
 class TlsContext {
   public:
     // `trustedCertificates` is PEM text of the certificates to trust instead

@@ -19,17 +19,11 @@ bool IsTlsError(const asio::error_code& error) {
     return error.category() == asio::error::get_ssl_category();
 }
 
-// The peer went away without close_notify. Asio reports it in its own words;
-// OpenSSL's are those users may look up.
-Text UnexpectedEofReason() {
-    return ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, SSL_R_UNEXPECTED_EOF_WHILE_READING));
-}
-
 } // namespace
 
-TlsStream::TlsStream(Connection& connection, TlsContext& context)
+TlsStream::TlsStream(Connection& connection, TlsContext& context, std::string received)
     : m_connection(connection), m_context(context),
-      m_stream(connection.Socket(), context.Native()) {}
+      m_stream(SocketAfterReceived(connection.Socket(), std::move(received)), context.Native()) {}
 
 TlsStream::~TlsStream() {
     Close();
@@ -40,9 +34,13 @@ void TlsStream::Handshake(const Text& host, int port, std::chrono::milliseconds 
     if (IsIpLiteral(host)) {
         X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), host.c_str());
     } else {
-        SSL_set_tlsext_host_name(ssl, host.c_str());
+        // "host.example." names the same host as "host.example", but neither
+        // a server name nor a certificate's names carry the final dot.
+        const Text name =
+            !host.empty() && host.back() == '.' ? host.substr(0, host.size() - 1) : host;
+        SSL_set_tlsext_host_name(ssl, name.c_str());
         SSL_set_hostflags(ssl, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-        SSL_set1_host(ssl, host.c_str());
+        SSL_set1_host(ssl, name.c_str());
     }
     m_peer = host + ":" + std::to_string(port);
     m_context.OfferSession(ssl, m_peer);
@@ -129,6 +127,7 @@ bool TlsStream::ReadSome(std::string& into, std::size_t limit, std::chrono::mill
     }
     if (error == asio::error::eof || error == asio::ssl::error::stream_truncated) {
         m_peerClosed = true;
+        m_cutShort = error == asio::ssl::error::stream_truncated;
         return received > 0;
     }
     if (error) {
@@ -145,6 +144,10 @@ bool TlsStream::IsOpen() const {
 
 bool TlsStream::LostBySocketError() const {
     return m_lostBySocketError;
+}
+
+bool TlsStream::CutShort() const {
+    return m_cutShort;
 }
 
 void TlsStream::Close() {

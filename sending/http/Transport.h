@@ -21,6 +21,13 @@ class Transport : public ByteSource {
     // failure leave it false.
     virtual bool LostBySocketError() const = 0;
 
+    // True once the stream ended in a way that an attacker on the path could
+    // have caused: over TLS, the connection's end without close_notify.
+    // Whatever was read up to that end may be cut short, so a reply whose
+    // end only the closing marks cannot be taken as complete. Plain TCP
+    // cannot tell and says false.
+    virtual bool CutShort() const { return false; }
+
     // Never waits for the peer and never throws.
     virtual void Close() = 0;
 };

@@ -30,13 +30,18 @@ struct FixtureOptions {
 
 class FormFixture {
   public:
-    explicit FormFixture(FixtureOptions options = {}) {
+    // `resultCodesFrom`: a table copied into the working directory in place
+    // of the fixture's own.
+    explicit FormFixture(FixtureOptions options = {},
+                         const std::filesystem::path& resultCodesFrom = {}) {
         ErrorDisplay::SetHook([this](const QString& caption, const QString& text) {
             captions.append(caption);
             errors.append(text);
             visibleWhenShown.push_back(form != nullptr && form->isVisible());
         });
-        if (options.withResultCodes) {
+        if (!resultCodesFrom.empty()) {
+            std::filesystem::copy_file(resultCodesFrom, Directory() / "ErrCode.txt");
+        } else if (options.withResultCodes) {
             WriteFileBytes(Directory() / "ErrCode.txt",
                            Cp950(QStringLiteral("0=傳送成功\r\n-1=帳號錯誤\r\n")));
         }

@@ -1,11 +1,16 @@
 // The application object: a failure that escapes an event handler is shown
-// by the error display and the program goes on dispatching.
+// by the error display and the program goes on dispatching; the icon it
+// gives the window is the package's at every size.
 
+#include "FormFixture.h"
 #include "app/ErrorDisplay.h"
 #include "app/TApplication.h"
+#include "sending/BuildSettings.h"
 #include "sending/Failure.h"
 
+#include <QImage>
 #include <QTest>
+#include <algorithm>
 #include <new>
 
 using namespace httpsms;
@@ -46,6 +51,7 @@ class ApplicationTest : public QObject {
   private slots:
     void FailuresLeavingAHandlerAreShownAndDispatchGoesOn_data();
     void FailuresLeavingAHandlerAreShownAndDispatchGoesOn();
+    void WindowShowsThePackagesIconAtEverySize();
 };
 
 // clang-format off
@@ -74,6 +80,30 @@ void ApplicationTest::FailuresLeavingAHandlerAreShownAndDispatchGoesOn() {
     QVERIFY(failing.handled);
     QVERIFY(after.handled);
     QCOMPARE(errors, shown);
+}
+
+// The title bar and the task bar take the window's icon, the menu the
+// installed one: the same picture at each size the package installs.
+void ApplicationTest::WindowShowsThePackagesIconAtEverySize() {
+    FormFixture fixture;
+    const QIcon shown = fixture.form->windowIcon();
+    const QList<int> sides{16, 22, 24, 32, 48, 64, 128, 256};
+    QList<QSize> sizes;
+    for (const int side : sides) {
+        sizes.append(QSize(side, side));
+    }
+    QList<QSize> available = shown.availableSizes();
+    std::sort(available.begin(), available.end(),
+              [](const QSize& a, const QSize& b) { return a.width() < b.width(); });
+    QCOMPARE(available, sizes);
+    for (const QSize& size : sizes) {
+        const QString installed =
+            QStringLiteral(HTTPSMS_ICON_DIR "/%1x%1/" HTTPSMS_APP_ID ".png").arg(size.width());
+        const QImage expected(installed);
+        QVERIFY2(!expected.isNull(), qPrintable(installed));
+        QCOMPARE(shown.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
 }
 
 int main(int argc, char** argv) {

@@ -88,6 +88,7 @@ class StartAndSendTest : public QObject {
     void MissingResultCodesAreShownBeforeTheWindowOpens();
     void WholeSendThroughTheWindow();
     void EveryResultIsPaintedBeforeItsPause();
+    void ExampleTableNamesEveryFailedExchange();
     void WindowWorksWhileARequestWaitsAndACloseCancelsTheRun();
     void CloseDuringThePauseSendsNothingMore();
     void FieldsCodePage950CannotCarryRefuseTheSend_data();
@@ -154,6 +155,23 @@ void StartAndSendTest::EveryResultIsPaintedBeforeItsPause() {
     QVERIFY(fixture.errors.isEmpty());
     QCOMPARE(lastPaintedAtPause,
              (QStringList{QStringLiteral("傳送成功"), QStringLiteral("帳號錯誤")}));
+}
+
+// A failed exchange leaves the reply code empty; the shipped table's "="
+// line gives it a text, so a failure never leaves the status line blank.
+void StartAndSendTest::ExampleTableNamesEveryFailedExchange() {
+    LoopbackServer server(
+        {ScriptedExchange("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n")});
+    FormFixture fixture({.exchange = LoopbackSettings(server)}, HTTPSMS_EXAMPLE_TABLE);
+    QVERIFY(fixture.errors.isEmpty());
+    QVERIFY(fixture.Show());
+    Fill(fixture, QStringLiteral("0912345678"));
+    QTest::mouseClick(fixture.Find<TBitBtn>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+
+    QVERIFY(fixture.errors.isEmpty());
+    QCOMPARE(StatusLine(fixture), QStringLiteral("傳送失敗，詳見 SMSLog.txt"));
+    QVERIFY(Shown(ReadFileBytes(fixture.Directory() / "SMSLog.txt"))
+                .endsWith(QStringLiteral("; 結果 : 傳送失敗，詳見 SMSLog.txt\r\n")));
 }
 
 void StartAndSendTest::WindowWorksWhileARequestWaitsAndACloseCancelsTheRun() {

@@ -184,7 +184,6 @@ void WindowDesignTest::WindowIsFixedCentredAndCaptioned() {
              QStringList({QStringLiteral("新細明體"), QStringLiteral("AR PL UMing TW")}));
     QCOMPARE(fixture.Find<QLineEdit>(QStringLiteral("SMSUser"))->font().pixelSize(), 13);
     QCOMPARE(form.backgroundRole(), QPalette::Button);
-    QVERIFY(!form.windowIcon().isNull());
     QVERIFY(!fixture.Find<TBitBtn>(QStringLiteral("BitBtn1"))->icon().isNull());
     QVERIFY(!fixture.Find<TBitBtn>(QStringLiteral("BitBtn2"))->icon().isNull());
     QVERIFY(!fixture.Find<QStatusBar>(QStringLiteral("StatusBar1"))->isSizeGripEnabled());

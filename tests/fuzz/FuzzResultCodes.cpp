@@ -81,16 +81,17 @@ void CheckResultText(const ResultCodes& codes, const std::vector<std::string_vie
     const bool fromSomeLine = std::any_of(lines.begin(), lines.end(), [&](std::string_view line) {
         const std::size_t equals = line.find('=');
         return equals != std::string_view::npos && line.substr(equals + 1) == result &&
-               EqualIgnoringCase(line.substr(0, equals), code);
+               EqualsIgnoringUnicodeCase(line.substr(0, equals), code);
     });
     FUZZ_CHECK(result.empty() || fromSomeLine);
 }
 
 void CheckComparison(const std::vector<std::string_view>& lines, std::string_view code) {
-    FUZZ_CHECK(EqualIgnoringCase(code, code));
+    FUZZ_CHECK(EqualsIgnoringUnicodeCase(code, code));
     for (const std::string_view line : lines) {
         const std::string_view lineCode = line.substr(0, line.find('='));
-        FUZZ_CHECK(EqualIgnoringCase(lineCode, code) == EqualIgnoringCase(code, lineCode));
+        FUZZ_CHECK(EqualsIgnoringUnicodeCase(lineCode, code) ==
+                   EqualsIgnoringUnicodeCase(code, lineCode));
     }
 }
 

@@ -170,7 +170,7 @@ void PeerDaemon::CountRequestsIn(std::string logFile, std::string marker) {
     m_requestMarker = std::move(marker);
 }
 
-std::size_t PeerDaemon::LoggedRequests() const {
+std::size_t PeerDaemon::LoggedRequests(std::string_view holding) const {
     const std::string log = ReadFileBytes(Directory() / m_requestLog);
     std::size_t count = 0;
     std::size_t start = 0;
@@ -179,8 +179,9 @@ std::size_t PeerDaemon::LoggedRequests() const {
         if (end == std::string::npos) {
             end = log.size();
         }
-        if (std::string_view(log).substr(start, end - start).find(m_requestMarker) !=
-            std::string_view::npos) {
+        const std::string_view line = std::string_view(log).substr(start, end - start);
+        if (line.find(m_requestMarker) != std::string_view::npos &&
+            line.find(holding) != std::string_view::npos) {
             ++count;
         }
         start = end + 1;
@@ -478,13 +479,19 @@ std::vector<NginxSeenRequest> ReadNginxTlsRequests(const PeerDaemon& nginx) {
 }
 
 std::vector<NginxSeenRequest> WaitForNginxTlsRequests(const PeerDaemon& nginx,
+                                                      std::string_view requestLine,
                                                       std::size_t expected) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds{2000};
-    while (ReadNginxTlsRequests(nginx).size() < expected &&
-           std::chrono::steady_clock::now() < deadline) {
+    const auto those = [&] {
+        std::vector<NginxSeenRequest> seen = ReadNginxTlsRequests(nginx);
+        std::erase_if(seen,
+                      [&](const NginxSeenRequest& one) { return one.requestLine != requestLine; });
+        return seen;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds{10000};
+    while (those().size() < expected && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds{10});
     }
-    return ReadNginxTlsRequests(nginx);
+    return those();
 }
 
 } // namespace httpsms

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace httpsms {
 
@@ -41,9 +42,10 @@ class PeerDaemon {
     std::string LogTail() const;
 
     // How many requests the daemon has logged so far, by the lines of
-    // `logFile` in its directory that hold `marker` (every line when empty).
+    // `logFile` in its directory that hold `marker` (every line when empty)
+    // and `holding`, which tells one test's requests from all the others.
     void CountRequestsIn(std::string logFile, std::string marker);
-    std::size_t LoggedRequests() const;
+    std::size_t LoggedRequests(std::string_view holding) const;
 
   private:
     std::string m_name;
@@ -114,9 +116,11 @@ struct NginxSeenRequest {
     int port = 0;
 };
 std::vector<NginxSeenRequest> ReadNginxTlsRequests(const PeerDaemon& nginx);
-// nginx logs a request a moment after its reply: waits up to 2 s for
-// `expected` entries, then gives what is logged.
+// nginx logs a request a moment after its reply, so a count taken at once
+// may still miss an earlier test's: waits up to 10 s for `expected` entries
+// whose request line is `requestLine`, then gives those logged.
 std::vector<NginxSeenRequest> WaitForNginxTlsRequests(const PeerDaemon& nginx,
+                                                      std::string_view requestLine,
                                                       std::size_t expected);
 
 inline constexpr const char* kNginxTlsRequestLog = "tls-requests.log";

@@ -38,10 +38,6 @@ class HttpsTest : public testing::Test {
 
     static PeerDaemon& Nginx() { return *s_origins.nginx; }
 
-    static std::vector<NginxSeenRequest> SeenSettleAt(std::size_t expected) {
-        return WaitForNginxTlsRequests(Nginx(), expected);
-    }
-
     static inline NginxTlsOrigins s_origins;
     static inline std::string s_startError;
 };
@@ -73,26 +69,24 @@ TEST_F(HttpsTest, RepliesGiveThePartsOutcome) {
 
 // The request inside TLS is the direct one, the Host without the port only
 // when it is 443; the second post opens a connection of its own and resumes
-// the first one's session.
+// the first one's session. Its path is this test's own, so what nginx logs
+// of other tests, however late, is not counted.
 TEST_F(HttpsTest, RequestGoesOutAsForAPlainGatewayAndResumesTheSession) {
-    const std::size_t before = SeenSettleAt(0).size();
-    GatewayExchange exchange(SettingsFor("localhost", s_origins.good, "/ok?x=1"));
+    GatewayExchange exchange(SettingsFor("localhost", s_origins.good, "/ok?resumes=1"));
     ASSERT_EQ(Post(exchange).failure, "") << Nginx().LogTail();
     EXPECT_TRUE(exchange.ConnectionOpen());
     ASSERT_EQ(Post(exchange).failure, "") << Nginx().LogTail();
     exchange.DropConnection();
 
-    const auto seen = SeenSettleAt(before + 2);
-    ASSERT_EQ(seen.size(), before + 2);
-    for (std::size_t i = before; i < seen.size(); ++i) {
-        EXPECT_EQ(seen[i].requestLine, "POST /ok?x=1 HTTP/1.1");
-        EXPECT_EQ(seen[i].host, "localhost:" + std::to_string(s_origins.good));
-        EXPECT_EQ(seen[i].proxyAuthorization, "");
-        EXPECT_TRUE(seen[i].protocol == "TLSv1.3" || seen[i].protocol == "TLSv1.2")
-            << seen[i].protocol;
+    const auto seen = WaitForNginxTlsRequests(Nginx(), "POST /ok?resumes=1 HTTP/1.1", 2);
+    ASSERT_EQ(seen.size(), 2u) << Nginx().LogTail();
+    for (const NginxSeenRequest& one : seen) {
+        EXPECT_EQ(one.host, "localhost:" + std::to_string(s_origins.good));
+        EXPECT_EQ(one.proxyAuthorization, "");
+        EXPECT_TRUE(one.protocol == "TLSv1.3" || one.protocol == "TLSv1.2") << one.protocol;
     }
-    EXPECT_FALSE(seen[before].resumed);
-    EXPECT_TRUE(seen[before + 1].resumed);
+    EXPECT_FALSE(seen[0].resumed);
+    EXPECT_TRUE(seen[1].resumed);
 }
 
 TEST_F(HttpsTest, UntrustedPeersFailWithTheVerificationMessage) {

@@ -57,7 +57,11 @@ class HttpsThroughProxyTest : public testing::TestWithParam<Proxy> {
         return GetParam() == Proxy::Squid ? " CONNECT " + Authority() : "): CONNECT " + Authority();
     }
 
-    // Proxies log a tunnel a moment after it ends; waits briefly for
+    // Every CONNECT this process sent through the proxy so far, the probes
+    // included; once the proxy has logged each, a count is this test's own.
+    std::size_t& TunnelsSent(bool login) { return s_tunnelsSent[{GetParam(), login}]; }
+
+    // Proxies log a tunnel a moment after it ends; waits up to 10 s for
     // `expected` tunnels, then gives how many there are.
     std::size_t TunnelsSettleAt(bool login, std::size_t expected) {
         const std::string needle = TunnelMark();
@@ -70,15 +74,11 @@ class HttpsThroughProxyTest : public testing::TestWithParam<Proxy> {
             }
             return lines;
         };
-        const auto deadline = std::chrono::steady_clock::now() + milliseconds{3000};
+        const auto deadline = std::chrono::steady_clock::now() + milliseconds{10000};
         while (count() < expected && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(milliseconds{10});
         }
         return count();
-    }
-
-    static std::vector<NginxSeenRequest> SeenSettleAt(std::size_t expected) {
-        return WaitForNginxTlsRequests(Nginx(), expected);
     }
 
     std::unique_ptr<GatewayExchange> ExchangeVia(bool login, const ProxyAccount& account,
@@ -110,6 +110,7 @@ class HttpsThroughProxyTest : public testing::TestWithParam<Proxy> {
 
     static inline NginxTlsOrigins s_origins;
     static inline std::map<std::pair<Proxy, bool>, std::unique_ptr<PeerDaemon>> s_proxies;
+    static inline std::map<std::pair<Proxy, bool>, std::size_t> s_tunnelsSent;
     static inline std::string s_startError;
 };
 
@@ -134,20 +135,22 @@ TEST_P(HttpsThroughProxyTest, TheTunnelCarriesTheDirectPost) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::size_t seenBefore = SeenSettleAt(0).size();
-        const std::size_t tunnelsBefore = TunnelsSettleAt(row.login, 0);
-        auto exchange = ExchangeVia(row.login, row.account, row.path);
+        // The row's own path, which no other post of the process takes.
+        const std::string path = std::string(row.path) +
+                                 "?via=" + testing::PrintToString(GetParam()) +
+                                 "&row=" + std::to_string(&row - rows);
+        auto exchange = ExchangeVia(row.login, row.account, path.c_str());
         const PostOutcome outcome = Post(*exchange);
+        ++TunnelsSent(row.login);
         EXPECT_EQ(outcome.failure, "") << Daemon(row.login).LogTail() << Nginx().LogTail();
         EXPECT_EQ(outcome.replyText, row.replyText);
         exchange->DropConnection();
 
-        const auto seen = SeenSettleAt(seenBefore + 1);
-        ASSERT_EQ(seen.size(), seenBefore + 1);
-        EXPECT_EQ(seen.back().requestLine, std::string("POST ") + row.path + " HTTP/1.1");
+        const auto seen = WaitForNginxTlsRequests(Nginx(), "POST " + path + " HTTP/1.1", 1);
+        ASSERT_EQ(seen.size(), 1u) << Nginx().LogTail();
         EXPECT_EQ(seen.back().host, Authority());
         EXPECT_EQ(seen.back().proxyAuthorization, "");
-        EXPECT_EQ(TunnelsSettleAt(row.login, tunnelsBefore + 1), tunnelsBefore + 1);
+        EXPECT_EQ(TunnelsSettleAt(row.login, TunnelsSent(row.login)), TunnelsSent(row.login));
         EXPECT_EQ(ProxyLog(row.login).find("POST"), std::string::npos);
     }
 }
@@ -165,8 +168,8 @@ TEST_P(HttpsThroughProxyTest, ARefusedTunnelFailsWithTheProxysStatusLine) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::size_t tunnelsBefore = TunnelsSettleAt(true, 0);
         const std::string expected = ProxyStatusLineFor(row.account);
+        ++TunnelsSent(true);
         ASSERT_TRUE(expected.find(" 407 ") != std::string::npos ||
                     expected.find(" 401 ") != std::string::npos)
             << expected;
@@ -174,6 +177,7 @@ TEST_P(HttpsThroughProxyTest, ARefusedTunnelFailsWithTheProxysStatusLine) {
 
         auto exchange = ExchangeVia(true, row.account, "/ok");
         const PostOutcome outcome = Post(*exchange);
+        ++TunnelsSent(true);
         EXPECT_EQ(outcome.failure, expected) << Daemon(true).LogTail();
         EXPECT_EQ(outcome.replyText, "");
         EXPECT_FALSE(exchange->ConnectionOpen());
@@ -181,7 +185,7 @@ TEST_P(HttpsThroughProxyTest, ARefusedTunnelFailsWithTheProxysStatusLine) {
         // The status request itself is the only connection nginx took.
         EXPECT_EQ(ReadNginxCounters(Nginx()).accepted, before.accepted + 1);
         // The probe and the post: one CONNECT each.
-        EXPECT_EQ(TunnelsSettleAt(true, tunnelsBefore + 2), tunnelsBefore + 2)
+        EXPECT_EQ(TunnelsSettleAt(true, TunnelsSent(true)), TunnelsSent(true))
             << "nothing is retried";
     }
 }

@@ -36,23 +36,26 @@ class ThroughProxyTest : public testing::TestWithParam<Proxy> {
 
     PeerDaemon& Daemon() { return *s_proxies[GetParam()]; }
 
-    // The daemon may log a request a moment after its reply; waits briefly
-    // for `expected`, then gives what is logged.
-    std::size_t LoggedRequestsSettleAt(std::size_t expected) {
-        const auto deadline = std::chrono::steady_clock::now() + milliseconds{2000};
-        while (Daemon().LoggedRequests() < expected &&
+    // The daemon may log a request a moment after its reply; waits up to
+    // 10 s for `expected` requests for `path`, a path no other test posts
+    // to, then gives how many are logged.
+    std::size_t LoggedRequestsSettleAt(const std::string& path, std::size_t expected) {
+        const std::string requestPath = "/" + path + " ";
+        const auto deadline = std::chrono::steady_clock::now() + milliseconds{10000};
+        while (Daemon().LoggedRequests(requestPath) < expected &&
                std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(milliseconds{10});
         }
-        return Daemon().LoggedRequests();
+        return Daemon().LoggedRequests(requestPath);
     }
 
     // An exchange whose gateway is `origin`, through the proxy under test.
     std::unique_ptr<GatewayExchange> ExchangeVia(const LoopbackServer& origin,
                                                  const ProxyAccount& account = kAccount,
-                                                 milliseconds readTimeout = milliseconds{10000}) {
+                                                 milliseconds readTimeout = milliseconds{10000},
+                                                 const std::string& path = "api/send") {
         ExchangeSettings settings;
-        settings.sendAddress = origin.Url("/api/send");
+        settings.sendAddress = origin.Url("/" + path);
         settings.readTimeout = readTimeout;
         settings.connectTimeout = milliseconds{10000};
         settings.idleSlice = milliseconds{20};
@@ -65,7 +68,7 @@ class ThroughProxyTest : public testing::TestWithParam<Proxy> {
     // The proxy's own first reply line to a post with these credentials, as
     // a bare client sees it.
     std::string ProxyStatusLineFor(int originPort, const ProxyAccount& account,
-                                   const std::string& body);
+                                   const std::string& body, const std::string& path = "api/send");
 
   private:
     static void StartOne(Proxy proxy, const std::function<std::unique_ptr<PeerDaemon>()>& start) {
@@ -84,9 +87,9 @@ INSTANTIATE_TEST_SUITE_P(Proxies, ThroughProxyTest, testing::Values(Proxy::Tinyp
                          ProxyName);
 
 std::string ThroughProxyTest::ProxyStatusLineFor(int originPort, const ProxyAccount& account,
-                                                 const std::string& body) {
+                                                 const std::string& body, const std::string& path) {
     const std::string origin = "127.0.0.1:" + std::to_string(originPort);
-    std::string request = "POST http://" + origin + "/api/send HTTP/1.1\r\nHost: " + origin +
+    std::string request = "POST http://" + origin + "/" + path + " HTTP/1.1\r\nHost: " + origin +
                           "\r\nContent-Type: application/x-www-form-urlencoded\r\n"
                           "Content-Length: " +
                           std::to_string(body.size()) + "\r\n";
@@ -196,25 +199,26 @@ TEST_P(ThroughProxyTest, RefusedCredentialsFailWithTheProxysStatusLine) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         LoopbackServer origin;
-        const std::size_t loggedBefore = LoggedRequestsSettleAt(0);
+        // Squid logs a path without its query, so the row is told by its path.
+        const std::string path = "api/send/refused-row-" + std::to_string(&row - rows);
         PostInput input;
         input.message = Text(row.messageSize, 'm');
         const std::string expected =
-            ProxyStatusLineFor(origin.Port(), row.account, "CID=user&CPW=x&N=1&M=m");
+            ProxyStatusLineFor(origin.Port(), row.account, "CID=user&CPW=x&N=1&M=m", path);
         ASSERT_EQ(expected.substr(0, 7), "HTTP/1.");
         // Tinyproxy refuses a known user's wrong password with 401.
         ASSERT_TRUE(expected.find(" 407 ") != std::string::npos ||
                     expected.find(" 401 ") != std::string::npos)
             << expected;
 
-        auto exchange = ExchangeVia(origin, row.account, milliseconds{1000});
+        auto exchange = ExchangeVia(origin, row.account, milliseconds{1000}, path);
         const PostOutcome outcome = Post(*exchange, input);
         EXPECT_EQ(outcome.failure, expected) << Daemon().LogTail();
         EXPECT_EQ(outcome.replyText, "");
         EXPECT_EQ(origin.ConnectionCount(), 0u);
         exchange->DropConnection();
         // The probe and the post: one request each, logged once they end.
-        EXPECT_EQ(LoggedRequestsSettleAt(loggedBefore + 2), loggedBefore + 2);
+        EXPECT_EQ(LoggedRequestsSettleAt(path, 2), 2u) << Daemon().LogTail();
     }
     // Still serving: a post with the right credentials goes through.
     LoopbackServer origin({ScriptedExchange(kOkReply)});

@@ -1,4 +1,5 @@
 #include "sending/ActivityLog.h"
+#include "tests/sending/ScopedFileSizeLimit.h"
 #include "tests/support/TempDirectory.h"
 
 #include <chrono>
@@ -113,38 +114,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<OpenFailureCase>& row) { return std::string(row.param.name); });
 
 TEST_F(ActivityLogTest, FullDiskReportsStreamWriteErrorAndKeepsEntries) {
-    fs::create_symlink("/dev/full", File());
     m_log.Append("kept");
-    EXPECT_EQ(SaveFailure(), "Stream write error");
+    {
+        const ScopedFileSizeLimit full(0);
+        EXPECT_EQ(SaveFailure(), "Stream write error");
+    }
 
-    fs::remove(File());
     m_log.Append("later");
     ASSERT_EQ(SaveFailure(), "");
     EXPECT_EQ(FileBytes(), "kept\r\nlater\r\n");
 }
-
-// Lowers the file size limit for the life of the object, so that a write
-// stops short (SIGXFSZ ignored, the write then fails with EFBIG).
-class ScopedFileSizeLimit {
-  public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~ScopedFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
-  private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 // A save that stops part way must not leave half an entry, which the next
 // save would glue to its own first entry.
@@ -221,6 +200,60 @@ TEST_F(ActivityLogTest, NoRegularFileIsRefusedWithoutBlocking) {
     }
 }
 
+// A link in the log's name, put there by whoever can write a shared folder,
+// would make the save append to a file of its choosing: each is refused, the
+// file it points at stays as it was, and once the link is gone the entries
+// are saved in a file of their own.
+TEST_F(ActivityLogTest, LinksInTheLogsPlaceAreRefusedAndTheirTargetsKept) {
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path& target, const fs::path& file)> link;
+        const char* targetBytes; // nullptr: the target does not exist
+    };
+    const Row rows[] = {
+        {"symbolic link to a file",
+         [](const fs::path& target, const fs::path& file) { fs::create_symlink(target, file); },
+         "theirs\r\n"},
+        {"dangling symbolic link",
+         [](const fs::path& target, const fs::path& file) {
+             fs::remove(target);
+             fs::create_symlink(target, file);
+         },
+         nullptr},
+        {"symbolic link to a device",
+         [](const fs::path&, const fs::path& file) { fs::create_symlink("/dev/null", file); },
+         "theirs\r\n"},
+        {"second hard link of a file",
+         [](const fs::path& target, const fs::path& file) { fs::create_hard_link(target, file); },
+         "theirs\r\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TempDirectory directory;
+        const fs::path file = directory.Path() / "SMSLog.txt";
+        const fs::path target = directory.Path() / "elsewhere.txt";
+        WriteFileBytes(target, "theirs\r\n");
+        row.link(target, file);
+        ActivityLog log;
+        log.Append("kept");
+        try {
+            log.Save(directory.Path());
+            ADD_FAILURE() << "the save followed the link";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.Message(), "Cannot create file SMSLog.txt");
+        }
+        if (row.targetBytes == nullptr) {
+            EXPECT_FALSE(fs::exists(target)) << "the save created the link's target";
+        } else {
+            EXPECT_EQ(ReadFileBytes(target), row.targetBytes);
+        }
+
+        fs::remove(file);
+        log.Save(directory.Path());
+        EXPECT_EQ(ReadFileBytes(file), "kept\r\n");
+    }
+}
+
 // Another process that takes the log's lock, as a save of another instance
 // does, and appends `bytes` when released.
 class OtherProcessHoldingTheLock {
@@ -279,14 +312,24 @@ class OtherProcessHoldingTheLock {
 TEST_F(ActivityLogTest, LockHeldByAnotherProcessFailsTheSaveAndLeavesTheFile) {
     OtherProcessHoldingTheLock other(File(), "theirs\r\n");
     ASSERT_TRUE(other.Locked());
-    ActivityLog log(milliseconds{20});
+    // The wait passes on a clock that only the save's pauses move.
+    std::chrono::steady_clock::time_point now{};
+    milliseconds paused{0};
+    const LockClock clock{[&] { return now; },
+                          [&](milliseconds length) {
+                              now += length;
+                              paused += length;
+                          }};
+    ActivityLog log(milliseconds{20}, clock);
     log.Append("kept");
     try {
         log.Save(m_dir.Path());
         ADD_FAILURE() << "the save did not wait for the lock";
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.Message(), "Cannot create file SMSLog.txt");
+        EXPECT_EQ(failure.Kind(), FailureKind::File);
     }
+    EXPECT_EQ(paused, milliseconds{20}) << "the whole wait, and no more";
     EXPECT_EQ(FileBytes(), "");
 
     ASSERT_TRUE(other.Release());

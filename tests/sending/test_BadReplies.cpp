@@ -3,8 +3,8 @@
 // ends the connection, and the failure message and reply text expected;
 // every row also checks the exact request bytes the server received.
 
+#include "sending/Failure.h"
 #include "sending/GatewayExchange.h"
-#include "sending/http/ExchangeFailures.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PostOutcome.h"
 
@@ -143,6 +143,42 @@ TEST(BadRepliesTest, EachReplyGetsItsOutcome) {
         ASSERT_EQ(requests.size(), 1u);
         // Compared without printing: the request holds the password.
         EXPECT_TRUE(requests[0] == ExpectedRequest(server.Port())) << "request bytes differ";
+    }
+}
+
+// What a front end decides on is the kind: a peer's status line stays the
+// peer's even where its words read like one of our own failures, and our
+// own failures keep their kind through the exchange's clean-up.
+TEST(BadRepliesTest, AFailureSaysWhetherItIsThePeersOrOurs) {
+    struct Row {
+        const char* name;
+        ScriptedExchange script;
+        FailureKind kind;
+        Text failure;
+    };
+    const Row rows[] = {
+        {"a refusal",
+         {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", AfterSend::KeepOpen},
+         FailureKind::StatusLine,
+         "HTTP/1.1 404 Not Found"},
+        {"a status line in our words",
+         {"HTTP/1.1 500 Read Timeout\r\nContent-Length: 0\r\n\r\n", AfterSend::KeepOpen},
+         FailureKind::StatusLine,
+         "HTTP/1.1 500 Read Timeout"},
+        {"a close before the reply", {"", AfterSend::Close}, FailureKind::Exchange, kClosed},
+        {"a head too large",
+         {kOk + Repeated("X-Filler: " + Text(100, 'f') + "\r\n", 4000), AfterSend::KeepOpen},
+         FailureKind::Exchange,
+         FailureText(ExchangeFailure::ReplyHeadTooLarge)},
+        {"a reset", {"", AfterSend::Reset}, FailureKind::Socket, kReset},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoopbackServer server({row.script});
+        GatewayExchange exchange(ShortLimits(server.Url("/api/send")));
+        const PostOutcome outcome = Post(exchange);
+        EXPECT_EQ(outcome.failure, row.failure);
+        EXPECT_EQ(outcome.failureKind, row.kind);
     }
 }
 

@@ -12,7 +12,7 @@ const std::u16string kCaptionText = u"HTTP \u624B\u6A5F\u7C21\u8A0A";
 const Text kCaptionBytes = "HTTP \xa4\xe2\xbe\xf7\xc2\xb2\xb0T";
 
 TEST(CodePage950Test, RoundTripsTraditionalChinese) {
-    const Cp950Encoding encoded = EncodeCodePage950(kCaptionText);
+    const EncodeCodePage950Result encoded = EncodeCodePage950(kCaptionText);
     EXPECT_FALSE(encoded.unrepresentable.has_value());
     EXPECT_EQ(encoded.bytes, kCaptionBytes);
     EXPECT_EQ(DecodeCodePage950(kCaptionBytes), kCaptionText);
@@ -26,7 +26,7 @@ TEST(CodePage950Test, AsciiPassesUnchanged) {
         }
         return text;
     }();
-    const Cp950Encoding encoded = EncodeCodePage950(allAscii);
+    const EncodeCodePage950Result encoded = EncodeCodePage950(allAscii);
     ASSERT_EQ(encoded.bytes.size(), 0x80u);
     EXPECT_EQ(DecodeCodePage950(encoded.bytes), allAscii);
     EXPECT_EQ(EncodeCodePage950(u"").bytes, "");
@@ -46,7 +46,7 @@ void PrintTo(const UnrepresentableCase& testCase, std::ostream* out) {
 class UnrepresentableTest : public testing::TestWithParam<UnrepresentableCase> {};
 
 TEST_P(UnrepresentableTest, ReportsTheFirstCharacterInsteadOfAQuestionMark) {
-    const Cp950Encoding encoded = EncodeCodePage950(GetParam().text);
+    const EncodeCodePage950Result encoded = EncodeCodePage950(GetParam().text);
     ASSERT_TRUE(encoded.unrepresentable.has_value());
     EXPECT_EQ(static_cast<std::uint32_t>(*encoded.unrepresentable),
               static_cast<std::uint32_t>(GetParam().first));
@@ -135,15 +135,15 @@ void PrintTo(const CaseCompareCase& testCase, std::ostream* out) {
     *out << testCase.name;
 }
 
-class EqualIgnoringCaseTest : public testing::TestWithParam<CaseCompareCase> {};
+class EqualsIgnoringUnicodeCaseTest : public testing::TestWithParam<CaseCompareCase> {};
 
-TEST_P(EqualIgnoringCaseTest, ComparesAsLettersWithoutCase) {
-    EXPECT_EQ(EqualIgnoringCase(GetParam().left, GetParam().right), GetParam().equal);
-    EXPECT_EQ(EqualIgnoringCase(GetParam().right, GetParam().left), GetParam().equal);
+TEST_P(EqualsIgnoringUnicodeCaseTest, ComparesAsLettersWithoutCase) {
+    EXPECT_EQ(EqualsIgnoringUnicodeCase(GetParam().left, GetParam().right), GetParam().equal);
+    EXPECT_EQ(EqualsIgnoringUnicodeCase(GetParam().right, GetParam().left), GetParam().equal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, EqualIgnoringCaseTest,
+    Texts, EqualsIgnoringUnicodeCaseTest,
     testing::Values(CaseCompareCase{"BothEmpty", "", "", true},
                     CaseCompareCase{"EmptyAndBlank", "", " ", false},
                     CaseCompareCase{"AsciiLetters", "A1zZ", "a1Zz", true},
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The comparison takes an ASCII text to differ from any text that holds
 // another character without asking ICU; that holds only while no character of
 // the code page folds to ASCII.
-TEST(EqualIgnoringCaseTest, NoCharacterOfTheCodePageFoldsToAscii) {
+TEST(EqualsIgnoringUnicodeCaseTest, NoCharacterOfTheCodePageFoldsToAscii) {
     std::vector<Text> sequences;
     for (int lead = 0x80; lead <= 0xFF; ++lead) {
         sequences.push_back(Text(1, static_cast<char>(lead)));

@@ -4,8 +4,12 @@
 #include "tests/support/LoopbackServer.h"
 
 #include <arpa/inet.h>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <memory>
+#include <mutex>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -80,15 +84,51 @@ TEST(ConnectionTest, WritesAndReadsOverLoopback) {
     EXPECT_EQ(server.Requests(), (std::vector<Text>{"GET / HTTP/1.1\r\n\r\n"}));
 }
 
-TEST(ConnectionTest, ResolvesNamesAndReportsWhatFails) {
+// A lookup that answers only when the test lets it: until then the wait for
+// it is a wait like any other. Shared with the lookup's thread, which may
+// outlive the test.
+class HeldLookup {
+  public:
+    NameLookup Function() const {
+        return [state = m_state](const Text& host) -> std::optional<asio::ip::address_v4> {
+            std::unique_lock lock(state->mutex);
+            state->changed.wait(lock, [&] { return state->released; });
+            if (host == "gateway.test") {
+                return asio::ip::address_v4::loopback();
+            }
+            return std::nullopt;
+        };
+    }
+    void Release() const {
+        const std::lock_guard lock(m_state->mutex);
+        m_state->released = true;
+        m_state->changed.notify_all();
+    }
+    ~HeldLookup() { Release(); }
+
+  private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool released = false;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+TEST(ConnectionTest, LooksNamesUpAndReportsWhatFails) {
     LoopbackServer server;
-    Connection named(ShortTiming(), nullptr);
-    named.Open("localhost", server.Port());
+    const HeldLookup answering;
+    answering.Release();
+    Connection named(ShortTiming(), nullptr, answering.Function());
+    named.Open("gateway.test", server.Port());
     EXPECT_TRUE(named.IsOpen());
+    Connection system(ShortTiming(), nullptr);
+    system.Open("localhost", server.Port());
+    EXPECT_TRUE(system.IsOpen());
 
     const int closedPort = UnusedLoopbackPort();
     const std::pair<Text, int> failing[] = {
-        {"no-such-gateway.invalid", 80},
+        {"no-such-gateway.test", 80},
         {"127.0.0.1", closedPort},
         {"127.0.0.1", 0},
         {"127.0.0.1", -1},
@@ -99,12 +139,45 @@ TEST(ConnectionTest, ResolvesNamesAndReportsWhatFails) {
                              SocketErrorMessage(10049), SocketErrorMessage(10049),
                              SocketErrorMessage(10049), SocketErrorMessage(10049)};
     for (std::size_t i = 0; i < std::size(failing); ++i) {
-        Connection connection(ShortTiming(), nullptr);
+        Connection connection(ShortTiming(), nullptr, answering.Function());
         EXPECT_EQ(FailureOf([&] { connection.Open(failing[i].first, failing[i].second); }),
                   expected[i])
             << failing[i].first << ":" << failing[i].second;
         EXPECT_FALSE(connection.IsOpen());
     }
+}
+
+// A resolver that never answers holds neither the hook nor a cancel, and
+// the lookup counts toward the connect limit.
+TEST(ConnectionTest, ALookupThatNeverAnswersIsAWaitLikeAnyOther) {
+    LoopbackServer server;
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancel" : "connect limit");
+        StepClock clock(milliseconds(10));
+        ConnectionTiming timing = ShortTiming();
+        timing.connectSlice = milliseconds(1);
+        timing.clock = clock.Function();
+        const HeldLookup silent;
+        Connection* target = nullptr;
+        int calls = 0;
+        Connection connection(
+            timing,
+            [&] {
+                if (++calls == 3 && cancel) {
+                    target->Cancel();
+                }
+            },
+            silent.Function());
+        target = &connection;
+        EXPECT_EQ(FailureOf([&] { connection.Open("gateway.test", server.Port()); }),
+                  cancel ? SocketErrorMessage(10004) : "Connect timed out.");
+        EXPECT_GE(calls, 3);
+        if (cancel) {
+            EXPECT_EQ(calls, 3) << "the cancel takes effect at once";
+        }
+        EXPECT_FALSE(connection.IsOpen());
+    }
+    EXPECT_EQ(server.ConnectionCount(), 0u);
 }
 
 // The limits are the real 30 s ones and pass on a clock that moves a second

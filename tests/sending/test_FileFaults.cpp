@@ -7,6 +7,7 @@
 #include "sending/GatewayExchange.h"
 #include "sending/ResultCodes.h"
 #include "sending/SendRun.h"
+#include "tests/sending/ScopedFileSizeLimit.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PostOutcome.h"
 #include "tests/support/TempDirectory.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -111,14 +113,15 @@ const Text kOkReply = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n0:ok";
 // and once the place is mended the next save writes every entry that has
 // not reached the file yet, in order.
 TEST(LogFileFaultsTest, RunGoesOnAndTheNextSaveCatchesUp) {
+    std::optional<ScopedFileSizeLimit> fullDisk;
     const LogFaultCase rows[] = {
         {"full disk",
-         [](const fs::path& dir, int recipient) {
+         [&fullDisk](const fs::path&, int recipient) {
              if (recipient == 0) {
-                 fs::create_symlink("/dev/full", dir / "SMSLog.txt");
+                 fullDisk.emplace(0);
              }
          },
-         [](const fs::path& dir) { fs::remove(dir / "SMSLog.txt"); }, "Stream write error", 0},
+         [&fullDisk](const fs::path&) { fullDisk.reset(); }, "Stream write error", 0},
         {"directory gone after the first recipient",
          [](const fs::path& dir, int recipient) {
              if (recipient == 1) {

@@ -1,5 +1,7 @@
 #include "sending/GatewayExchange.h"
 #include "sending/http/ExchangeFailures.h"
+#include "sending/http/NetworkDialer.h"
+#include "tests/sending/ScriptedDialer.h"
 #include "tests/sending/StepClock.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PostOutcome.h"
@@ -39,15 +41,6 @@ struct ReplyCase {
 
 std::vector<ReplyCase> ReplyCases() {
     const Text kReadTimeout = "Read Timeout";
-    ScriptedExchange slowChunks;
-    slowChunks.pieces = {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nab", {}},
-                         {"c\r\n2\r\nde\r\n0\r\n\r\n", milliseconds(30)}};
-    slowChunks.after = AfterSend::KeepOpen;
-    ScriptedExchange resetAfterRefusal("HTTP/1.1 407 Proxy Authentication Required\r\n"
-                                       "Content-Length: 100\r\n\r\npartial",
-                                       AfterSend::Reset);
-    resetAfterRefusal.readRequestFirst = false;
-    resetAfterRefusal.pieces[0].delayBefore = milliseconds(20);
     return {
         {"200 with length", Reply("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n0:OK!"), "", "0:OK!",
          true},
@@ -94,7 +87,6 @@ std::vector<ReplyCase> ReplyCases() {
         {"length 10, closed after 4",
          Reply("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd", AfterSend::Close), "", "abcd",
          false},
-        {"chunked in pieces", slowChunks, "", "abcde", true},
         {"until close", Reply("HTTP/1.1 200 OK\r\n\r\nline 1\r\nline 2", AfterSend::Close), "",
          "line 1\r\nline 2", false},
         {"closed inside a success head",
@@ -108,8 +100,6 @@ std::vector<ReplyCase> ReplyCases() {
         {"reset inside a success body",
          Reply("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", AfterSend::Reset),
          SocketErrorMessage(10054), "abc", false},
-        {"reset after a refusal", resetAfterRefusal, "HTTP/1.1 407 Proxy Authentication Required",
-         "", false},
     };
 }
 
@@ -220,28 +210,6 @@ TEST(GatewayExchangeTest, ThroughAProxy) {
     EXPECT_TRUE(requests[2] == head + credentials + "\r\n" + kBody);
 }
 
-TEST(GatewayExchangeTest, ARefusalSentBeforeTheBodyWasReadIsReported) {
-    // The proxy answers at once and resets while a long body is still being
-    // written: the write fails, but the status line has arrived.
-    ScriptedExchange refusal("HTTP/1.1 407 Proxy Authentication Required\r\n"
-                             "Content-Length: 0\r\n\r\n",
-                             AfterSend::Reset);
-    refusal.readRequestFirst = false;
-    refusal.pieces[0].delayBefore = milliseconds(20);
-    LoopbackServer proxy({refusal});
-    GatewayExchange exchange(ShortLimits("http://sms.korvane.invalid/api/send"));
-    exchange.ApplyProxy("127.0.0.1", proxy.Port(), "proxy-user", "fake-proxy-pw");
-    Text replyText = "earlier";
-    try {
-        exchange.PostRequest(kUser, kPassword, kNumber, Text(8 * 1024 * 1024, 'a'), replyText);
-        ADD_FAILURE() << "a refused post must fail";
-    } catch (const Failure& failure) {
-        EXPECT_EQ(failure.Message(), "HTTP/1.1 407 Proxy Authentication Required");
-    }
-    EXPECT_EQ(replyText, "");
-    EXPECT_EQ(proxy.ConnectionCount(), 1u);
-}
-
 TEST(GatewayExchangeTest, EveryPostOpensANewConnection) {
     const Text ok = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n";
     LoopbackServer server(
@@ -304,7 +272,11 @@ TEST(GatewayExchangeTest, PeersThatCannotBeReached) {
     };
     for (const PeerCase& c : cases) {
         SCOPED_TRACE(c.sendAddress + " via " + c.proxyHost + ":" + std::to_string(c.proxyPort));
-        GatewayExchange exchange(ShortLimits(c.sendAddress));
+        const ExchangeSettings settings = ShortLimits(c.sendAddress);
+        // Names known to no resolver, without asking one.
+        NetworkDialerSettings dialing = DialerSettings(settings);
+        dialing.lookup = [](const Text&) { return std::optional<asio::ip::address_v4>(); };
+        GatewayExchange exchange(settings, std::make_unique<NetworkDialer>(dialing));
         exchange.ApplyProxy(c.proxyHost, c.proxyPort, "", "");
         const PostOutcome outcome = Post(exchange, kDemo);
         EXPECT_EQ(outcome.failure, c.failure);
@@ -312,26 +284,6 @@ TEST(GatewayExchangeTest, PeersThatCannotBeReached) {
         EXPECT_FALSE(exchange.ConnectionOpen());
     }
     EXPECT_EQ(server.ConnectionCount(), 0u);
-}
-
-TEST(GatewayExchangeTest, CancelFromTheIdleHookGivesUpOnlyThatPost) {
-    LoopbackServer server({Reply(""), Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")});
-    ExchangeSettings settings = ShortLimits(server.Url("/send"));
-    settings.readTimeout = milliseconds(5000);
-    GatewayExchange exchange(settings);
-    int idleCalls = 0;
-    exchange.SetIdleHook([&] {
-        if (++idleCalls == 3) {
-            exchange.Cancel();
-        }
-    });
-    const PostOutcome cancelled = Post(exchange, kDemo);
-    EXPECT_EQ(cancelled.failure, "Socket Error # 10004\r\nInterrupted system call.");
-    EXPECT_EQ(cancelled.replyText, "");
-    EXPECT_EQ(idleCalls, 3);
-    exchange.DropConnection();
-    exchange.SetIdleHook(nullptr);
-    EXPECT_EQ(Post(exchange, kDemo).replyText, "ok");
 }
 
 TEST(GatewayExchangeTest, AnEndlessChunkNeitherStopsTheHookNorOutlastsThePost) {
@@ -372,31 +324,205 @@ TEST(GatewayExchangeTest, AnEndlessChunkNeitherStopsTheHookNorOutlastsThePost) {
     }
 }
 
-TEST(GatewayExchangeTest, APostFromTheIdleHookIsRefusedAndTheWaitGoesOn) {
-    ScriptedExchange late("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", AfterSend::KeepOpen);
-    late.pieces[0].delayBefore = milliseconds(60);
-    LoopbackServer server({late});
-    GatewayExchange exchange(ShortLimits(server.Url("/send")));
-    Text nestedFailure;
-    exchange.SetIdleHook([&] {
-        if (nestedFailure.empty()) {
-            nestedFailure = Post(exchange, kDemo).failure;
+// The exchange over a scripted dialer: its transports are played in memory,
+// so a row that waits, resets or fails a write needs no socket and no time.
+class InMemory {
+  public:
+    explicit InMemory(std::vector<TransportScript> scripts,
+                      const ExchangeSettings& settings = ShortLimits("http://gateway.test/send"))
+        : m_owned(std::make_unique<ScriptedDialer>(settings.idleSlice)), m_dialer(*m_owned) {
+        for (TransportScript& script : scripts) {
+            m_dialer.Add(std::move(script));
         }
-    });
-    const PostOutcome outer = Post(exchange, kDemo);
-    EXPECT_EQ(nestedFailure, "Socket Error # 10037\r\nOperation already in progress.");
-    EXPECT_EQ(outer.failure, "");
-    EXPECT_EQ(outer.replyText, "ok");
-    EXPECT_EQ(server.ConnectionCount(), 1u);
+        m_exchange.emplace(settings, std::move(m_owned));
+    }
+    GatewayExchange& Exchange() { return *m_exchange; }
+    const ScriptedDialer& Dialer() const { return m_dialer; }
+
+  private:
+    std::unique_ptr<ScriptedDialer> m_owned;
+    ScriptedDialer& m_dialer;
+    std::optional<GatewayExchange> m_exchange;
+};
+
+const Text kRequest = "POST /send HTTP/1.1\r\n"
+                      "Content-Type: application/x-www-form-urlencoded\r\n"
+                      "Content-Length: " +
+                      std::to_string(kBody.size()) +
+                      "\r\n"
+                      "Host: gateway.test\r\n"
+                      "Accept: text/html, */*\r\n"
+                      "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
+                      "\r\n" +
+                      kBody;
+const Text kRefusal = "HTTP/1.1 407 Proxy Authentication Required";
+const Text kReset = SocketErrorMessage(10054);
+
+// A peer that refuses (a proxy's 407, say) often resets the connection
+// while the request is still going out or right after its reply: its status
+// line is then the better message. A timeout is still reported as such.
+TEST(GatewayExchangeTest, FailuresAroundARefusal) {
+    const Text refusal = kRefusal + "\r\nContent-Length: 100\r\n\r\npartial";
+    const Text refusalWithoutBody = kRefusal + "\r\nContent-Length: 0\r\n\r\n";
+    auto failing = [](TransportScript script, std::optional<std::size_t> read,
+                      std::optional<std::size_t> write, Failure failure) {
+        script.failAtRead = read;
+        script.failAtWrite = write;
+        script.failure = std::move(failure);
+        return script;
+    };
+    TransportScript refused;
+    refused.dialFailure = Failure::Socket(10061);
+    const struct {
+        const char* name;
+        TransportScript script;
+        Text failure;
+        bool written;
+    } cases[] = {
+        {"reset after a refusal", failing(Playing({refusal}), 1, {}, Failure::Socket(10054)),
+         kRefusal, true},
+        {"timeout after a refusal",
+         failing(Playing({refusal}), 1, {}, Failure(ExchangeFailure::ReadTimeout)), "Read Timeout",
+         true},
+        {"write fails, then the status line",
+         failing(Playing({refusalWithoutBody}), {}, 0, Failure::Socket(10054)), kRefusal, false},
+        {"write fails, then the peer closes",
+         failing(Playing({}, false), {}, 0, Failure::Socket(10054)), kReset, false},
+        {"write fails, then silence", failing(Playing({}), {}, 0, Failure::Socket(10054)), kReset,
+         false},
+        {"connection refused", refused, SocketErrorMessage(10061), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InMemory memory({c.script});
+        const PostOutcome outcome = Post(memory.Exchange(), kDemo);
+        EXPECT_EQ(outcome.failure, c.failure);
+        EXPECT_EQ(outcome.replyText, "");
+        EXPECT_EQ(memory.Dialer().DialCount(), 1u) << "nothing is retried";
+        const std::vector<Text> written = memory.Dialer().Written();
+        EXPECT_TRUE(written == (c.written              ? std::vector<Text>{kRequest}
+                                : c.script.dialFailure ? std::vector<Text>{}
+                                                       : std::vector<Text>{""}));
+    }
 }
 
-TEST(GatewayExchangeTest, DropConnectionFromTheIdleHookGivesUpTheWait) {
-    LoopbackServer server({Reply("")});
-    ExchangeSettings settings = ShortLimits(server.Url("/send"));
-    settings.readTimeout = milliseconds(5000);
-    GatewayExchange exchange(settings);
-    exchange.SetIdleHook([&] { exchange.DropConnection(); });
-    EXPECT_EQ(Post(exchange, kDemo).failure, SocketErrorMessage(10004));
+TEST(GatewayExchangeTest, AChunkedReplyInPiecesWithSilenceBetween) {
+    TransportScript script =
+        Playing({"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nab",
+                 "c\r\n2\r\nde\r\n0\r\n\r\n"});
+    script.idleBeforeRead = 1;
+    script.idleSlices = 3;
+    InMemory memory({script});
+    int calls = 0;
+    memory.Exchange().SetIdleHook([&] { ++calls; });
+    const PostOutcome outcome = Post(memory.Exchange(), kDemo);
+    EXPECT_EQ(outcome.failure, "");
+    EXPECT_EQ(outcome.replyText, "abcde");
+    EXPECT_EQ(calls, 3);
+    EXPECT_TRUE(memory.Exchange().ConnectionOpen());
+}
+
+// The idle hook cancels, drops the connection (which cancels, since the
+// post is still using it) or posts again (which is refused); the wait in
+// progress is given up or goes on, and the next post starts afresh.
+TEST(GatewayExchangeTest, WhatTheIdleHookDoesDuringAWait) {
+    const Text ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    const Text interrupted = SocketErrorMessage(10004);
+    {
+        SCOPED_TRACE("cancel");
+        ExchangeSettings settings = ShortLimits("http://gateway.test/send");
+        settings.readTimeout = milliseconds(5000);
+        InMemory memory({Playing({}), Playing({ok})}, settings);
+        GatewayExchange& exchange = memory.Exchange();
+        int calls = 0;
+        exchange.SetIdleHook([&] {
+            if (++calls == 3) {
+                exchange.Cancel();
+            }
+        });
+        const PostOutcome cancelled = Post(exchange, kDemo);
+        EXPECT_EQ(cancelled.failure, interrupted);
+        EXPECT_EQ(cancelled.replyText, "");
+        EXPECT_EQ(calls, 3);
+        exchange.DropConnection();
+        exchange.SetIdleHook(nullptr);
+        EXPECT_EQ(Post(exchange, kDemo).replyText, "ok");
+    }
+    {
+        SCOPED_TRACE("drop the connection");
+        InMemory memory({Playing({})});
+        GatewayExchange& exchange = memory.Exchange();
+        exchange.SetIdleHook([&] { exchange.DropConnection(); });
+        EXPECT_EQ(Post(exchange, kDemo).failure, interrupted);
+    }
+    {
+        SCOPED_TRACE("post again");
+        TransportScript late = Playing({ok});
+        late.idleBeforeRead = 0;
+        late.idleSlices = 2;
+        InMemory memory({late});
+        GatewayExchange& exchange = memory.Exchange();
+        std::vector<Text> nested;
+        exchange.SetIdleHook([&] { nested.push_back(Post(exchange, kDemo).failure); });
+        const PostOutcome outer = Post(exchange, kDemo);
+        EXPECT_EQ(nested, std::vector<Text>(2, SocketErrorMessage(10037)));
+        EXPECT_EQ(outer.failure, "");
+        EXPECT_EQ(outer.replyText, "ok");
+        EXPECT_EQ(memory.Dialer().DialCount(), 1u);
+    }
+}
+
+// Every read of a reply fails in turn, fed one byte a read: before the
+// final head is whole the failure is the post's; after it, a success reply
+// keeps what came of its body and a refusal gives its status line, unless
+// the failure was a timeout.
+TEST(GatewayExchangeTest, AFailureAtEveryRead) {
+    const struct {
+        const char* name;
+        Text reply;
+        Text body; // empty: the reply is a refusal, and this its status line
+        Text statusLine;
+    } replies[] = {
+        {"length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n0:OK!", "0:OK!", ""},
+        {"chunked",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\n0:O\r\n2\r\nK!\r\n0\r\n\r\n",
+         "0:OK!", ""},
+        {"interim, then length",
+         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", "ok", ""},
+        {"refusal", "HTTP/1.1 404 Not Found\r\nContent-Length: 3\r\n\r\nno!", "",
+         "HTTP/1.1 404 Not Found"},
+    };
+    const Failure failures[] = {Failure::Socket(10054), Failure(ExchangeFailure::ReadTimeout)};
+    for (const auto& r : replies) {
+        const std::size_t headEnd = r.reply.find("\r\n\r\n", r.reply.rfind("HTTP/1.1 ")) + 4;
+        std::vector<Text> bytes;
+        for (const char byte : r.reply) {
+            bytes.emplace_back(1, byte);
+        }
+        for (const Failure& failure : failures) {
+            for (std::size_t read = 0; read <= r.reply.size(); ++read) {
+                SCOPED_TRACE(std::string(r.name) + ", " + failure.Message() + " at read " +
+                             std::to_string(read));
+                TransportScript script = Playing(bytes);
+                script.failAtRead = read;
+                script.failure = failure;
+                InMemory memory({script});
+                const PostOutcome outcome = Post(memory.Exchange(), kDemo);
+                const bool whole = read == r.reply.size();
+                const bool refusal = r.body.empty();
+                const Text expected =
+                    whole ? r.statusLine
+                    : read >= headEnd && refusal && failure.Kind() == FailureKind::Socket
+                        ? r.statusLine
+                        : failure.Message();
+                EXPECT_EQ(outcome.failure, expected);
+                EXPECT_TRUE(r.body.starts_with(outcome.replyText)) << outcome.replyText;
+                if (whole) {
+                    EXPECT_EQ(outcome.replyText, r.body);
+                }
+            }
+        }
+    }
 }
 
 } // namespace

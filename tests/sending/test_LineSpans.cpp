@@ -19,10 +19,9 @@ struct BreakKind {
     std::size_t emptyLinesInside;
 };
 
-// The bytes are classified in blocks, so every kind of break is put at every
-// place around the first two block edges: a CR LF pair split by an edge must
-// still be one break, and a lone CR or LF at an edge must still end a line.
-TEST(FindLinesTest, BreaksAtEveryPlaceAroundBlockEdges) {
+// Every kind of break at every place of a text, the very start and the very
+// end included: a CR LF pair is one break, a lone CR or LF ends a line.
+TEST(FindLinesTest, BreaksAtEveryPlace) {
     const BreakKind kinds[] = {{"CR LF", "\r\n", 0},
                                {"CR", "\r", 0},
                                {"LF", "\n", 0},
@@ -51,7 +50,7 @@ TEST(FindLinesTest, BreaksAtEveryPlaceAroundBlockEdges) {
     }
 }
 
-// Every block full of breaks, and pairs that follow one another across edges.
+// Texts of nothing but breaks, and pairs that follow one another.
 TEST(FindLinesTest, RunsOfBreaks) {
     std::vector<LineSpan> expected;
     std::string text = "x";
@@ -67,8 +66,8 @@ TEST(FindLinesTest, RunsOfBreaks) {
     EXPECT_EQ(FindLines(std::string(130, '\r')).size(), 130u);
 }
 
-// The room for the spans is reckoned from the front of a long text; lines
-// that come far thicker after it must still all be found.
+// A long line and then lines far thicker than at the front: every one is
+// found, where it lies.
 TEST(FindLinesTest, LinesThickerThanAtTheFront) {
     const std::size_t longLine = 100 * 1024;
     std::string text(longLine, 'a');

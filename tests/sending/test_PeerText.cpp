@@ -3,9 +3,9 @@
 // own messages keep their line breaks.
 
 #include "sending/Bytes.h"
+#include "sending/Failure.h"
 #include "sending/FixedFields.h"
 #include "sending/SendRun.h"
-#include "sending/http/ExchangeFailures.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PostOutcome.h"
 #include "tests/support/TempDirectory.h"

@@ -1,4 +1,4 @@
-#include "sending/http/ExchangeFailures.h"
+#include "sending/Failure.h"
 #include "sending/http/ReplyReader.h"
 #include "tests/sending/MemoryByteSource.h"
 

@@ -5,75 +5,62 @@
 namespace httpsms {
 namespace {
 
-RequestHeadFields DirectFields() {
-    RequestHeadFields fields;
-    fields.gateway = ParseUrl("http://sms.example/api/send?v=2");
-    fields.contentLength = 83;
-    return fields;
-}
+const Text kFixedLines = "Content-Type: application/x-www-form-urlencoded\r\n";
+const Text kClientLines = "Accept: text/html, */*\r\n"
+                          "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
 
-TEST(BuildRequestHeadTest, DirectRequestHasTheFiveHeadersInOrder) {
-    EXPECT_EQ(BuildRequestHead(DirectFields()),
-              "POST /api/send?v=2 HTTP/1.1\r\n"
-              "Content-Type: application/x-www-form-urlencoded\r\n"
-              "Content-Length: 83\r\n"
-              "Host: sms.example\r\n"
-              "Accept: text/html, */*\r\n"
-              "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
-              "\r\n");
-}
+struct HeadCase {
+    const char* name;
+    const char* address;
+    std::size_t contentLength;
+    bool throughProxy;
+    Text proxyUserName;
+    Text proxyPassword; // all fake
+    Text cookieHeader;
+    Text head;
+};
 
-TEST(BuildRequestHeadTest, HostNamesAPortOtherThan80) {
-    RequestHeadFields fields = DirectFields();
-    fields.gateway = ParseUrl("http://127.0.0.1:18080/send");
-    fields.contentLength = 0;
-    fields.cookieHeader = "SID=abc; lang=tw";
-    EXPECT_EQ(BuildRequestHead(fields), "POST /send HTTP/1.1\r\n"
-                                        "Content-Type: application/x-www-form-urlencoded\r\n"
-                                        "Content-Length: 0\r\n"
-                                        "Host: 127.0.0.1:18080\r\n"
-                                        "Accept: text/html, */*\r\n"
-                                        "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
-                                        "Cookie: SID=abc; lang=tw\r\n"
-                                        "\r\n");
-}
+const HeadCase kHeadCases[] = {
+    {"direct: the five headers in order", "http://sms.example/api/send?v=2", 83, false, "", "", "",
+     "POST /api/send?v=2 HTTP/1.1\r\n" + kFixedLines + "Content-Length: 83\r\n" +
+         "Host: sms.example\r\n" + kClientLines + "\r\n"},
+    {"Host names a port other than 80, Cookie last", "http://127.0.0.1:18080/send", 0, false, "",
+     "", "SID=abc; lang=tw",
+     "POST /send HTTP/1.1\r\n" + kFixedLines + "Content-Length: 0\r\n" +
+         "Host: 127.0.0.1:18080\r\n" + kClientLines + "Cookie: SID=abc; lang=tw\r\n\r\n"},
+    {"through a proxy with credentials", "http://sms.example/api/send?v=2", 83, true, "Aladdin",
+     "open sesame", "SID=abc",
+     "POST http://sms.example:80/api/send?v=2 HTTP/1.1\r\n" + kFixedLines +
+         "Content-Length: 83\r\nHost: sms.example\r\n" + kClientLines +
+         "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\nCookie: SID=abc\r\n\r\n"},
+    {"credentials go to no gateway directly", "http://sms.example/api/send?v=2", 83, false, "user",
+     "fake-secret", "",
+     "POST /api/send?v=2 HTTP/1.1\r\n" + kFixedLines + "Content-Length: 83\r\n" +
+         "Host: sms.example\r\n" + kClientLines + "\r\n"},
+    {"a proxy password without a user name is not sent", "http://sms.example/api/send?v=2", 83,
+     true, "", "fake-secret", "",
+     "POST http://sms.example:80/api/send?v=2 HTTP/1.1\r\n" + kFixedLines +
+         "Content-Length: 83\r\nHost: sms.example\r\n" + kClientLines + "\r\n"},
+};
 
-TEST(BuildRequestHeadTest, ThroughProxyWithCredentials) {
-    RequestHeadFields fields = DirectFields();
-    fields.throughProxy = true;
-    fields.proxyUserName = "Aladdin";
-    fields.proxyPassword = "open sesame"; // fake
-    fields.cookieHeader = "SID=abc";
-    const Text expected = "POST http://sms.example:80/api/send?v=2 HTTP/1.1\r\n"
-                          "Content-Type: application/x-www-form-urlencoded\r\n"
-                          "Content-Length: 83\r\n"
-                          "Host: sms.example\r\n"
-                          "Accept: text/html, */*\r\n"
-                          "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
-                          "Proxy-Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n"
-                          "Cookie: SID=abc\r\n"
-                          "\r\n";
-    // The head carries a password: compare without printing it.
-    EXPECT_TRUE(BuildRequestHead(fields) == expected);
-}
-
-TEST(BuildRequestHeadTest, CredentialsOnlyGoToAProxyAndOnlyWithAUserName) {
-    RequestHeadFields direct = DirectFields();
-    direct.proxyUserName = "user";
-    direct.proxyPassword = "fake-secret";
-    EXPECT_EQ(BuildRequestHead(direct).find("Proxy-Authorization"), Text::npos);
-    EXPECT_EQ(BuildRequestHead(direct).find("fake-secret"), Text::npos);
-
-    RequestHeadFields noUser = DirectFields();
-    noUser.throughProxy = true;
-    noUser.proxyPassword = "fake-secret";
-    EXPECT_EQ(BuildRequestHead(noUser), "POST http://sms.example:80/api/send?v=2 HTTP/1.1\r\n"
-                                        "Content-Type: application/x-www-form-urlencoded\r\n"
-                                        "Content-Length: 83\r\n"
-                                        "Host: sms.example\r\n"
-                                        "Accept: text/html, */*\r\n"
-                                        "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
-                                        "\r\n");
+TEST(BuildRequestHeadTest, WritesTheFixedHeadersInTheirOrder) {
+    for (const HeadCase& row : kHeadCases) {
+        SCOPED_TRACE(row.name);
+        RequestHeadFields fields;
+        fields.gateway = ParseUrl(row.address);
+        fields.contentLength = row.contentLength;
+        fields.throughProxy = row.throughProxy;
+        fields.proxyUserName = row.proxyUserName;
+        fields.proxyPassword = row.proxyPassword;
+        fields.cookieHeader = row.cookieHeader;
+        const Text head = BuildRequestHead(fields);
+        if (row.proxyPassword.empty()) {
+            EXPECT_EQ(head, row.head);
+        } else {
+            // The head may carry a password: compare without printing it.
+            EXPECT_TRUE(head == row.head);
+        }
+    }
 }
 
 } // namespace

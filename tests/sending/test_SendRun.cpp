@@ -1,5 +1,6 @@
 #include "sending/LineSpans.h"
 #include "sending/SendRun.h"
+#include "tests/sending/ScriptedDialer.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PostOutcome.h"
 #include "tests/support/TempDirectory.h"
@@ -112,6 +113,18 @@ class SendRunTest : public testing::Test {
         return *m_exchange;
     }
 
+    // The exchange over connections played in memory, one script a post.
+    GatewayExchange& ExchangeInMemory(std::vector<TransportScript> scripts) {
+        const ExchangeSettings settings = ShortLimits("http://gateway.test/send");
+        auto dialer = std::make_unique<ScriptedDialer>(settings.idleSlice);
+        m_dialer = dialer.get();
+        for (TransportScript& script : scripts) {
+            dialer->Add(std::move(script));
+        }
+        m_exchange.emplace(settings, std::move(dialer));
+        return *m_exchange;
+    }
+
     // Performs one run; gives its failure message, "" when it ended normally.
     std::string Run(GatewayExchange& exchange, FieldSource& fields) {
         SendRun run(exchange, m_codes, m_log, Seams());
@@ -138,6 +151,7 @@ class SendRunTest : public testing::Test {
     ResultCodes m_codes;
     ActivityLog m_log;
     std::optional<GatewayExchange> m_exchange;
+    const ScriptedDialer* m_dialer = nullptr; // of ExchangeInMemory
     std::vector<Text> m_statuses;
     std::vector<milliseconds> m_pauses;
     std::vector<std::string> m_fileAtPause;
@@ -413,10 +427,10 @@ TEST_F(SendRunTest, EmptyProxyHostMeansNoProxyForThatRun) {
 // shows the edited line, the next request the edited password and message,
 // and a line added meanwhile is not visited.
 TEST_F(SendRunTest, FieldsEditedDuringARequestTakeEffectAtTheirNextRead) {
-    ScriptedExchange slow(kOkReply);
-    slow.pieces[0].delayBefore = milliseconds(50);
-    LoopbackServer server({slow, kOkReply});
-    GatewayExchange& exchange = Exchange(server.Url("/send"));
+    TransportScript slow = Playing({kOkReply});
+    slow.idleBeforeRead = 0;
+    slow.idleSlices = 1;
+    GatewayExchange& exchange = ExchangeInMemory({slow, Playing({kOkReply})});
     TestFields fields;
     fields.recipients = "0911\r\n0922";
     fields.message = "m1";
@@ -432,7 +446,7 @@ TEST_F(SendRunTest, FieldsEditedDuringARequestTakeEffectAtTheirNextRead) {
     EXPECT_EQ(Run(exchange, fields), "");
 
     EXPECT_EQ(statusWhileWaiting, Notice("0911"));
-    const std::vector<Text> requests = server.Requests();
+    const std::vector<Text> requests = m_dialer->Written();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_TRUE(requests[0].ends_with("CID=user&CPW=fakepw&N=0911&M=m1"));
     EXPECT_TRUE(requests[1].ends_with("CID=user&CPW=fakenew&N=0922&M=m2"));
@@ -444,8 +458,7 @@ TEST_F(SendRunTest, FieldsEditedDuringARequestTakeEffectAtTheirNextRead) {
 // Closing the window mid-request: the exchange gives up, the run logs it
 // like any failed exchange, then stops and saves; no pause follows.
 TEST_F(SendRunTest, CancelGivesUpTheExchangeAndEndsTheRun) {
-    LoopbackServer server({ScriptedExchange("", AfterSend::StaySilent), kOkReply});
-    GatewayExchange& exchange = Exchange(server.Url("/send"));
+    GatewayExchange& exchange = ExchangeInMemory({Playing({}), Playing({kOkReply})});
     SendRun run(exchange, m_codes, m_log, Seams());
     TestFields fields;
     fields.recipients = "0911\r\n0922";
@@ -467,7 +480,7 @@ TEST_F(SendRunTest, CancelGivesUpTheExchangeAndEndsTheRun) {
                                      "Socket Error # 10004\r\nInterrupted system call.",
                                  "2026/03/05 09:30:01" + kSentTo + "0911" + kResult}));
     EXPECT_TRUE(m_pauses.empty());
-    EXPECT_EQ(server.ConnectionCount(), 1u);
+    EXPECT_EQ(m_dialer->DialCount(), 1u);
     EXPECT_EQ(LogFile(), Joined());
     EXPECT_FALSE(exchange.ConnectionOpen());
 }

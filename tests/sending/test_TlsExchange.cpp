@@ -1,10 +1,15 @@
 #include "sending/GatewayExchange.h"
 #include "sending/http/ExchangeFailures.h"
+#include "tests/sending/StepClock.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PostOutcome.h"
+#include "tests/support/TempDirectory.h"
 #include "tests/support/TestCertificates.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace httpsms {
 namespace {
@@ -78,22 +83,28 @@ ScriptedExchange Script(std::vector<ReplyPiece> pieces, AfterSend after) {
     return script;
 }
 
-// Whether the peer ends with close_notify or without it, the reply's framing
-// alone decides what is missing. A closing after a complete reply goes
-// unnoticed, as over plain TCP.
+// A reply whose framing says where it ends is judged by its framing,
+// whether the peer then ends with close_notify or without it, as over plain
+// TCP. A reply that the closing ends is complete only with close_notify:
+// without it, anybody on the path could have cut it ("10:failed" after "1").
 TEST(TlsExchangeTest, ThePeersClosingFollowsTheFramingRules) {
     const Text ok = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n0:OK!";
+    const Text cut = "TLS error: Unexpected eof while reading.";
     const CloseCase cases[] = {
         {"complete reply, close_notify", Script({{ok}}, AfterSend::Close), "", "0:OK!", true},
         {"complete reply, no close_notify", Script({{ok}}, AfterSend::CloseWithoutNotify), "",
          "0:OK!", true},
+        {"body until close, close_notify",
+         Script({{"HTTP/1.1 200 OK\r\n\r\n10:failed"}}, AfterSend::Close), "", "10:failed", false},
         {"body until close, no close_notify",
-         Script({{"HTTP/1.1 200 OK\r\n\r\nall of it"}}, AfterSend::CloseWithoutNotify), "",
-         "all of it", false},
-        {"length 10, closed after 4",
+         Script({{"HTTP/1.1 200 OK\r\n\r\n1"}}, AfterSend::CloseWithoutNotify), cut, "1", false},
+        {"length 10, closed after 4 with close_notify",
+         Script({{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd"}}, AfterSend::Close), "",
+         "abcd", false},
+        {"length 10, closed after 4 without close_notify",
          Script({{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd"}},
                 AfterSend::CloseWithoutNotify),
-         "", "abcd", false},
+         cut, "abcd", false},
         {"closed inside a chunked body",
          Script({{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nab"}},
                 AfterSend::CloseWithoutNotify),
@@ -286,7 +297,8 @@ TEST(TlsExchangeTest, ThroughAProxysTunnel) {
 }
 
 // A peer that takes the connection and never answers: the handshake (or the
-// proxy's answer to CONNECT) is a wait like any other.
+// proxy's answer to CONNECT) is a wait like any other. The limit passes on
+// the stepping clock, after a few 1 ms slices of real time.
 TEST(TlsExchangeTest, ASilentPeerIsCancelledOrTimedOut) {
     for (const bool throughProxy : {false, true}) {
         for (const bool cancel : {true, false}) {
@@ -298,7 +310,10 @@ TEST(TlsExchangeTest, ASilentPeerIsCancelledOrTimedOut) {
             ExchangeSettings settings = TrustingTheTestCa(
                 throughProxy ? "https://localhost/api/send"
                              : "https://127.0.0.1:" + std::to_string(server.Port()) + "/");
-            settings.readTimeout = milliseconds(cancel ? 60000 : 100);
+            StepClock clock(milliseconds(50));
+            settings.clock = clock.Function();
+            settings.idleSlice = milliseconds(1);
+            settings.readTimeout = milliseconds(cancel ? 60000 : 1000);
             GatewayExchange exchange(settings);
             if (throughProxy) {
                 exchange.ApplyProxy("127.0.0.1", server.Port(), "", "");
@@ -317,6 +332,234 @@ TEST(TlsExchangeTest, ASilentPeerIsCancelledOrTimedOut) {
             }
             exchange.DropConnection();
         }
+    }
+}
+
+// Records that OpenSSL reads and acts on and that never end its operation:
+// hello requests (which a client ignores during its handshake) and, once the
+// request is out, TLS 1.3 key updates. Each operation still ends at its
+// limit or at a cancel, and stays ended: the connection is closed, so that no
+// further record starts another read.
+TEST(TlsExchangeTest, AnOperationThatKeepsReceivingRecordsStillEnds) {
+    Text helloRequests("\x16\x03\x03\x40\x00", 5);
+    helloRequests += Text(0x4000, '\0');
+    ScriptedExchange handshakeRecords;
+    handshakeRecords.pieces = {{helloRequests, {}, false, true}};
+    handshakeRecords.after = AfterSend::StaySilent;
+    handshakeRecords.readRequestFirst = false;
+    const ScriptedExchange keyUpdates(Script({}, AfterSend::KeyUpdates));
+    const struct {
+        const char* name;
+        bool tls;
+        ScriptedExchange script;
+    } peers[] = {
+        {"endless handshake records", false, handshakeRecords},
+        {"key updates after the request", true, keyUpdates},
+    };
+    enum class End { ReadLimit, PostLimit, Cancel };
+    for (const auto& peer : peers) {
+        for (const End end : {End::ReadLimit, End::PostLimit, End::Cancel}) {
+            SCOPED_TRACE(std::string(peer.name) + (end == End::ReadLimit   ? ", read limit"
+                                                   : end == End::PostLimit ? ", post limit"
+                                                                           : ", cancel"));
+            LoopbackServer server = peer.tls ? LoopbackServer(Certificates().Good(), {peer.script})
+                                             : LoopbackServer({peer.script});
+            ExchangeSettings settings =
+                TrustingTheTestCa("https://127.0.0.1:" + std::to_string(server.Port()) + "/send");
+            settings.readTimeout = milliseconds(end == End::ReadLimit ? 200 : 60000);
+            settings.postTimeout = milliseconds(end == End::PostLimit ? 300 : 600000);
+            GatewayExchange exchange(settings);
+            int hookCalls = 0;
+            exchange.SetIdleHook([&] {
+                if (++hookCalls == 3 && end == End::Cancel) {
+                    exchange.Cancel();
+                }
+            });
+            const PostOutcome outcome = Post(exchange, kDemo);
+            EXPECT_EQ(outcome.failure, end == End::Cancel ? kInterrupted : "Read Timeout");
+            EXPECT_GE(hookCalls, 3);
+            if (end == End::Cancel) {
+                EXPECT_EQ(hookCalls, 3) << "the cancel takes effect within one slice";
+            }
+            EXPECT_FALSE(exchange.ConnectionOpen());
+        }
+    }
+}
+
+ScriptedExchange Tunnelled(ScriptedExchange script, Text tunnelReply) {
+    script.tunnelReply = std::move(tunnelReply);
+    return script;
+}
+
+const Text kOk = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+
+// The tunnel starts right after the head of the proxy's 2xx: whatever came
+// with it is the gateway's (a Content-Length in that head means nothing).
+TEST(TlsExchangeTest, BytesRightAfterTheProxysAnswerBelongToTheTunnel) {
+    const Text head = "HTTP/1.1 200 Connection established\r\nContent-Length: 3\r\n\r\n";
+    const Text helloRequest("\x16\x03\x03\x00\x04\x00\x00\x00\x00", 9);
+    const Text handshakeFailureAlert("\x15\x03\x03\x00\x02\x02\x28", 7);
+    const struct {
+        const char* name;
+        Text tunnelReply;
+        Text failure;
+    } cases[] = {
+        {"a record the handshake ignores", head + helloRequest, ""},
+        {"the gateway's refusal", head + handshakeFailureAlert,
+         "TLS handshake failed: Sslv3 alert handshake failure."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer proxy(
+            Certificates().Good(),
+            {Tunnelled(ScriptedExchange(kOk, AfterSend::KeepOpen), c.tunnelReply)});
+        GatewayExchange exchange(TrustingTheTestCa("https://localhost/api/send"));
+        exchange.ApplyProxy("127.0.0.1", proxy.Port(), "", "");
+        const PostOutcome outcome = Post(exchange, kDemo);
+        EXPECT_EQ(outcome.failure, c.failure);
+        EXPECT_EQ(outcome.replyText, c.failure.empty() ? "ok" : "");
+    }
+}
+
+// "localhost." is the host "localhost": the server name sent and the name
+// checked carry no final dot. Through a proxy, so nothing is looked up.
+TEST(TlsExchangeTest, AHostWithATrailingDotIsCheckedWithoutIt) {
+    LoopbackServer proxy(Certificates().Good(),
+                         {Tunnelled(ScriptedExchange(kOk, AfterSend::KeepOpen),
+                                    "HTTP/1.1 200 Connection established\r\n\r\n")});
+    GatewayExchange exchange(TrustingTheTestCa("https://localhost./api/send"));
+    exchange.ApplyProxy("127.0.0.1", proxy.Port(), "", "");
+    const PostOutcome outcome = Post(exchange, kDemo);
+    EXPECT_EQ(outcome.failure, "");
+    EXPECT_EQ(outcome.replyText, "ok");
+}
+
+// Built-in certificates are the only trust, and any of them may end a
+// chain: a private CA's intermediate alone will do.
+TEST(TlsExchangeTest, ChainsThatEndAtATrustedCertificate) {
+    const TestCertificates& certificates = Certificates();
+    const struct {
+        const char* name;
+        const ServerIdentity& identity;
+        const Text& trusted;
+        Text failure;
+    } cases[] = {
+        {"intermediate sent, root trusted", certificates.ByIntermediate(),
+         certificates.TrustedPem(), ""},
+        {"intermediate trusted alone", certificates.ByIntermediate(),
+         certificates.IntermediatePem(), ""},
+        {"another CA's intermediate trusted", certificates.Good(), certificates.IntermediatePem(),
+         "Certificate verification failed: Unable to get local issuer certificate."},
+        {"10,000 names", certificates.ManyNames(), certificates.TrustedPem(), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server(c.identity, {ScriptedExchange(kOk, AfterSend::KeepOpen)});
+        ExchangeSettings settings = TrustingTheTestCa(server.Url("/send"));
+        settings.trustedCertificates = c.trusted;
+        GatewayExchange exchange(settings);
+        const PostOutcome outcome = Post(exchange, kDemo);
+        EXPECT_EQ(outcome.failure, c.failure);
+        EXPECT_EQ(outcome.replyText, c.failure.empty() ? "ok" : "");
+    }
+}
+
+// The floor is the program's own: TLS 1.2 with ECDHE, no finite-field DHE
+// (OpenSSL checks the size of a server's group, never its soundness), and
+// keys of 112-bit strength.
+TEST(TlsExchangeTest, ServersBelowTheFloorAreRefused) {
+    const TestCertificates& certificates = Certificates();
+    ServerIdentity ecdhe = certificates.Rsa();
+    ecdhe.tls12Ciphers = "ECDHE-RSA-AES128-GCM-SHA256";
+    ServerIdentity dhe = certificates.Rsa();
+    dhe.tls12Ciphers = "DHE-RSA-AES128-GCM-SHA256:DHE-RSA-AES256-GCM-SHA384";
+    const struct {
+        const char* name;
+        const ServerIdentity& identity;
+        Text failure;
+    } cases[] = {
+        {"TLS 1.2, ECDHE", ecdhe, ""},
+        {"TLS 1.2, DHE only", dhe, "TLS handshake failed: Sslv3 alert handshake failure."},
+        {"1024-bit RSA", certificates.WeakRsa(),
+         "Certificate verification failed: EE certificate key too weak."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server(c.identity, {ScriptedExchange(kOk, AfterSend::KeepOpen)});
+        GatewayExchange exchange(TrustingTheTestCa(server.Url("/send")));
+        EXPECT_EQ(Post(exchange, kDemo).failure, c.failure);
+    }
+}
+
+// Sets an environment variable for as long as it lives.
+class ScopedEnvironment {
+  public:
+    ScopedEnvironment(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (m_old) {
+            ::setenv(m_name, m_old->c_str(), 1);
+        } else {
+            ::unsetenv(m_name);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+  private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// OpenSSL reads its configuration once a process first uses it, so the
+// post runs in a process of its own, started with a configuration at
+// security level 0 (where 512-bit keys and MD5 pass).
+TEST(TlsExchangeTest, AHostConfigurationCannotLowerTheFloor) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const TempDirectory folder("httpsms-openssl-conf");
+    const std::filesystem::path conf = folder.Path() / "openssl.cnf";
+    WriteFileBytes(conf, "openssl_conf = init\n"
+                         "[init]\n"
+                         "ssl_conf = ssl\n"
+                         "[ssl]\n"
+                         "system_default = lowered\n"
+                         "[lowered]\n"
+                         "CipherString = DEFAULT:@SECLEVEL=0\n"
+                         "MinProtocol = TLSv1\n");
+    const ScopedEnvironment lowered("OPENSSL_CONF", conf.string());
+    LoopbackServer server(Certificates().WeakRsa(), {ScriptedExchange(kOk, AfterSend::KeepOpen)});
+    EXPECT_EXIT(
+        {
+            GatewayExchange exchange(TrustingTheTestCa(server.Url("/send")));
+            std::fprintf(stderr, "[%s]\n", Post(exchange, kDemo).failure.c_str());
+            // The child's own server thread is still running: leave without
+            // the static destructors that would pull OpenSSL from under it.
+            std::fflush(stderr);
+            std::_Exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "\\[Certificate verification failed: EE certificate key too weak\\.\\]");
+}
+
+// With the system's store, OpenSSL's SSL_CERT_FILE adds trust at run time;
+// built-in certificates are the only trust, whatever it says.
+TEST(TlsExchangeTest, SslCertFileAddsTrustOnlyToTheSystemStore) {
+    const TestCertificates& certificates = Certificates();
+    const ScopedEnvironment certFile("SSL_CERT_FILE", certificates.CaFile().string());
+    for (const bool builtIn : {false, true}) {
+        SCOPED_TRACE(builtIn ? "built-in certificates" : "the system's store");
+        LoopbackServer server(certificates.Good(), {ScriptedExchange(kOk, AfterSend::KeepOpen)});
+        ExchangeSettings settings = TrustingTheTestCa(server.Url("/send"));
+        settings.trustedCertificates = builtIn ? certificates.IntermediatePem() : "";
+        GatewayExchange exchange(settings);
+        EXPECT_EQ(Post(exchange, kDemo).failure,
+                  builtIn ? "Certificate verification failed: Unable to get local issuer "
+                            "certificate."
+                          : "");
     }
 }
 

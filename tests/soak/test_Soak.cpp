@@ -158,7 +158,7 @@ TEST(SoakTest, ThousandsOfMixedExchangesLeaveNothingBehind) {
 }
 
 // The endings of an https exchange through a proxy's tunnel, cycled
-// through; 4 in 10 fail as scripted.
+// through; half fail as scripted.
 ScriptedExchange MixedTlsReply(int index) {
     using enum AfterSend;
     const Text ok = "HTTP/1.1 200 OK\r\n";
@@ -194,7 +194,7 @@ ScriptedExchange MixedTlsReply(int index) {
     case 8:
         script = {"HTTP/1.1 100 Continue\r\n\r\n" + ok + "Content-Length: 2\r\n\r\nok", Close};
         break;
-    default:
+    default: // cut short without close_notify, so it fails
         script = {ok + "Content-Length: 10\r\n\r\nabcd", CloseWithoutNotify};
         break;
     }
@@ -221,7 +221,7 @@ TEST(SoakTest, AThousandHttpsExchangesLeaveNothingBehind) {
         exchange, kTlsBatches, "https exchanges", MixedTlsReply, [&](auto script) {
             return std::make_unique<LoopbackServer>(certificates.Good(), std::move(script));
         });
-    EXPECT_EQ(failures, static_cast<std::size_t>(kTlsBatches * kBatchSize * 4 / 10));
+    EXPECT_EQ(failures, static_cast<std::size_t>(kTlsBatches * kBatchSize / 2));
 }
 
 } // namespace

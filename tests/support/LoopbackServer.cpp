@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/sockios.h>
@@ -9,6 +10,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -89,9 +91,19 @@ int OpenListener(int& port) {
 
 SSL_CTX* MakeServerContext(const ServerIdentity& identity) {
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-    if (context == nullptr || SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1 ||
-        SSL_CTX_use_certificate_chain_file(context, identity.certificate.c_str()) != 1 ||
-        SSL_CTX_use_PrivateKey_file(context, identity.key.c_str(), SSL_FILETYPE_PEM) != 1) {
+    if (context == nullptr) {
+        throw std::runtime_error("loopback server: SSL_CTX_new failed");
+    }
+    SSL_CTX_set_security_level(context, 0);
+    bool usable = SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) == 1 &&
+                  SSL_CTX_use_certificate_chain_file(context, identity.certificate.c_str()) == 1 &&
+                  SSL_CTX_use_PrivateKey_file(context, identity.key.c_str(), SSL_FILETYPE_PEM) == 1;
+    if (usable && !identity.tls12Ciphers.empty()) {
+        usable = SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION) == 1 &&
+                 SSL_CTX_set_cipher_list(context, identity.tls12Ciphers.c_str()) == 1 &&
+                 SSL_CTX_set_dh_auto(context, 1) == 1;
+    }
+    if (!usable) {
         SSL_CTX_free(context);
         throw std::runtime_error("loopback server: cannot use " + identity.certificate.string());
     }
@@ -169,6 +181,14 @@ void LoopbackServer::WaitUntilServed(std::size_t count) const {
 }
 
 void LoopbackServer::Run() {
+    // OpenSSL writes with write(): one to a client that has gone raises
+    // SIGPIPE on this thread, which must fail the write, not end the test
+    // program. Blocked on this thread only, so a signal the client side
+    // raises still shows.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     while (!m_stop) {
         pollfd waiting{m_listener, POLLIN, 0};
         if (::poll(&waiting, 1, kPollMs) <= 0) {
@@ -250,7 +270,32 @@ void LoopbackServer::Serve(int client, const ScriptedExchange& exchange) {
             }
         }
         break;
+    case AfterSend::KeyUpdates:
+        SendKeyUpdates(client);
+        break;
     }
+}
+
+// A key update is a handshake message that carries no data: a client that
+// waits for data reads them for as long as they come.
+void LoopbackServer::SendKeyUpdates(int client) {
+    while (!m_stop && m_tls != nullptr) {
+        // One still waiting to go out is sent before the next is scheduled.
+        if (SSL_get_key_update_type(m_tls) == SSL_KEY_UPDATE_NONE &&
+            SSL_key_update(m_tls, SSL_KEY_UPDATE_NOT_REQUESTED) != 1) {
+            break;
+        }
+        const int result = SSL_do_handshake(m_tls);
+        if (result != 1 && (SSL_get_error(m_tls, result) != SSL_ERROR_WANT_WRITE ||
+                            !PollFor(client, POLLOUT, m_stop))) {
+            break;
+        }
+        pollfd closed{client, POLLRDHUP, 0};
+        if (::poll(&closed, 1, 0) > 0) {
+            break;
+        }
+    }
+    ERR_clear_error();
 }
 
 // Appends what arrives within `waitMs`; false once the client closed or failed.
@@ -301,9 +346,11 @@ void LoopbackServer::ReadUntilClosed(int client, std::size_t index) {
 void LoopbackServer::SendPieces(int client, const ScriptedExchange& exchange) {
     for (const ReplyPiece& piece : exchange.pieces) {
         Pause(piece.delayBefore);
-        if (!SendAll(client, piece.bytes, piece.outsideTls)) {
-            return;
-        }
+        do {
+            if (!SendAll(client, piece.bytes, piece.outsideTls)) {
+                return;
+            }
+        } while (piece.endless && !m_stop);
     }
 }
 

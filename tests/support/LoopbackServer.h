@@ -28,6 +28,7 @@ enum class AfterSend {
     Reset,              // close with SO_LINGER 0, so the client sees a reset
     KeepOpen,           // keep reading (and recording) until the client closes
     StaySilent,         // neither read nor close until the server stops
+    KeyUpdates,         // over TLS 1.3: key updates and nothing else, until the client goes
 };
 
 struct ReplyPiece {
@@ -35,6 +36,8 @@ struct ReplyPiece {
     std::chrono::milliseconds delayBefore{0};
     // Written on the socket past the TLS layer: bytes that break its records.
     bool outsideTls = false;
+    // Sent over and over until the client goes away or the server stops.
+    bool endless = false;
 };
 
 struct ScriptedExchange {
@@ -59,7 +62,8 @@ class LoopbackServer {
     // A connection that finds the queue empty has its request read and is
     // then closed without a reply.
     explicit LoopbackServer(std::vector<ScriptedExchange> script = {});
-    // Speaks TLS 1.2 or newer with `identity` on every connection; a
+    // Speaks TLS 1.2 or newer with `identity` on every connection, at
+    // OpenSSL's security level 0, so that weak keys can be offered; a
     // handshake that fails ends the connection before any exchange is played.
     LoopbackServer(const ServerIdentity& identity, std::vector<ScriptedExchange> script);
     ~LoopbackServer();
@@ -99,6 +103,7 @@ class LoopbackServer {
     // >0: bytes read; 0: closed or failed; -1: nothing to read yet.
     long Receive(int client, char* buffer, std::size_t size);
     bool SendAll(int client, std::string_view bytes, bool outsideTls);
+    void SendKeyUpdates(int client);
     bool TakeNext(ScriptedExchange& exchange);
     void ReadRequest(int client, std::size_t index);
     bool ReadSome(int client, std::size_t index, int waitMs);
