@@ -98,11 +98,14 @@ void Connection::Open(const Text& host, int port) {
         Close();
         throw;
     }
+    // The name may have moved on: the next opening asks again.
     if (!connected) {
+        m_lastAnswer.reset();
         Close();
         throw Failure(ExchangeFailure::ConnectTimedOut);
     }
     if (error) {
+        m_lastAnswer.reset();
         Close();
         ThrowSocketError(error);
     }
@@ -114,6 +117,12 @@ asio::ip::address_v4 Connection::Resolve(const Text& host, std::chrono::millisec
     if (!error) {
         return literal;
     }
+    const auto askedAt = m_timing.clock();
+    if (m_lastAnswer && m_lastAnswer->host == host &&
+        askedAt - m_lastAnswer->askedAt < m_timing.answerLifetime) {
+        return m_lastAnswer->address;
+    }
+    m_lastAnswer.reset();
     const auto pending = std::make_shared<PendingLookup>();
     pending->io = &m_io;
     pending->work.emplace(m_io.get_executor());
@@ -130,6 +139,7 @@ asio::ip::address_v4 Connection::Resolve(const Text& host, std::chrono::millisec
     if (!pending->address) {
         ThrowSocketError(kHostNotFound);
     }
+    m_lastAnswer = Answer{host, *pending->address, askedAt};
     return *pending->address;
 }
 

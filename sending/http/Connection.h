@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace httpsms {
@@ -27,6 +28,10 @@ struct ConnectionTiming {
     // Every wait after an Open began ends by then, however much data comes,
     // with "Read Timeout".
     std::chrono::milliseconds totalTimeout{300000};
+    // How long the answer of a lookup serves the openings after it (a send
+    // run opens one every few seconds), so that they do not wait for the
+    // resolver and its thread each time.
+    std::chrono::milliseconds answerLifetime{60000};
     // Where the waits read the time; tests move it on themselves.
     SteadyClock clock = [] { return std::chrono::steady_clock::now(); };
 };
@@ -40,7 +45,9 @@ class Connection : public Transport {
     Connection& operator=(const Connection&) = delete;
 
     // A dotted IPv4 host is used as it is; any other name is looked up and
-    // its first IPv4 address taken. The lookup and the connect together end
+    // its first IPv4 address taken, unless the last lookup was for the same
+    // name less than answerLifetime ago and no connect to its answer has
+    // failed since. The lookup and the connect together end
     // within the connect limit ("Connect timed out."), and both wait like
     // every other wait. A port outside 1 to 65535 is refused before anything
     // is tried, never truncated to some other port. Throws Failure. May be
@@ -106,6 +113,12 @@ class Connection : public Transport {
     bool m_lostBySocketError = false;
     std::chrono::steady_clock::time_point m_totalDeadline;
     std::chrono::steady_clock::time_point m_lastHook;
+    struct Answer {
+        Text host;
+        asio::ip::address_v4 address;
+        std::chrono::steady_clock::time_point askedAt;
+    };
+    std::optional<Answer> m_lastAnswer;
 };
 
 } // namespace httpsms

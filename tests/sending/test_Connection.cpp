@@ -4,6 +4,7 @@
 #include "tests/support/LoopbackServer.h"
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
@@ -144,6 +145,50 @@ TEST(ConnectionTest, LooksNamesUpAndReportsWhatFails) {
                   expected[i])
             << failing[i].first << ":" << failing[i].second;
         EXPECT_FALSE(connection.IsOpen());
+    }
+}
+
+// Each row opens one connection on the same Connection, after moving its
+// clock on by `later`, and says how many lookups have been made by then.
+TEST(ConnectionTest, ReusesTheLastAnswerUntilItAgesOrItsConnectFails) {
+    LoopbackServer server;
+    const int closedPort = UnusedLoopbackPort();
+    const auto lookups = std::make_shared<std::atomic<int>>(0);
+    const NameLookup counting = [lookups](const Text&) -> std::optional<asio::ip::address_v4> {
+        ++*lookups;
+        return asio::ip::address_v4::loopback();
+    };
+    auto now = std::chrono::steady_clock::time_point{};
+    ConnectionTiming timing = ShortTiming();
+    timing.answerLifetime = milliseconds(1000);
+    timing.clock = [&now] { return now; };
+    Connection connection(timing, nullptr, counting);
+    struct Row {
+        const char* what;
+        milliseconds later;
+        Text host;
+        bool refused;
+        int lookupsAfter;
+    };
+    const Row rows[] = {
+        {"the first opening asks", milliseconds(0), "gateway.test", false, 1},
+        {"a young answer serves", milliseconds(999), "gateway.test", false, 1},
+        {"an aged one does not", milliseconds(1000), "gateway.test", false, 2},
+        {"another name asks", milliseconds(0), "other.test", false, 3},
+        {"and takes the place of the first", milliseconds(0), "gateway.test", false, 4},
+        {"a refused connect is tried on the young answer", milliseconds(0), "gateway.test", true,
+         4},
+        {"and makes the next opening ask", milliseconds(0), "gateway.test", false, 5},
+        {"an IP address asks nobody", milliseconds(0), "127.0.0.1", false, 5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        now += row.later;
+        const Text failure =
+            FailureOf([&] { connection.Open(row.host, row.refused ? closedPort : server.Port()); });
+        EXPECT_EQ(failure, row.refused ? SocketErrorMessage(10061) : "");
+        EXPECT_EQ(*lookups, row.lookupsAfter);
+        connection.Close();
     }
 }
 
