@@ -3,17 +3,20 @@
 #include "cli/CommandInputs.h"
 #include "cli/Interrupt.h"
 #include "cli/PreSendCheck.h"
+#include "cli/RetryFile.h"
+#include "cli/StandardStreams.h"
 #include "cli/UsageError.h"
+#include "sending/Secrets.h"
 #include "sending/SendRun.h"
 
 #include <clocale>
 #include <cstdio>
+#include <exception>
 
 namespace httpsms::cli {
 namespace {
 
 constexpr int kUsage = 2;
-constexpr int kInterrupted = 130;
 
 int Refuse(const std::string& message) {
     std::fprintf(stderr, "httpsms-send: %s\n", message.c_str());
@@ -23,41 +26,68 @@ int Refuse(const std::string& message) {
 // Everything read and converted, the passwords included, and the
 // completeness check passed; nothing sent or logged on any refusal.
 int SendOrCheck(const SendOptions& options, const RunSettings& settings) {
+    RefuseRetryFilesOverOtherFiles(options);
     const TextEncoding output(TextEncoding::LocaleCodeset());
     const TextEncoding encoding(options.encoding.value_or(TextEncoding::LocaleCodeset()));
     CommandInputs inputs = GatherInputs(options, encoding);
     if (options.check) {
-        return RunPreSendCheck(options, std::move(inputs), encoding, output, stdout, stderr);
+        TakePasswordsForCheck(options, encoding, inputs.values, stdout);
+    } else {
+        TakePasswords(options, encoding, inputs);
     }
-    TakePasswords(options, encoding, inputs);
-    FixedFields fields = FieldsOf(inputs);
+    FixedFields fields(std::move(inputs.values));
+    WipeSecret(inputs.values.password);
+    WipeSecret(inputs.values.proxyPassword);
+    if (options.check) {
+        return RunPreSendCheck(options, fields, inputs.places, output, settings.pauseLength, stdout,
+                               stderr);
+    }
     try {
         CheckCompleteness(fields);
     } catch (const Failure& failure) {
-        return Refuse(output.FromCodePage950(failure.Message()));
+        return Refuse(output.FromCodePage950(failure.Message()) + EmptyFieldsNote(fields));
     }
     if (Interrupted()) {
-        return kInterrupted;
+        return InterruptedStatus();
     }
-    return RunSend(options, inputs, encoding, output, settings, stdout, stderr);
+    return RunSend(options, fields, encoding, output, settings, stdout, stderr);
+}
+
+// Anything that escapes comes before the run (RunSend catches its own):
+// nothing was sent.
+int ParseAndRun(int argc, char** argv, const RunSettings& settings) {
+    try {
+        const ParsedCommandLine parsed = ParseCommandLine(argc, argv, stdout, stderr);
+        if (!parsed.options) {
+            return parsed.exitStatus;
+        }
+        return SendOrCheck(*parsed.options, settings);
+    } catch (const UsageError& error) {
+        return Refuse(error.what());
+    } catch (const InterruptedBeforeSending&) {
+        return InterruptedStatus();
+    } catch (const std::bad_alloc&) {
+        return Refuse("out of memory while reading the input");
+    } catch (const std::exception& error) {
+        return Refuse(error.what());
+    } catch (...) {
+        return Refuse("an unknown failure ended the program");
+    }
 }
 
 } // namespace
 
 int RunCommand(int argc, char** argv, const RunSettings& settings) {
+    HoldClosedStandardStreams();
+    KeepSecretsOutOfCoreDumps();
     std::setlocale(LC_ALL, "");
     InstallInterruptHandlers();
-    const ParsedCommandLine parsed = ParseCommandLine(argc, argv, stdout, stderr);
-    if (!parsed.options) {
-        return parsed.exitStatus;
+    const int status = ParseAndRun(argc, argv, settings);
+    // A write error never stops a run half-way; it is told at the end.
+    if (!StandardOutputWritten() && status != kUsage) {
+        return 3;
     }
-    try {
-        return SendOrCheck(*parsed.options, settings);
-    } catch (const UsageError& error) {
-        return Refuse(error.what());
-    } catch (const InterruptedBeforeSending&) {
-        return kInterrupted;
-    }
+    return status;
 }
 
 } // namespace httpsms::cli

@@ -3,7 +3,11 @@
 #include "cli/Interrupt.h"
 #include "cli/PreSendCheck.h"
 #include "cli/ProgressLine.h"
+#include "cli/ReportText.h"
+#include "cli/RetryFile.h"
 #include "sending/ActivityLog.h"
+#include "sending/Bytes.h"
+#include "sending/CodePage.h"
 #include "sending/ResultCodes.h"
 #include "sending/SendRun.h"
 
@@ -11,7 +15,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -22,10 +25,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kProgressSlice{250};
-
-std::string Counted(std::size_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
 
 // Our own messages break lines with CR LF; a line of output holds one.
 std::string OnOneLine(const std::string& text) {
@@ -42,13 +41,25 @@ std::vector<std::size_t> NonBlankIndexes(FixedFields& fields) {
     return indexes;
 }
 
+const char* const kMayHaveReceived = "the gateway may have received it: check before sending again";
+
+// A refusal needs --sent-code: without it the program cannot know which of
+// the table's codes mean "sent".
+bool IsRefusal(const RecipientOutcome& outcome, const std::vector<Text>& sentCodes) {
+    return !outcome.failure && !sentCodes.empty() &&
+           std::none_of(sentCodes.begin(), sentCodes.end(), [&](const Text& code) {
+               return EqualsIgnoringUnicodeCase(code, outcome.replyCode);
+           });
+}
+
 // What the run has done so far, for the lines, the progress and the summary.
 class RunReport {
   public:
-    RunReport(FixedFields& fields, const SendOptions& options, const TextEncoding& output,
-              milliseconds pause, std::FILE* out, std::FILE* err)
+    RunReport(FixedFields& fields, const SendOptions& options, std::vector<Text> sentCodes,
+              const TextEncoding& output, milliseconds pause, std::FILE* out, std::FILE* err)
         : m_fields(fields), m_toVisit(NonBlankIndexes(fields)), m_options(options),
-          m_output(output), m_pause(pause), m_out(out), m_progress(err, !options.quiet) {}
+          m_sentCodes(std::move(sentCodes)), m_output(output), m_pause(pause), m_out(out),
+          m_err(err), m_progress(err, !options.quiet) {}
 
     void Starting() {
         m_currentStart = Clock::now();
@@ -60,16 +71,31 @@ class RunReport {
         m_exchangeTime += std::chrono::duration_cast<milliseconds>(Clock::now() - m_currentStart);
         ++m_visited;
         m_lastIndex = outcome.index;
-        if (outcome.failure) {
+        std::string column;
+        if (outcome.failure && outcome.progress == PostProgress::RequestWritten) {
+            m_unsureLines.push_back(outcome.line);
+            column = FailureColumn(outcome) + " - " + kMayHaveReceived;
+        } else if (outcome.failure) {
             m_failedLines.push_back(outcome.line);
-        }
-        if (m_options.quiet && !outcome.failure) {
+            ++m_failed;
+            column = FailureColumn(outcome);
+        } else if (IsRefusal(outcome, m_sentCodes)) {
+            m_failedLines.push_back(outcome.line);
+            ++m_refused;
+            column = "refused by the gateway: " + RefusalText(outcome);
+        } else if (m_options.quiet) {
             return;
+        } else {
+            column = m_output.FromCodePage950(outcome.resultText);
         }
         m_progress.Clear();
-        std::fprintf(m_out, "[%zu/%zu] %s  %s\n", m_visited, m_toVisit.size(),
-                     m_output.FromCodePage950(outcome.line).c_str(), ResultColumn(outcome).c_str());
+        const std::string line = m_output.FromCodePage950(outcome.line);
+        std::fprintf(m_out, "[%zu/%zu] %s  %s\n", m_visited, m_toVisit.size(), line.c_str(),
+                     column.c_str());
         std::fflush(m_out);
+        if (outcome.failure && outcome.progress == PostProgress::RequestWritten) {
+            std::fprintf(m_err, "httpsms-send: %s: %s\n", line.c_str(), kMayHaveReceived);
+        }
     }
 
     void Draw() {
@@ -82,8 +108,8 @@ class RunReport {
         const auto left = TimeLeft(m_toVisit.size() - m_started + 1, m_pause, mean, spent);
         const Text line = m_fields.RecipientLine(m_toVisit[m_started - 1]);
         m_progress.Draw("[" + std::to_string(m_started) + "/" + std::to_string(m_toVisit.size()) +
-                        "] " + m_output.FromCodePage950(line) + "  about " +
-                        FormatDuration(left.count()) + " left");
+                        "] " + m_output.FromCodePage950(line) + "  about " + FormatDuration(left) +
+                        " left");
     }
 
     void ClearProgress() { m_progress.Clear(); }
@@ -97,31 +123,45 @@ class RunReport {
         }
         return lines;
     }
+    const std::vector<Text>& UnsureLines() const { return m_unsureLines; }
 
-    std::string Summary(bool interrupted, Clock::duration taken,
-                        const std::filesystem::path& log) const {
-        const std::size_t failed = m_failedLines.size();
-        std::string text =
-            Counted(m_visited - failed, "recipient sent", "recipients sent") + ", " +
-            Counted(failed, "exchange failed", "exchanges failed") + ", " +
-            Counted(BlankLinesPassed(interrupted), "blank line skipped", "blank lines skipped");
+    std::string Summary(bool interrupted, Clock::duration taken, const std::filesystem::path& log,
+                        bool logSaved) const {
+        const std::size_t sent = m_visited - m_failed - m_refused - m_unsureLines.size();
+        std::string text = Counted(sent, "recipient sent", "recipients sent") + ", " +
+                           Counted(m_failed, "exchange failed", "exchanges failed");
+        if (!m_sentCodes.empty()) {
+            text += ", " + std::to_string(m_refused) + " refused by the gateway";
+        }
+        if (!m_unsureLines.empty()) {
+            text +=
+                ", " + std::to_string(m_unsureLines.size()) + " unsure (" + kMayHaveReceived + ")";
+        }
+        text += ", " +
+                Counted(BlankLinesPassed(interrupted), "blank line skipped", "blank lines skipped");
         if (interrupted) {
             text += ", " + std::to_string(m_toVisit.size() - m_visited) + " not reached";
         }
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(taken).count();
-        return text + " in " + FormatDuration(seconds) + "; log: " + log.string();
+        return text + " in " + FormatDuration(std::chrono::duration_cast<milliseconds>(taken)) +
+               (logSaved ? "; log: " : "; log NOT saved: ") + log.string();
     }
 
-    bool AnyFailed() const { return !m_failedLines.empty(); }
+    bool AnyNotSent() const { return !m_failedLines.empty() || !m_unsureLines.empty(); }
 
   private:
-    std::string ResultColumn(const RecipientOutcome& outcome) const {
-        const std::string result = m_output.FromCodePage950(outcome.resultText);
-        if (!outcome.failure) {
-            return result;
+    // As the output format has it: the failure, then the result text in
+    // brackets, empty or not.
+    std::string FailureColumn(const RecipientOutcome& outcome) const {
+        return OnOneLine(m_output.FromCodePage950(*outcome.failure)) + " (" +
+               m_output.FromCodePage950(outcome.resultText) + ")";
+    }
+
+    std::string RefusalText(const RecipientOutcome& outcome) const {
+        if (!outcome.resultText.empty()) {
+            return m_output.FromCodePage950(outcome.resultText);
         }
-        std::string text = OnOneLine(m_output.FromCodePage950(*outcome.failure));
-        return result.empty() ? text : text + " (" + result + ")";
+        return "reply code \"" + m_output.FromCodePage950(MaskControlBytes(outcome.replyCode)) +
+               "\"";
     }
 
     std::size_t BlankLinesPassed(bool interrupted) const {
@@ -136,16 +176,21 @@ class RunReport {
     FixedFields& m_fields;
     std::vector<std::size_t> m_toVisit;
     const SendOptions& m_options;
+    std::vector<Text> m_sentCodes;
     const TextEncoding& m_output;
     milliseconds m_pause;
     std::FILE* m_out;
+    std::FILE* m_err;
     ProgressLine m_progress;
     std::size_t m_started = 0;
     std::size_t m_visited = 0;
     std::size_t m_lastIndex = 0;
+    std::size_t m_failed = 0;
+    std::size_t m_refused = 0;
     Clock::time_point m_currentStart;
     milliseconds m_exchangeTime{0};
     std::vector<Text> m_failedLines;
+    std::vector<Text> m_unsureLines;
 };
 
 // A missing table is no reason to stop: every result text is then empty.
@@ -158,47 +203,56 @@ void LoadCodes(ResultCodes& codes, const std::filesystem::path& directory,
     }
 }
 
-// Cut short by a signal, so that an interrupt never waits for the pause.
-void Pause(milliseconds length, RunReport& report) {
-    const auto end = Clock::now() + length;
-    for (auto left = length; left.count() > 0;
-         left = std::chrono::duration_cast<milliseconds>(end - Clock::now())) {
-        if (WaitForInterrupt(std::min(left, kProgressSlice))) {
-            return;
+struct RetryFiles {
+    std::optional<RetryFile> failed;
+    std::optional<RetryFile> unsure;
+};
+
+// Made before the first request: a run that could not list what it leaves
+// undone, or log what it does, sends nothing.
+bool OpenFilesToWrite(const SendOptions& options, const std::filesystem::path& directory,
+                      ActivityLog& log, RetryFiles& files, const TextEncoding& output,
+                      std::FILE* err) {
+    try {
+        log.Save(directory);
+        if (options.failedTo) {
+            files.failed.emplace(*options.failedTo);
         }
-        report.Draw();
+        if (options.unsureTo) {
+            files.unsure.emplace(*options.unsureTo);
+        }
+        return true;
+    } catch (const Failure& failure) {
+        std::fprintf(err, "httpsms-send: %s\n", output.FromCodePage950(failure.Message()).c_str());
+    } catch (const RetryFileError& error) {
+        std::fprintf(err, "httpsms-send: %s\n", error.what());
     }
+    return false;
 }
 
-bool WriteRetryFile(const std::string& name, const std::vector<Text>& lines,
-                    const TextEncoding& encoding, std::FILE* err) {
-    std::ofstream file(name, std::ios::binary | std::ios::trunc);
-    for (const Text& line : lines) {
-        file << encoding.FromCodePage950(line) << '\n';
+std::vector<Text> SentCodesOf(const SendOptions& options, const TextEncoding& encoding) {
+    std::vector<Text> codes;
+    for (const std::string& code : options.sentCodes) {
+        codes.push_back(Text(TrimLowBytes(encoding.ToCodePage950(code, {"--sent-code"}))));
     }
-    file.close();
-    if (!file) {
-        std::fprintf(err, "httpsms-send: cannot write %s: %s\n", name.c_str(),
-                     std::strerror(errno));
-        return false;
-    }
-    return true;
+    return codes;
 }
 
-} // namespace
-
-int RunSend(const SendOptions& options, const CommandInputs& inputs, const TextEncoding& encoding,
-            const TextEncoding& output, const RunSettings& settings, std::FILE* out,
-            std::FILE* err) {
+int Send(const SendOptions& options, FixedFields& fields, const TextEncoding& encoding,
+         const TextEncoding& output, const RunSettings& settings, std::FILE* out, std::FILE* err) {
     const auto started = Clock::now();
     const std::filesystem::path directory =
         std::filesystem::absolute(options.directory).lexically_normal();
-    FixedFields fields = FieldsOf(inputs);
-    RunReport report(fields, options, output, settings.pauseLength, out, err);
+    ActivityLog log;
+    RetryFiles retryFiles;
+    if (!OpenFilesToWrite(options, directory, log, retryFiles, output, err)) {
+        return 3;
+    }
+    RunReport report(fields, options, SentCodesOf(options, encoding), output, settings.pauseLength,
+                     out, err);
     ResultCodes codes;
     LoadCodes(codes, directory, output, err);
-    ActivityLog log;
-    GatewayExchange exchange(settings.exchange);
+    GatewayExchange exchange;
     std::optional<SendRun> run;
     const auto stopWhenInterrupted = [&] {
         if (Interrupted()) {
@@ -210,13 +264,13 @@ int RunSend(const SendOptions& options, const CommandInputs& inputs, const TextE
     SendRunSeams seams;
     seams.workingDirectory = directory;
     seams.pauseLength = settings.pauseLength;
-    seams.processEvents = [&] {
-        if (!stopWhenInterrupted()) {
-            report.Starting();
-        }
-    };
+    seams.processEvents = [&] { stopWhenInterrupted(); };
+    seams.recipientStarting = [&](std::size_t) { report.Starting(); };
     seams.recipientDone = [&](const RecipientOutcome& outcome) { report.Done(outcome); };
-    seams.pause = [&](milliseconds length) { Pause(length, report); };
+    // Cut short by a signal, so that an interrupt never waits for the pause.
+    seams.pause = [&](milliseconds length) {
+        PauseUnlessInterrupted(length, kProgressSlice, [&] { report.Draw(); });
+    };
     run.emplace(exchange, codes, log, std::move(seams));
     exchange.SetIdleHook([&] {
         if (!stopWhenInterrupted()) {
@@ -224,32 +278,56 @@ int RunSend(const SendOptions& options, const CommandInputs& inputs, const TextE
         }
     });
 
+    bool logSaved = true;
     bool written = true;
     try {
         run->Perform(fields);
     } catch (const Failure& failure) {
+        // Exchanges fail inside the run; what leaves it is the clean-up's
+        // save, or whatever else broke the run off.
         report.ClearProgress();
         std::fprintf(err, "httpsms-send: %s\n", output.FromCodePage950(failure.Message()).c_str());
+        logSaved = failure.Kind() != FailureKind::File;
+        written = logSaved ? false : written;
+    } catch (const std::exception& failure) {
+        // The clean-up has saved what it could before this travelled on.
+        report.ClearProgress();
+        std::fprintf(err, "httpsms-send: the run broke off: %s\n", failure.what());
         written = false;
     }
     report.ClearProgress();
     const bool interrupted = Interrupted();
-    if (options.failedTo) {
+    if (retryFiles.failed) {
         written =
-            WriteRetryFile(*options.failedTo, report.LinesToRetry(interrupted), encoding, err) &&
-            written;
+            retryFiles.failed->Write(report.LinesToRetry(interrupted), encoding, err) && written;
+    }
+    if (retryFiles.unsure) {
+        written = retryFiles.unsure->Write(report.UnsureLines(), encoding, err) && written;
     }
     if (!options.quiet) {
         std::fprintf(err, "httpsms-send: %s\n",
                      report
                          .Summary(interrupted, Clock::now() - started,
-                                  (directory / "SMSLog.txt").lexically_normal())
+                                  (directory / "SMSLog.txt").lexically_normal(), logSaved)
                          .c_str());
     }
-    if (!written) {
+    if (!written || !logSaved) {
         return 3;
     }
-    return interrupted ? 130 : report.AnyFailed() ? 1 : 0;
+    return interrupted ? InterruptedStatus() : report.AnyNotSent() ? 1 : 0;
+}
+
+} // namespace
+
+int RunSend(const SendOptions& options, FixedFields& fields, const TextEncoding& encoding,
+            const TextEncoding& output, const RunSettings& settings, std::FILE* out,
+            std::FILE* err) {
+    try {
+        return Send(options, fields, encoding, output, settings, out, err);
+    } catch (const std::exception& failure) {
+        std::fprintf(err, "httpsms-send: %s\n", failure.what());
+        return 3;
+    }
 }
 
 } // namespace httpsms::cli

@@ -7,23 +7,26 @@
 #include "cli/SendOptions.h"
 #include "cli/TextEncoding.h"
 #include "sending/GatewayExchange.h"
+#include "sending/SendRun.h"
 
 #include <chrono>
 #include <cstdio>
 
 namespace httpsms::cli {
 
-// What the program builds in; a test build shortens the pause.
+// What a run is given besides its options. The program takes the defaults;
+// a test that runs the command inside itself shortens the pause.
 struct RunSettings {
-    std::chrono::milliseconds pauseLength{3000};
-    ExchangeSettings exchange;
+    std::chrono::milliseconds pauseLength = kPauseAfterRecipient;
 };
 
-// The inputs have passed the completeness check. Gives the exit status: 0
-// every exchange succeeded, 1 at least one failed, 3 "SMSLog.txt" or the
-// --failed-to file could not be written (that wins over the others), 130 a
-// signal came.
-int RunSend(const SendOptions& options, const CommandInputs& inputs, const TextEncoding& encoding,
+// The fields have passed the completeness check. Nothing is sent unless
+// "SMSLog.txt" and the --failed-to and --unsure-to files can be opened
+// first. Gives the exit status: 0 every recipient sent, 1 at least one
+// exchange failed, was refused or may have reached the gateway, 3 a file
+// could not be written or the run broke off (that wins over the others),
+// 129 or 130 a signal came (InterruptedStatus).
+int RunSend(const SendOptions& options, FixedFields& fields, const TextEncoding& encoding,
             const TextEncoding& output, const RunSettings& settings, std::FILE* out,
             std::FILE* err);
 

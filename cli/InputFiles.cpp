@@ -1,6 +1,7 @@
 #include "cli/InputFiles.h"
 
 #include "cli/Interrupt.h"
+#include "cli/StandardStreams.h"
 #include "cli/UsageError.h"
 
 #include <cerrno>
@@ -16,6 +17,9 @@ std::string InputFileName(const std::string& name) {
 
 std::string ReadInputFile(const std::string& name) {
     const bool standardInput = name == "-";
+    if (standardInput && StandardInputClosed()) {
+        throw UsageError("cannot read standard input: standard input is closed");
+    }
     const int fd = standardInput ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         throw UsageError("cannot read " + name + ": " + std::strerror(errno));
@@ -23,8 +27,8 @@ std::string ReadInputFile(const std::string& name) {
     std::string bytes;
     char buffer[65536];
     for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) {
+        const ssize_t count = WaitForInputOrInterrupt(fd) ? -1 : ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && (errno == EINTR || Interrupted())) {
             if (Interrupted()) {
                 if (!standardInput) {
                     ::close(fd);

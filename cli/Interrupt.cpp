@@ -1,5 +1,6 @@
 #include "cli/Interrupt.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -10,13 +11,17 @@
 namespace httpsms::cli {
 namespace {
 
-std::atomic<bool> g_interrupted{false};
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM};
+
+std::atomic<int> g_firstSignal{0};
 int g_wakeRead = -1;
 int g_wakeWrite = -1;
+struct sigaction g_quitBefore {};
 
-extern "C" void RecordInterrupt(int) {
+extern "C" void RecordInterrupt(int signal) {
     const int savedErrno = errno;
-    g_interrupted.store(true);
+    int none = 0;
+    g_firstSignal.compare_exchange_strong(none, signal);
     if (g_wakeWrite >= 0) {
         const char byte = 1;
         [[maybe_unused]] const ssize_t written = ::write(g_wakeWrite, &byte, 1);
@@ -24,26 +29,52 @@ extern "C" void RecordInterrupt(int) {
     errno = savedErrno;
 }
 
-} // namespace
-
-void InstallInterruptHandlers() {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
-        g_wakeRead = ends[0];
-        g_wakeWrite = ends[1];
-    }
+struct sigaction Recording() {
     struct sigaction action {};
     action.sa_handler = RecordInterrupt;
     sigemptyset(&action.sa_mask);
     // No SA_RESTART: a read from the terminal must return to look at the flag.
     action.sa_flags = 0;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    return action;
+}
+
+} // namespace
+
+void InstallInterruptHandlers() {
+    int ends[2];
+    if (g_wakeRead < 0 && ::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+        g_wakeRead = ends[0];
+        g_wakeWrite = ends[1];
+    }
+    const struct sigaction action = Recording();
+    for (const int signal : kStopSignals) {
+        ::sigaction(signal, &action, nullptr);
+    }
     std::signal(SIGPIPE, SIG_IGN);
 }
 
 bool Interrupted() {
-    return g_interrupted.load();
+    return g_firstSignal.load() != 0;
+}
+
+int InterruptedStatus() {
+    switch (g_firstSignal.load()) {
+    case SIGHUP:
+        return 129;
+    case SIGQUIT:
+        return 131;
+    default:
+        return 130;
+    }
+}
+
+QuitRecorded::QuitRecorded() {
+    const struct sigaction action = Recording();
+    ::sigaction(SIGQUIT, &action, &g_quitBefore);
+}
+
+QuitRecorded::~QuitRecorded() {
+    ::sigaction(SIGQUIT, &g_quitBefore, nullptr);
 }
 
 bool WaitForInterrupt(std::chrono::milliseconds limit) {
@@ -52,7 +83,8 @@ bool WaitForInterrupt(std::chrono::milliseconds limit) {
     }
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        // Rounded up: a wait cut to whole milliseconds would end early.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             return Interrupted();
@@ -63,6 +95,38 @@ bool WaitForInterrupt(std::chrono::milliseconds limit) {
         if (ready > 0 || Interrupted()) {
             return Interrupted();
         }
+    }
+}
+
+} // namespace httpsms::cli
+
+namespace httpsms::cli {
+
+bool WaitForInputOrInterrupt(int fd) {
+    for (;;) {
+        if (Interrupted()) {
+            return true;
+        }
+        pollfd waits[2] = {{fd, POLLIN, 0}, {g_wakeRead, POLLIN, 0}};
+        const int ready = ::poll(waits, g_wakeRead >= 0 ? 2 : 1, -1);
+        if (Interrupted()) {
+            return true;
+        }
+        if (ready > 0 && waits[0].revents != 0) {
+            return false;
+        }
+    }
+}
+
+void PauseUnlessInterrupted(std::chrono::milliseconds length, std::chrono::milliseconds slice,
+                            const std::function<void()>& afterSlice) {
+    const auto end = std::chrono::steady_clock::now() + length;
+    for (auto left = length; left.count() > 0; left = std::chrono::ceil<std::chrono::milliseconds>(
+                                                   end - std::chrono::steady_clock::now())) {
+        if (WaitForInterrupt(std::min(left, slice))) {
+            return;
+        }
+        afterSlice();
     }
 }
 

@@ -1,7 +1,10 @@
 #include "cli/PreSendCheck.h"
 
+#include "cli/ReportText.h"
+#include "cli/RetryFile.h"
 #include "cli/SmsParts.h"
 #include "cli/UsageError.h"
+#include "sending/ActivityLog.h"
 #include "sending/CodePage.h"
 #include "sending/GatewayExchange.h"
 #include "sending/ResultCodes.h"
@@ -15,18 +18,33 @@
 namespace httpsms::cli {
 namespace {
 
-constexpr long long kPauseSeconds = 3;
+// A list of a million lines must not give a million warnings, nor one line
+// naming a million places.
+constexpr std::size_t kMaxWarnings = 20;
+constexpr std::size_t kMaxPlaces = 10;
 
-std::string Plural(std::size_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
+std::string PlacesOf(const std::vector<std::size_t>& where,
+                     const std::vector<std::string>& placeNames) {
+    std::string places;
+    for (std::size_t i = 0; i < where.size() && i < kMaxPlaces; ++i) {
+        places += (places.empty() ? "" : ", ") + placeNames[where[i]];
+    }
+    if (where.size() > kMaxPlaces) {
+        places += " and " + std::to_string(where.size() - kMaxPlaces) + " more";
+    }
+    return places;
 }
 
-void ReportRecipients(const CommandInputs& inputs, const TextEncoding& output, std::FILE* out,
-                      std::size_t& toSend) {
-    const std::vector<Text> lines = SplitLines(inputs.recipients);
+void ReportRecipients(FixedFields& fields, const std::vector<std::string>& places,
+                      const TextEncoding& output, std::FILE* out, std::size_t& toSend) {
+    std::vector<Text> lines;
+    for (std::size_t i = 0; i < fields.RecipientLineCount(); ++i) {
+        lines.push_back(fields.RecipientLine(i));
+    }
     std::map<Text, std::vector<std::size_t>> seen;
     std::vector<Text> order;
     std::size_t blank = 0;
+    std::size_t odd = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Text trimmed(TrimLowBytes(lines[i]));
         if (trimmed.empty()) {
@@ -38,27 +56,33 @@ void ReportRecipients(const CommandInputs& inputs, const TextEncoding& output, s
             order.push_back(trimmed);
         }
         where.push_back(i);
-        if (!LooksLikeMobileNumber(trimmed)) {
+        if (!LooksLikeMobileNumber(trimmed) && ++odd <= kMaxWarnings) {
             std::fprintf(out, "warning: %s: \"%s\" does not look like a mobile number\n",
-                         inputs.places[i].c_str(), output.FromCodePage950(lines[i]).c_str());
+                         places[i].c_str(), output.FromCodePage950(lines[i]).c_str());
         }
     }
+    if (odd > kMaxWarnings) {
+        std::fprintf(out, "warning: %s more that do not look like a mobile number\n",
+                     Counted(odd - kMaxWarnings, "line", "lines").c_str());
+    }
+    std::size_t repeated = 0;
     for (const Text& line : order) {
         const auto& where = seen[line];
-        if (where.size() < 2) {
+        if (where.size() < 2 || ++repeated > kMaxWarnings) {
             continue;
         }
-        std::string places;
-        for (const std::size_t index : where) {
-            places += (places.empty() ? "" : ", ") + inputs.places[index];
-        }
         std::fprintf(out, "warning: %s is %zu times in the list: %s\n",
-                     output.FromCodePage950(line).c_str(), where.size(), places.c_str());
+                     output.FromCodePage950(line).c_str(), where.size(),
+                     PlacesOf(where, places).c_str());
+    }
+    if (repeated > kMaxWarnings) {
+        std::fprintf(out, "warning: %s more in the list more than once\n",
+                     Counted(repeated - kMaxWarnings, "recipient", "recipients").c_str());
     }
     toSend = lines.size() - blank;
     std::fprintf(out, "recipients: %s, %s to send, %s skipped\n",
-                 Plural(lines.size(), "line", "lines").c_str(), std::to_string(toSend).c_str(),
-                 Plural(blank, "blank line", "blank lines").c_str());
+                 Counted(lines.size(), "line", "lines").c_str(), std::to_string(toSend).c_str(),
+                 Counted(blank, "blank line", "blank lines").c_str());
 }
 
 void ReportMessage(const Text& message, std::FILE* out) {
@@ -69,18 +93,36 @@ void ReportMessage(const Text& message, std::FILE* out) {
             ++characters;
         }
     }
-    std::fprintf(out,
-                 "message: %zu characters, %zu bytes in code page 950, %zu bytes in the request "
-                 "body\n",
-                 characters, message.size(), EncodedMessageSize(message));
+    std::fprintf(out, "message: %s, %s in code page 950, %s in the request body\n",
+                 Counted(characters, "character", "characters").c_str(),
+                 Counted(message.size(), "byte", "bytes").c_str(),
+                 Counted(EncodedMessageSize(message), "byte", "bytes").c_str());
     const SmsParts parts = CountSmsParts(text);
     std::fprintf(out, "SMS: %s (%s, %zu of %zu %s in one; %zu a part when split)\n",
-                 Plural(parts.parts, "part", "parts").c_str(), parts.gsm7 ? "GSM 7-bit" : "UCS-2",
+                 Counted(parts.parts, "part", "parts").c_str(), parts.gsm7 ? "GSM 7-bit" : "UCS-2",
                  parts.units, parts.singleLimit, parts.gsm7 ? "septets" : "units",
                  parts.gsm7 ? std::size_t{153} : std::size_t{67});
 }
 
-void ReportFiles(const SendOptions& options, const TextEncoding& output, std::FILE* out) {
+void ReportReplies(const SendOptions& options, std::FILE* out) {
+    if (options.sentCodes.empty()) {
+        std::fprintf(out, "replies: not judged, every reply counts as sent (--sent-code "
+                          "names the codes that mean sent)\n");
+        return;
+    }
+    std::string codes;
+    for (const std::string& code : options.sentCodes) {
+        codes += (codes.empty() ? "" : ", ") + code;
+    }
+    std::fprintf(out, "replies: sent when the reply code is %s; any other is a refusal\n",
+                 codes.c_str());
+}
+
+// A save that would fail is found without writing: an existing log is
+// opened as a save opens it (an empty save appends nothing), a missing one
+// needs a folder it can be made in. True when every file can be written.
+bool ReportFiles(const SendOptions& options, const TextEncoding& output, std::FILE* out,
+                 std::FILE* err) {
     const std::filesystem::path directory = std::filesystem::absolute(options.directory);
     ResultCodes codes;
     try {
@@ -91,13 +133,25 @@ void ReportFiles(const SendOptions& options, const TextEncoding& output, std::FI
         std::fprintf(out, "warning: %s; every result text will be empty\n",
                      output.FromCodePage950(failure.Message()).c_str());
     }
+    bool writable = true;
     const std::filesystem::path log = (directory / "SMSLog.txt").lexically_normal();
-    const bool writable = ::access(log.c_str(), F_OK) == 0 ? ::access(log.c_str(), W_OK) == 0
-                                                           : ::access(directory.c_str(), W_OK) == 0;
-    if (!writable) {
-        std::fprintf(out, "warning: %s cannot be written; the run would end with status 3\n",
-                     log.c_str());
+    try {
+        if (::access(log.c_str(), F_OK) == 0) {
+            ActivityLog().Save(directory);
+        } else if (::access(directory.c_str(), W_OK) != 0) {
+            throw Failure::File("Cannot create file SMSLog.txt");
+        }
+    } catch (const Failure& failure) {
+        std::fprintf(err, "httpsms-send: %s\n", output.FromCodePage950(failure.Message()).c_str());
+        writable = false;
     }
+    for (const auto& name : {options.failedTo, options.unsureTo}) {
+        if (const auto problem = name ? RetryFileProblem(*name) : std::nullopt) {
+            std::fprintf(err, "httpsms-send: %s\n", problem->c_str());
+            writable = false;
+        }
+    }
+    return writable;
 }
 
 // The password as far as it can be known without asking the terminal; a
@@ -135,37 +189,36 @@ bool LooksLikeMobileNumber(std::string_view line) {
            });
 }
 
-std::string FormatDuration(long long seconds) {
-    char text[48];
-    if (seconds < 60) {
-        std::snprintf(text, sizeof text, "%lld s", seconds);
-    } else if (seconds < 3600) {
-        std::snprintf(text, sizeof text, "%lld min %02lld s", seconds / 60, seconds % 60);
-    } else {
-        std::snprintf(text, sizeof text, "%lld h %02lld min", seconds / 3600, seconds % 3600 / 60);
-    }
-    return text;
+void TakePasswordsForCheck(const SendOptions& options, const TextEncoding& encoding,
+                           FieldValues& values, std::FILE* out) {
+    CheckPassword(GatewayPasswordSource(options), encoding, values.password, out, "password");
+    CheckPassword(ProxyPasswordSource(options), encoding, values.proxyPassword, out,
+                  "proxy password");
 }
 
-int RunPreSendCheck(const SendOptions& options, CommandInputs inputs, const TextEncoding& encoding,
-                    const TextEncoding& output, std::FILE* out, std::FILE* err) {
+int RunPreSendCheck(const SendOptions& options, FixedFields& fields,
+                    const std::vector<std::string>& places, const TextEncoding& output,
+                    std::chrono::milliseconds pause, std::FILE* out, std::FILE* err) {
     std::size_t toSend = 0;
-    ReportRecipients(inputs, output, out, toSend);
-    ReportMessage(inputs.message, out);
-    std::fprintf(out, "time: at least %s (%lld s a recipient)\n",
-                 FormatDuration(static_cast<long long>(toSend) * kPauseSeconds).c_str(),
-                 kPauseSeconds);
-    ReportFiles(options, output, out);
-    CheckPassword(GatewayPasswordSource(options), encoding, inputs.password, out, "password");
-    CheckPassword(ProxyPasswordSource(options), encoding, inputs.proxyPassword, out,
-                  "proxy password");
-    FixedFields fields = FieldsOf(inputs);
+    ReportRecipients(fields, places, output, out, toSend);
+    ReportMessage(fields.MessageText(), out);
+    std::fprintf(out, "time: at least %s (%s a recipient)\n",
+                 FormatDuration(pause * static_cast<long long>(toSend)).c_str(),
+                 FormatDuration(pause).c_str());
+    ReportReplies(options, out);
+    const bool writable = ReportFiles(options, output, out, err);
     try {
         CheckCompleteness(fields);
     } catch (const Failure& failure) {
-        std::fprintf(err, "httpsms-send: a send would be refused: %s\n",
-                     output.FromCodePage950(failure.Message()).c_str());
+        std::fprintf(err, "httpsms-send: a send would be refused: %s%s\n",
+                     output.FromCodePage950(failure.Message()).c_str(),
+                     EmptyFieldsNote(fields).c_str());
         return 2;
+    }
+    if (!writable) {
+        std::fprintf(out, "check: a send would stop before the first recipient: a file it "
+                          "must write cannot be written\n");
+        return 3;
     }
     std::fprintf(out, "check: a send would start\n");
     return 0;

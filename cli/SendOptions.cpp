@@ -10,71 +10,77 @@ namespace httpsms::cli {
 namespace {
 
 constexpr const char* kDescription =
-    "Sends one SMS to every recipient line through the Korvane gateway, as the httpsms\n"
-    "window does: one request a line, blank lines skipped, a 3 s pause after every\n"
-    "recipient, each result looked up in ErrCode.txt and appended to SMSLog.txt.\n"
-    "Prints one line a recipient: [n/m] LINE  RESULT.\n";
+    "Sends one SMS to every recipient line through the Korvane gateway, as the\n"
+    "httpsms window does: one request a line, blank lines skipped, a 3 s pause\n"
+    "after every recipient, each result looked up in ErrCode.txt and appended to\n"
+    "SMSLog.txt. Prints one line a recipient: [n/m] LINE  RESULT.\n";
 
 constexpr const char* kFooter =
-    "\nPasswords never come from the command line, where every user of the machine can\n"
-    "read them. The gateway password is the first line of --password-file FILE, else\n"
-    "the variable HTTPSMS_PASSWORD, else it is asked on the terminal without echo.\n"
-    "The proxy password likewise: --proxy-password-file, HTTPSMS_PROXY_PASSWORD, the\n"
-    "terminal (asked only with --proxy-user).\n"
+    "\nPasswords never come from the command line, where every user of the machine\n"
+    "can read them. The gateway password is the first line of --password-file\n"
+    "FILE, else the variable HTTPSMS_PASSWORD, else it is asked on the terminal\n"
+    "without echo. The proxy password likewise: --proxy-password-file,\n"
+    "HTTPSMS_PROXY_PASSWORD, the terminal (asked only with --proxy-user).\n"
     "\n"
-    "Exit status: 0 every exchange succeeded; 1 at least one exchange failed; 2 bad\n"
-    "usage or input (nothing sent, nothing logged); 3 SMSLog.txt or the --failed-to\n"
-    "file could not be saved; 130 interrupted by SIGINT or SIGTERM (the exchange in\n"
-    "hand is given up and logged, no further recipient is visited, the log is saved).\n"
+    "A failed exchange whose request was written whole may still have reached\n"
+    "the gateway: such a line goes to --unsure-to, never to --failed-to, and is\n"
+    "named as \"the gateway may have received it: check before sending again\".\n"
+    "\n"
+    "Exit status: 0 every recipient sent; 1 at least one exchange failed, was\n"
+    "refused (--sent-code) or may have reached the gateway; 2 bad usage or input\n"
+    "(nothing sent, nothing logged); 3 SMSLog.txt, a --failed-to or --unsure-to\n"
+    "file or the output could not be written; 129 SIGHUP, 130 SIGINT, SIGTERM,\n"
+    "SIGUSR1, SIGUSR2 or SIGALRM (the exchange in hand is given up and logged, no\n"
+    "further recipient is visited, the files are written); 131 SIGQUIT at the\n"
+    "password prompt.\n"
     "\n"
     "Examples:\n"
-    "  httpsms-send -u acme01 --password-file ~/.httpsms-password -m 'Meeting at 3' 0912345678\n"
-    "  httpsms-send -u acme01 -f notice.txt -t numbers.txt --failed-to retry.txt\n"
-    "  httpsms-send -u acme01 -f notice.txt -t retry.txt --failed-to retry.txt\n"
+    "  httpsms-send -u acme01 --password-file ~/.httpsms-password \\\n"
+    "      -m 'Meeting at 3' 0912345678\n"
+    "  httpsms-send -u acme01 -f notice.txt -t numbers.txt --sent-code 0 \\\n"
+    "      --failed-to retry.txt --unsure-to unsure.txt\n"
+    "  httpsms-send -u acme01 -f notice.txt -t retry.txt --sent-code 0 \\\n"
+    "      --failed-to retry.txt --unsure-to unsure.txt\n"
     "  cut -d, -f2 customers.csv | httpsms-send -u acme01 -f notice.txt -t -\n"
     "  httpsms-send --check -u acme01 -f notice.txt -t numbers.txt\n";
 
-// The options a user might reach for to give a password, and the one to
-// name in the refusal. "-p..." covers "-pSECRET" too.
-const char* PasswordOptionName(std::string_view argument) {
-    const std::string_view name = argument.substr(0, argument.find('='));
-    for (const char* gateway : {"--password", "--passwd", "--pass", "--pwd"}) {
-        if (name == gateway) {
-            return gateway;
-        }
-    }
-    for (const char* proxy : {"--proxy-password", "--proxy-passwd", "--proxy-pass"}) {
-        if (name == proxy) {
-            return proxy;
-        }
-    }
-    if (argument.starts_with("-p")) {
-        return "-p";
-    }
-    return nullptr;
+// Thrown by an option a user might reach for to give a password, as soon as
+// CLI11 meets it: its value is neither kept nor repeated.
+struct PasswordOptionGiven {
+    const char* name;
+    bool proxy;
+};
+
+void RefusePasswordOption(std::FILE* err, const PasswordOptionGiven& given) {
+    std::fprintf(err,
+                 "httpsms-send: %s is refused: a password on the command line can be read by "
+                 "every user of this machine (ps). Use %s or %s FILE, or type it when asked.\n",
+                 given.name, given.proxy ? "HTTPSMS_PROXY_PASSWORD" : "HTTPSMS_PASSWORD",
+                 given.proxy ? "--proxy-password-file" : "--password-file");
 }
 
-// True when a password option was refused.
-bool RefusePasswordOptions(int argc, char** argv, std::FILE* err) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--") {
-            return false;
-        }
-        const char* name = PasswordOptionName(argument);
-        if (name == nullptr) {
-            continue;
-        }
-        const bool proxy = std::string_view(name).starts_with("--proxy");
-        std::fprintf(err,
-                     "httpsms-send: %s is refused: a password on the command line can be read by "
-                     "every user of this machine (ps). Use %s or %s FILE, or type it when "
-                     "asked.\n",
-                     name, proxy ? "HTTPSMS_PROXY_PASSWORD" : "HTTPSMS_PASSWORD",
-                     proxy ? "--proxy-password-file" : "--password-file");
-        return true;
+// Hidden from --help. "-p" takes "-pSECRET" as well as "-p SECRET".
+void AddRefusedPasswordOptions(CLI::App& app) {
+    struct Refused {
+        const char* cliName;
+        const char* shown;
+        bool proxy;
+    };
+    for (const Refused refused :
+         {Refused{"-p", "-p", false}, Refused{"--password", "--password", false},
+          Refused{"--passwd", "--passwd", false}, Refused{"--pass", "--pass", false},
+          Refused{"--pwd", "--pwd", false}, Refused{"--proxy-password", "--proxy-password", true},
+          Refused{"--proxy-passwd", "--proxy-passwd", true},
+          Refused{"--proxy-pass", "--proxy-pass", true}}) {
+        app.add_option(refused.cliName,
+                       [refused](const CLI::results_t&) -> bool {
+                           throw PasswordOptionGiven{refused.shown, refused.proxy};
+                       })
+            ->expected(0, 1)
+            ->allow_extra_args(false)
+            ->trigger_on_parse()
+            ->group("");
     }
-    return false;
 }
 
 // Optional texts: CLI11 fills a plain string, and only an option that was
@@ -108,30 +114,35 @@ class OptionalTexts {
 
 void AddTextOptions(CLI::App& app, SendOptions& options, OptionalTexts& texts) {
     app.add_option("NUMBER", options.numbers,
-                   "Recipient lines, one an argument, sent before those of --to-file\n"
-                   "(e.g. 0912345678 +886912345678)");
+                   "Recipient lines, one an argument, sent before\n"
+                   "those of --to-file (e.g. 0912345678 +886912345678)")
+        ->type_name("")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_option("-u,--user", options.user,
-                   "The gateway account's user name; required (e.g. -u acme01)")
-        ->required()
+                   "The gateway account's user name; required\n"
+                   "(e.g. -u acme01)")
         ->type_name("NAME");
     CLI::Option* message = texts.Add(app, "-m,--message", options.message, "TEXT",
                                      "The message; LF or CR LF become CR LF\n"
                                      "(e.g. -m $'Power cut tonight\\nfrom 22:00')");
     message->excludes(texts.Add(app, "-f,--message-file", options.messageFile, "FILE",
-                                "The message from FILE, '-' for standard input; one final\n"
-                                "line break is dropped (e.g. -f notice.txt)"));
+                                "The message from FILE, '-' for standard input;\n"
+                                "one final line break is dropped\n"
+                                "(e.g. -f notice.txt)"));
     texts.Add(app, "-t,--to-file", options.toFile, "FILE",
-              "Recipient lines from FILE, one a line, blanks kept, after\n"
-              "the NUMBER arguments; '-' for standard input (e.g. -t numbers.txt)");
+              "Recipient lines from FILE, one a line, blanks\n"
+              "kept, after the NUMBER arguments; '-' for\n"
+              "standard input (e.g. -t numbers.txt)");
     texts.Add(app, "--password-file", options.passwordFile, "FILE",
               "The gateway password is the first line of FILE\n"
               "(e.g. --password-file ~/.httpsms-password)");
     CLI::Option* proxy = texts.Add(app, "--proxy", options.proxy, "HOST[:PORT]",
-                                   "Send through this HTTP proxy; port 8080 when left\n"
-                                   "out (e.g. --proxy proxy.lan:3128)");
+                                   "Send through this HTTP proxy (an IPv4 address\n"
+                                   "or a name); port 8080 when left out\n"
+                                   "(e.g. --proxy proxy.lan:3128)");
     CLI::Option* proxyUser = texts.Add(app, "--proxy-user", options.proxyUser, "NAME",
-                                       "The proxy's user name; its password is asked for\n"
-                                       "(e.g. --proxy-user alice)");
+                                       "The proxy's user name; its password is asked\n"
+                                       "for (e.g. --proxy-user alice)");
     proxyUser->needs(proxy);
     texts
         .Add(app, "--proxy-password-file", options.proxyPasswordFile, "FILE",
@@ -142,26 +153,45 @@ void AddTextOptions(CLI::App& app, SendOptions& options, OptionalTexts& texts) {
 
 void AddRunOptions(CLI::App& app, SendOptions& options, OptionalTexts& texts) {
     app.add_option("-C,--directory", options.directory,
-                   "Read ErrCode.txt and append to SMSLog.txt in DIR; other\n"
-                   "files stay relative to the working directory\n"
-                   "(default: the working directory; e.g. -C /srv/sms)")
+                   "Read ErrCode.txt and append to SMSLog.txt in\n"
+                   "DIR; other files stay relative to the working\n"
+                   "directory (default: the working directory;\n"
+                   "e.g. -C /srv/sms)")
         ->type_name("DIR")
         ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
     texts.Add(app, "--encoding", options.encoding, "NAME",
-              "The encoding of arguments, HTTPSMS_* variables and files\n"
-              "(default: the locale's codeset); big5 or cp950 take code\n"
-              "page 950 bytes as they are (e.g. --encoding big5)");
+              "The encoding of arguments, HTTPSMS_* variables\n"
+              "and files (default: the locale's codeset); big5\n"
+              "or cp950 take code page 950 bytes as they are\n"
+              "(e.g. --encoding big5)");
+    app.add_option("--sent-code", options.sentCodes,
+                   "A reply code that means the SMS was sent\n"
+                   "(repeatable, or a comma list; case ignored as\n"
+                   "ErrCode.txt does); any other reply is a refusal\n"
+                   "(e.g. --sent-code 0); without it replies are\n"
+                   "not judged")
+        ->type_name("CODE")
+        ->delimiter(',')
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--check", options.check,
-                 "Read and convert everything, then report recipients, blank\n"
-                 "lines, duplicates, odd numbers, message length, SMS parts\n"
-                 "and time; send nothing, log nothing (e.g. --check)");
+                 "Read and convert everything, then report\n"
+                 "recipients, blank lines, duplicates, odd numbers,\n"
+                 "message length, SMS parts, time and files; send\n"
+                 "nothing, log nothing (e.g. --check)");
     texts.Add(app, "--failed-to", options.failedTo, "FILE",
-              "After the run, write the recipient lines whose exchange\n"
-              "failed (after an interrupt, also those not reached) to\n"
-              "FILE, ready for -t (e.g. --failed-to retry.txt)");
+              "After the run, write the recipient lines the\n"
+              "gateway did not get or refused (after an\n"
+              "interrupt, also those not reached) to FILE,\n"
+              "ready for -t (e.g. --failed-to retry.txt)");
+    texts.Add(app, "--unsure-to", options.unsureTo, "FILE",
+              "After the run, write the recipient lines the\n"
+              "gateway may have received (the request went\n"
+              "out, no reply came) to FILE: check them before\n"
+              "sending again (e.g. --unsure-to unsure.txt)");
     app.add_flag("-q,--quiet", options.quiet,
-                 "No progress, no summary, no line for a recipient whose\n"
-                 "exchange succeeded (e.g. -q in a cron job)");
+                 "No progress, no summary, no line for a\n"
+                 "recipient that was sent (e.g. -q in a cron job)");
 }
 
 const char* MissingInput(const SendOptions& options) {
@@ -174,31 +204,72 @@ const char* MissingInput(const SendOptions& options) {
     return nullptr;
 }
 
-ParsedCommandLine Refused(std::FILE* err, const char* reason) {
-    std::fprintf(err, "httpsms-send: %s\nRun with --help for more information.\n", reason);
+ParsedCommandLine Refused(std::FILE* err, const std::string& reason) {
+    std::fprintf(err, "httpsms-send: %s\nRun with --help for more information.\n", reason.c_str());
     ParsedCommandLine parsed;
     parsed.exitStatus = 2;
     return parsed;
 }
 
+// An unknown option is named without what follows its "=" or, for a short
+// one, its first letter: a misspelt password option must not show the
+// password.
+std::optional<std::string> UnknownOption(const CLI::App& app) {
+    for (const std::string& argument : app.remaining()) {
+        if (argument == "--") { // CLI11 keeps the end of the options among the extras
+            continue;
+        }
+        if (argument.starts_with("--")) {
+            return "unknown option " + argument.substr(0, argument.find('='));
+        }
+        if (argument.starts_with("-") && argument.size() > 1) {
+            return "unknown option " + argument.substr(0, 2);
+        }
+    }
+    if (app.remaining_size() != 0) {
+        return std::string("unexpected argument");
+    }
+    return std::nullopt;
+}
+
+// A value given twice would leave one of them unused without a word.
+std::optional<std::string> RepeatedOption(const CLI::App& app) {
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->get_expected_max() == 1 && option->count() > 1) {
+            return option->get_name() + " is given " + std::to_string(option->count()) +
+                   " times; give it once";
+        }
+    }
+    return std::nullopt;
+}
+
+std::string VersionText() {
+    return std::string("httpsms-send ") + HTTPSMS_VERSION +
+           "\ngateway: " + HTTPSMS_DEFAULT_GATEWAY_URL +
+           "\nhttps trust: " + HTTPSMS_TRUST_DESCRIPTION;
+}
+
 } // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err) {
-    if (RefusePasswordOptions(argc, argv, err)) {
-        ParsedCommandLine parsed;
-        parsed.exitStatus = 2;
-        return parsed;
-    }
     SendOptions options;
     OptionalTexts texts;
     CLI::App app{kDescription, "httpsms-send"};
     app.footer(kFooter);
-    app.get_formatter()->column_width(32);
-    app.set_version_flag("--version", std::string("httpsms-send ") + HTTPSMS_VERSION);
+    app.get_formatter()->column_width(30);
+    app.allow_extras();
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.set_version_flag("--version", VersionText());
     AddTextOptions(app, options, texts);
     AddRunOptions(app, options, texts);
+    AddRefusedPasswordOptions(app);
     try {
         app.parse(argc, argv);
+    } catch (const PasswordOptionGiven& given) {
+        RefusePasswordOption(err, given);
+        ParsedCommandLine parsed;
+        parsed.exitStatus = 2;
+        return parsed;
     } catch (const CLI::CallForHelp&) {
         std::fputs(app.help().c_str(), out);
         return {};
@@ -206,7 +277,16 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, std::FILE* out, std::F
         std::fprintf(out, "%s\n", version.what());
         return {};
     } catch (const CLI::ParseError& error) {
-        return Refused(err, error.what());
+        return Refused(err, UnknownOption(app).value_or(error.what()));
+    }
+    if (const auto unknown = UnknownOption(app)) {
+        return Refused(err, *unknown);
+    }
+    if (const auto repeated = RepeatedOption(app)) {
+        return Refused(err, *repeated);
+    }
+    if (app.count("--user") == 0) {
+        return Refused(err, "no user name: give -u NAME (--user)");
     }
     texts.Fill();
     if (const char* missing = MissingInput(options)) {

@@ -22,6 +22,9 @@ struct SendOptions {
     std::string directory = ".";
     std::optional<std::string> encoding;
     std::optional<std::string> failedTo;
+    std::optional<std::string> unsureTo;
+    // The reply codes that mean "sent", as typed; empty: replies not judged.
+    std::vector<std::string> sentCodes;
     bool check = false;
     bool quiet = false;
 };

@@ -1,11 +1,18 @@
 #include "sending/FixedFields.h"
 
+#include "sending/Secrets.h"
+
 #include <utility>
 
 namespace httpsms {
 
 FixedFields::FixedFields(FieldValues values)
     : m_values(std::move(values)), m_lines(FindLines(m_values.recipients)) {}
+
+FixedFields::~FixedFields() {
+    WipeSecret(m_values.password);
+    WipeSecret(m_values.proxyPassword);
+}
 
 Text FixedFields::RecipientLine(std::size_t index) {
     if (index >= m_lines.size()) {

@@ -25,6 +25,10 @@ struct FieldValues {
 class FixedFields : public FieldSource {
   public:
     explicit FixedFields(FieldValues values);
+    // The two passwords are wiped.
+    ~FixedFields() override;
+    FixedFields(FixedFields&&) = default;
+    FixedFields& operator=(FixedFields&&) = default;
 
     Text UserName() override { return m_values.userName; }
     Text Password() override { return m_values.password; }

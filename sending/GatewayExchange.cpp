@@ -3,6 +3,7 @@
 #include "sending/AsciiCase.h"
 #include "sending/Bytes.h"
 #include "sending/ScopedFlag.h"
+#include "sending/Secrets.h"
 #include "sending/http/CookieStore.h"
 #include "sending/http/Dialer.h"
 #include "sending/http/ExchangeFailures.h"
@@ -60,6 +61,7 @@ struct GatewayExchange::Impl {
     Transport* carrier = nullptr;
     IdleHook idleHook;
     bool busy = false;
+    PostProgress progress = PostProgress::NothingSent;
 
     Transport& Carrier() { return *carrier; }
     void Connect(const Url& gateway);
@@ -100,7 +102,9 @@ void GatewayExchange::Impl::SendRequest(const Url& gateway, const Text& body) {
     fields.contentLength = body.size();
     cookies.RemoveExpired(CookieStore::Clock::now());
     fields.cookieHeader = cookies.CookieHeader(gateway.host, gateway.path, https);
-    Carrier().Write(BuildRequestHead(fields) + body);
+    Text request = BuildRequestHead(fields) + body;
+    const WipedOnExit wipeRequest(request);
+    Carrier().Write(request);
 }
 
 // Every reply read sets cookies, interim and failure replies included.
@@ -144,7 +148,9 @@ GatewayExchange::GatewayExchange(ExchangeSettings settings, std::unique_ptr<Dial
     m_impl->dialer = std::move(dialer);
 }
 
-GatewayExchange::~GatewayExchange() = default;
+GatewayExchange::~GatewayExchange() {
+    WipeSecret(m_impl->proxyPassword);
+}
 
 void GatewayExchange::ApplyProxy(const Text& host, int port, const Text& userName,
                                  const Text& password) {
@@ -166,7 +172,9 @@ void GatewayExchange::PostRequest(const Text& userName, const Text& password, co
     // Marks the exchange as waiting, so that a DropConnection from the idle
     // hook gives up the wait instead of pulling the connection from under it.
     const ScopedFlag busy(impl.busy);
-    const Text body = BuildRequestBody(userName, password, number, message);
+    impl.progress = PostProgress::NothingSent;
+    Text body = BuildRequestBody(userName, password, number, message);
+    const WipedOnExit wipeBody(body);
     impl.CloseConnection();
     const Url gateway = ParseUrl(impl.settings.sendAddress);
     impl.Connect(gateway);
@@ -176,6 +184,7 @@ void GatewayExchange::PostRequest(const Text& userName, const Text& password, co
     std::optional<ReplyHead> head;
     try {
         impl.SendRequest(gateway, body);
+        impl.progress = PostProgress::RequestWritten;
     } catch (const Failure& sendFailure) {
         // A proxy may answer (407, say) before it has read the body and
         // reset the connection; its status line says more than the reset.
@@ -188,6 +197,9 @@ void GatewayExchange::PostRequest(const Text& userName, const Text& password, co
     if (!head) {
         head = impl.ReadFinalHead(reader, gateway);
     }
+    if (!IsSuccess(*head)) {
+        impl.progress = PostProgress::Answered;
+    }
     try {
         impl.ReadReply(reader, *head, replyText);
     } catch (const Failure&) {
@@ -196,9 +208,14 @@ void GatewayExchange::PostRequest(const Text& userName, const Text& password, co
         }
         throw;
     }
+    impl.progress = PostProgress::Answered;
     if (AsksToClose(*head)) {
         impl.CloseConnection();
     }
+}
+
+PostProgress GatewayExchange::LastPostProgress() const {
+    return m_impl->progress;
 }
 
 bool GatewayExchange::ConnectionOpen() const {

@@ -26,6 +26,19 @@ using IdleHook = std::function<void()>;
 Text BuiltInGatewayAddress();
 Text BuiltInTrustedCertificates();
 
+// How far the last PostRequest got. A front end that offers to send again
+// must not offer a message the gateway may already have acted on.
+enum class PostProgress {
+    // Failed before the whole request was written: no connection, a proxy
+    // that refused the tunnel, a failed handshake, a write cut short.
+    NothingSent,
+    // The whole request was written and no complete final reply came: the
+    // gateway may have received it.
+    RequestWritten,
+    // A final reply was read whole (a success or a refusing status line).
+    Answered,
+};
+
 struct ExchangeSettings {
     // An https address is verified against `trustedCertificates` (PEM text)
     // or, when that is empty, against the system's trust store; there is no
@@ -80,6 +93,9 @@ class GatewayExchange {
     // with its status line, control bytes but TAB already masked.
     void PostRequest(const Text& userName, const Text& password, const Text& number,
                      const Text& message, Text& replyText);
+
+    // Of the PostRequest that returned or threw last; NothingSent before any.
+    PostProgress LastPostProgress() const;
 
     // True while a connection is held whose closing by the peer has not been
     // noticed. Never throws.

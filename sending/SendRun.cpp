@@ -1,6 +1,7 @@
 #include "sending/SendRun.h"
 
 #include "sending/ScopedFlag.h"
+#include "sending/Secrets.h"
 
 #include <exception>
 #include <thread>
@@ -40,6 +41,9 @@ SendRun::SendRun(GatewayExchange& exchange, const ResultCodes& codes, ActivityLo
     if (!m_seams.processEvents) {
         m_seams.processEvents = [] {};
     }
+    if (!m_seams.recipientStarting) {
+        m_seams.recipientStarting = [](std::size_t) {};
+    }
     if (!m_seams.pause) {
         m_seams.pause = [](std::chrono::milliseconds length) {
             std::this_thread::sleep_for(length);
@@ -60,6 +64,8 @@ void SendRun::Perform(FieldSource& fields) {
     }
     const ScopedFlag running(m_running);
     m_cancelled = false;
+    m_timeStampFormat =
+        m_seams.timeStampFormat ? *m_seams.timeStampFormat : TimeStampFormat::FromProcessLocale();
     CheckCompleteness(fields);
     ApplyProxyFields(fields);
     std::exception_ptr brokenOff;
@@ -77,7 +83,9 @@ void SendRun::Perform(FieldSource& fields) {
 
 void CheckCompleteness(FieldSource& fields) {
     const bool userName = !fields.UserName().empty();
-    const bool password = !fields.Password().empty();
+    Text passwordText = fields.Password();
+    const bool password = !passwordText.empty();
+    WipeSecret(passwordText);
     const bool recipients = !fields.RecipientsText().empty();
     const bool message = !fields.MessageText().empty();
     if (!userName || !password || !recipients || !message) {
@@ -95,8 +103,9 @@ void SendRun::ApplyProxyFields(FieldSource& fields) {
     const Text host = fields.ProxyHost();
     const int port = fields.ProxyPort();
     const Text userName = fields.ProxyUserName();
-    const Text password = fields.ProxyPassword();
+    Text password = fields.ProxyPassword();
     m_exchange.ApplyProxy(host, port, userName, password);
+    WipeSecret(password);
 }
 
 void SendRun::VisitRecipients(FieldSource& fields) {
@@ -109,6 +118,7 @@ void SendRun::VisitRecipients(FieldSource& fields) {
         if (m_cancelled) {
             return;
         }
+        m_seams.recipientStarting(index);
         SendTo(fields, index);
     }
 }
@@ -116,7 +126,7 @@ void SendRun::VisitRecipients(FieldSource& fields) {
 void SendRun::SendTo(FieldSource& fields, std::size_t index) {
     m_seams.showStatus(kSendingTo + fields.RecipientLine(index) + kInProgress);
     const Text userName = fields.UserName();
-    const Text password = fields.Password();
+    Text password = fields.Password();
     const Text number = fields.RecipientLine(index);
     const Text message = fields.MessageText();
     Text replyText;
@@ -129,7 +139,10 @@ void SendRun::SendTo(FieldSource& fields, std::size_t index) {
         m_log.Append(TimeStampNow() + kErrorOccurred + *outcome.failure);
         DropOpenConnection();
     }
-    outcome.resultText = m_codes.FindResultText(ExtractReplyCode(replyText));
+    WipeSecret(password);
+    outcome.progress = m_exchange.LastPostProgress();
+    outcome.replyCode = ExtractReplyCode(replyText);
+    outcome.resultText = m_codes.FindResultText(outcome.replyCode);
     m_seams.showStatus(outcome.resultText);
     const Text stamp = TimeStampNow();
     outcome.line = fields.RecipientLine(index);
@@ -157,7 +170,7 @@ void SendRun::DropOpenConnection() {
 }
 
 Text SendRun::TimeStampNow() const {
-    return FormatTimeStamp(m_seams.localClock(), m_seams.timeStampFormat);
+    return FormatTimeStamp(m_seams.localClock(), *m_timeStampFormat);
 }
 
 } // namespace httpsms

@@ -27,8 +27,16 @@ struct RecipientOutcome {
     std::size_t index = 0;       // of the line among all recipient lines
     Text line;                   // as read for the result line, untrimmed
     std::optional<Text> failure; // the message of a failed exchange
+    Text replyCode;              // as looked up in the table
     Text resultText;
+    // Whether the gateway can have the message: after a failure, only
+    // NothingSent says for certain that it has not.
+    PostProgress progress = PostProgress::NothingSent;
 };
+
+// The wait after every recipient, the last one too, so that a front end
+// called in a loop keeps the gateway's pace.
+inline constexpr std::chrono::milliseconds kPauseAfterRecipient{3000};
 
 // What a run needs besides its fields; every member has a working default.
 struct SendRunSeams {
@@ -40,11 +48,18 @@ struct SendRunSeams {
     // seen) and may call SendRun::Cancel, in which case nothing more is
     // posted. The pause itself stays a plain wait.
     std::function<void()> processEvents = [] {};
+    // Called once a recipient's request is to go out, after processEvents
+    // found no cancel, with the line's index among all recipient lines.
+    std::function<void(std::size_t)> recipientStarting = [](std::size_t) {};
     std::function<std::tm()> localClock; // default: local time now
-    TimeStampFormat timeStampFormat = TimeStampFormat::FromProcessLocale();
-    std::function<void(std::chrono::milliseconds)> pause; // default: plain sleep
-    std::chrono::milliseconds pauseLength{3000};
-    std::filesystem::path workingDirectory = std::filesystem::current_path();
+    // Default: the process locale's, taken when a run starts.
+    std::optional<TimeStampFormat> timeStampFormat;
+    // Default: a plain sleep of the whole length.
+    std::function<void(std::chrono::milliseconds)> pause;
+    std::chrono::milliseconds pauseLength = kPauseAfterRecipient;
+    // Relative, so that making the seams touches no disk: a working
+    // directory that was removed fails the first file access, not the start.
+    std::filesystem::path workingDirectory = ".";
 };
 
 // Throws Failure "資料輸入不完整 !" when the user name, the password, the
@@ -82,6 +97,7 @@ class SendRun {
     const ResultCodes& m_codes;
     ActivityLog& m_log;
     SendRunSeams m_seams;
+    std::optional<TimeStampFormat> m_timeStampFormat;
     std::atomic<bool> m_cancelled = false;
     bool m_running = false;
 };

@@ -10,6 +10,7 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace httpsms::cli {
@@ -55,8 +56,17 @@ SendProcess::SendProcess(const ProcessSetup& setup) {
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
+    if (setup.closeInput) {
+        posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
+    }
+    if (setup.outputFile.empty()) {
+        posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, setup.outputFile.c_str(),
+                                         O_WRONLY, 0);
+    }
     posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
     posix_spawn_file_actions_addchdir_np(&actions, setup.directory.c_str());
     int terminalSide = -1;
@@ -78,10 +88,14 @@ SendProcess::SendProcess(const ProcessSetup& setup) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
 
     std::vector<std::string> arguments{HTTPSMS_SEND_PROGRAM};
+    if (setup.addressSpace != 0) {
+        arguments.insert(arguments.begin(),
+                         {"/usr/bin/prlimit", "--as=" + std::to_string(setup.addressSpace), "--"});
+    }
     arguments.insert(arguments.end(), setup.arguments.begin(), setup.arguments.end());
     std::vector<std::string> environment{"LC_ALL=C.UTF-8", "TZ=UTC"};
     environment.insert(environment.end(), setup.environment.begin(), setup.environment.end());
-    const int failed = posix_spawn(&m_pid, HTTPSMS_SEND_PROGRAM, &actions, &attributes,
+    const int failed = posix_spawn(&m_pid, arguments[0].c_str(), &actions, &attributes,
                                    Pointers(arguments).data(), Pointers(environment).data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
@@ -158,6 +172,11 @@ ProcessResult SendProcess::Finish() {
             } else if (count < 0 && errno == EINTR) {
                 continue;
             } else { // a terminal's reader gets EIO once the last writer is gone
+                if (streams[i].fd == m_terminal) {
+                    termios settings{};
+                    result.terminalEchoes =
+                        ::tcgetattr(m_terminal, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+                }
                 ::close(streams[i].fd);
                 streams[i].fd = -1;
                 --open;

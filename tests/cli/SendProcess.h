@@ -14,7 +14,8 @@ struct ProcessResult {
     int status = -1; // the exit status, or 128 + the signal that ended it
     std::string out;
     std::string err;
-    std::string terminal; // what the program wrote to its terminal, when it had one
+    std::string terminal;        // what the program wrote to its terminal, when it had one
+    bool terminalEchoes = false; // the terminal's echo as the program left it
 };
 
 struct ProcessSetup {
@@ -31,6 +32,9 @@ struct ProcessSetup {
     // by itself, as a writer that has more to come; a program stuck reading
     // it then keeps Finish waiting.
     bool holdInput = false;
+    bool closeInput = false;      // started with standard input closed
+    std::string outputFile{};     // standard output opened on this file ("/dev/full") instead
+    std::size_t addressSpace = 0; // bytes of address space the program may take; 0: no limit
 };
 
 class SendProcess {
@@ -41,11 +45,14 @@ class SendProcess {
     SendProcess& operator=(const SendProcess&) = delete;
 
     void Signal(int signal) const;
-    // Waits for `prompt` on the terminal, then types `answer`.
+    // Waits for `prompt` on the terminal, then types `answer` (a control
+    // character too: Ctrl-C is "\x03").
     void AnswerTerminal(const std::string& prompt, const std::string& answer);
     // True once the process sleeps (in a read, say), so that a signal finds
     // its handlers in place; also once it has ended, so no wait is endless.
     bool Settled() const;
+    int Pid() const { return m_pid; }
+
     // Reads every stream to its end and reaps the process.
     ProcessResult Finish();
 

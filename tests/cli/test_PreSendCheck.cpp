@@ -1,3 +1,4 @@
+#include "sending/SendRun.h"
 #include "tests/cli/CommandFixture.h"
 
 namespace httpsms::cli {
@@ -13,6 +14,15 @@ std::string Repeat(const std::string& piece, std::size_t times) {
 
 const std::string kTest = "\xE6\xB8\xAC"; // 測, two bytes in code page 950
 
+// 0912345678 twelve times, then 22 lines that are no number.
+std::vector<std::string> Numbers() {
+    std::vector<std::string> numbers(12, "0912345678");
+    for (int i = 1; i <= 22; ++i) {
+        numbers.push_back("x" + std::to_string(i));
+    }
+    return numbers;
+}
+
 struct CheckCase {
     const char* name;
     std::vector<std::string> numbers;
@@ -21,9 +31,15 @@ struct CheckCase {
     std::vector<std::string> shown; // each on standard output, or on standard error for status 2
 };
 
-class PreSendCheckTest : public CommandTest {};
+// The check tells the time of the real pause.
+class PreSendCheckTest : public CommandTest {
+  protected:
+    PreSendCheckTest() { m_pause = kPauseAfterRecipient; }
+};
 
-// Nothing is sent or logged, whatever the check finds.
+// Nothing is sent or logged, whatever the check finds. Where the limits of
+// an SMS part lie is for CountSmsParts' own table; here only how the report
+// words the parts, once for each alphabet.
 TEST_F(PreSendCheckTest, ReportsWhatASendWouldDo) {
     const std::vector<CheckCase> cases = {
         {"duplicates, odd numbers and a blank line",
@@ -35,32 +51,27 @@ TEST_F(PreSendCheckTest, ReportsWhatASendWouldDo) {
           "warning: argument 3: \"12ab\" does not look like a mobile number\n",
           "warning: argument 6: \"0912 345 678\" does not look like a mobile number\n",
           "time: at least 15 s (3 s a recipient)\n", "check: a send would start\n"}},
+        {"an empty argument last is one blank line",
+         {"0912345678", ""},
+         "hi",
+         0,
+         {"recipients: 2 lines, 1 to send, 1 blank line skipped\n"}},
+        {"an empty argument first is one blank line",
+         {"", "0912345678"},
+         "hi",
+         0,
+         {"recipients: 2 lines, 1 to send, 1 blank line skipped\n"}},
         {"GSM at its single limit",
          {"0912345678"},
          Repeat("a", 160),
          0,
          {"SMS: 1 part (GSM 7-bit, 160 of 160 septets in one; 153 a part when split)\n"}},
-        {"GSM one past it", {"0912345678"}, Repeat("a", 161), 0, {"SMS: 2 parts (GSM 7-bit, 161"}},
-        {"GSM two full parts", {"0912345678"}, Repeat("a", 306), 0, {"SMS: 2 parts"}},
-        {"GSM one past two parts", {"0912345678"}, Repeat("a", 307), 0, {"SMS: 3 parts"}},
-        {"an extension character counts two",
-         {"0912345678"},
-         Repeat("a", 159) + "[",
-         0,
-         {"SMS: 2 parts (GSM 7-bit, 161"}},
         {"UCS-2 at its single limit",
          {"0912345678"},
          Repeat(kTest, 70),
          0,
          {"SMS: 1 part (UCS-2, 70 of 70 units in one; 67 a part when split)\n",
           "message: 70 characters, 140 bytes in code page 950, 420 bytes in the request body\n"}},
-        {"UCS-2 one past it", {"0912345678"}, Repeat(kTest, 71), 0, {"SMS: 2 parts (UCS-2"}},
-        {"UCS-2 past two parts", {"0912345678"}, Repeat(kTest, 135), 0, {"SMS: 3 parts (UCS-2"}},
-        {"one character outside GSM makes it all UCS-2",
-         {"0912345678"},
-         Repeat("a", 69) + kTest,
-         0,
-         {"SMS: 1 part (UCS-2, 70 of 70"}},
         {"the body's length counts the encoding",
          {"0912345678"},
          "a b&\n",
@@ -71,7 +82,28 @@ TEST_F(PreSendCheckTest, ReportsWhatASendWouldDo) {
          "ok \xF0\x9F\x98\x80",
          2,
          {"--message, line 1, column 4: U+1F600 cannot be represented in code page 950"}},
-        {"an empty message", {"0912345678"}, "", 2, {"a send would be refused"}},
+        {"an empty message",
+         {"0912345678"},
+         "",
+         2,
+         {"a send would be refused: \xE8\xB3\x87\xE6\x96\x99\xE8\xBC\xB8\xE5\x85\xA5\xE4\xB8"
+          "\x8D\xE5\xAE\x8C\xE6\x95\xB4 ! (empty: the message)\n"}},
+        {"one of each in the singular",
+         {"0912345678"},
+         "a",
+         0,
+         {"message: 1 character, 1 byte in code page 950, 1 byte in the request body\n",
+          "replies: not judged, every reply counts as sent (--sent-code names the codes that "
+          "mean sent)\n"}},
+        {"a long list warns in bounded lines",
+         Numbers(),
+         "hi",
+         0,
+         {"warning: 0912345678 is 12 times in the list: argument 1, argument 2, argument 3, "
+          "argument 4, argument 5, argument 6, argument 7, argument 8, argument 9, argument 10 "
+          "and 2 more\n",
+          "warning: argument 32: \"x20\" does not look like a mobile number\n",
+          "warning: 2 lines more that do not look like a mobile number\n"}},
     };
     for (const CheckCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -89,6 +121,16 @@ TEST_F(PreSendCheckTest, ReportsWhatASendWouldDo) {
     EXPECT_FALSE(Exists("SMSLog.txt"));
 }
 
+TEST_F(PreSendCheckTest, SentCodesAreNamed) {
+    const ProcessResult result = Run({"--check", "-u", "acme", "-m", "hi", "--sent-code", "0,ok",
+                                      "--sent-code", "1", "0912345678"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("replies: sent when the reply code is 0, ok, 1; any other is a "
+                              "refusal\n"),
+              std::string::npos)
+        << result.out;
+}
+
 TEST_F(PreSendCheckTest, RefusalNamesFileLineAndColumn) {
     Write("numbers.txt", "0912345678\n09\xE2\x82\xAC\xF0\x9F\x98\x80\n");
     const ProcessResult result = Run({"--check", "-u", "acme", "-m", "hi", "-t", "numbers.txt"});
@@ -98,7 +140,8 @@ TEST_F(PreSendCheckTest, RefusalNamesFileLineAndColumn) {
 }
 
 TEST_F(PreSendCheckTest, MissingPasswordIsFoundWithoutATerminal) {
-    const ProcessResult result = Run({"--check", "-u", "acme", "-m", "hi", "0912345678"}, {});
+    const ProcessResult result =
+        RunProcess({"--check", "-u", "acme", "-m", "hi", "0912345678"}, {});
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("no password"), std::string::npos) << result.err;
 }

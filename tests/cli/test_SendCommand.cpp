@@ -1,9 +1,14 @@
+#include "sending/BuildSettings.h"
 #include "tests/cli/CommandFixture.h"
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -29,6 +34,8 @@ struct StatusCase {
     std::string errorHas;
     std::vector<std::string> environment = {kPasswordVariable};
     std::function<void(const std::filesystem::path&)> prepare = [](const std::filesystem::path&) {};
+    // Needs a process of its own: one without a terminal to ask on.
+    bool process = false;
 };
 
 class ExitStatusTest : public CommandTest {};
@@ -54,7 +61,15 @@ TEST_F(ExitStatusTest, EachOutcomeGivesItsStatus) {
          0,
          "--password is refused"},
         {"a short password option", with({"-phunter2x", "0911"}), {}, 2, 0, "HTTPSMS_PASSWORD"},
-        {"no password and no terminal", with({"0911"}), {}, 2, 0, "no password", {}},
+        {"no password and no terminal",
+         with({"0911"}),
+         {},
+         2,
+         0,
+         "no password",
+         {},
+         [](const std::filesystem::path&) {},
+         true},
         {"an empty password", with({"0911"}), {}, 2, 0, kIncompleteShown, {"HTTPSMS_PASSWORD="}},
         {"an empty message",
          {"-u", "acme", "-m", "", "--proxy", "PROXY", "0911"},
@@ -87,11 +102,104 @@ TEST_F(ExitStatusTest, EachOutcomeGivesItsStatus) {
          0,
          "unknown encoding"},
         {"standard input twice", {"-u", "acme", "-f", "-", "-t", "-"}, {}, 2, 0, "standard input"},
+        {"a lone - as a number", with({"0911", "-"}), {}, 2, 0, "give -t -"},
+        {"an IPv6 proxy",
+         {"-u", "acme", "-m", "x", "--proxy", "[::1]:3128", "0911"},
+         {},
+         2,
+         0,
+         "--proxy: an IPv6 address cannot be used"},
+        {"an escape sequence in a recipient argument",
+         with({"0911", "09\x1b[2J22"}),
+         {},
+         2,
+         0,
+         "recipient argument 2 holds the control byte 0x1B"},
+        {"a NUL in a recipient file's line",
+         with({"-t", "numbers.txt"}),
+         {},
+         2,
+         0,
+         "recipient numbers.txt:2 holds the control byte 0x00",
+         {kPasswordVariable},
+         [](const std::filesystem::path& directory) {
+             WriteFileBytes(directory / "numbers.txt", std::string("0911\n0911\0"
+                                                                   "999\n",
+                                                                   14));
+         }},
+        {"an unknown option", with({"-v", "0911"}), {}, 2, 0, "unknown option -v\n"},
+        {"a user name that starts with -p",
+         {"-u", "-pat", "-m", "hello", "--proxy", "PROXY", "0911"},
+         {kOkReply},
+         0,
+         1,
+         ""},
+        {"a number after the end of the options", with({"--", "-p0911"}), {kOkReply}, 0, 1, ""},
+        {"a misspelt password option, its value unshown",
+         with({"--PASSWORD=hunter2x", "0911"}),
+         {},
+         2,
+         0,
+         "unknown option --PASSWORD\n"},
+        {"a made-up password option",
+         with({"--pw=hunter2x", "0911"}),
+         {},
+         2,
+         0,
+         "unknown option --pw\n"},
+        {"an option given twice",
+         with({"-m", "again", "0911"}),
+         {},
+         2,
+         0,
+         "--message is given 2 times; give it once"},
+        {"an empty user name",
+         {"-u", "", "-m", "hello", "--proxy", "PROXY", "0911"},
+         {},
+         2,
+         0,
+         kIncompleteShown + " (empty: --user)"},
+        {"an empty password and message",
+         {"-u", "acme", "-m", "", "--proxy", "PROXY", "0911"},
+         {},
+         2,
+         0,
+         kIncompleteShown + " (empty: the password, the message)",
+         {"HTTPSMS_PASSWORD="}},
+        {"--failed-to naming the log",
+         with({"--failed-to", "./SMSLog.txt", "0911"}),
+         {},
+         2,
+         0,
+         "--failed-to ./SMSLog.txt is SMSLog.txt"},
+        {"--unsure-to naming the table of -C, spelt otherwise",
+         with({"-C", "sms", "--unsure-to", "sms/../sms/ErrCode.txt", "0911"}),
+         {},
+         2,
+         0,
+         "is ErrCode.txt of -C",
+         {kPasswordVariable},
+         [](const std::filesystem::path& directory) {
+             std::filesystem::create_directory(directory / "sms");
+             WriteFileBytes(directory / "sms" / "ErrCode.txt", kErrCode);
+         }},
+        {"--failed-to and --unsure-to one file",
+         with({"--failed-to", "retry.txt", "--unsure-to", "./retry.txt", "0911"}),
+         {},
+         2,
+         0,
+         "--failed-to and --unsure-to name the same file"},
+        {"a password file of endless zeros",
+         with({"--password-file", "/dev/zero", "0911"}),
+         {},
+         2,
+         0,
+         "the first line of /dev/zero is longer than 4096 bytes"},
         {"a log that cannot be written",
          with({"0911"}),
          {kOkReply},
          3,
-         1,
+         0,
          "Cannot create file SMSLog.txt",
          {kPasswordVariable},
          [](const std::filesystem::path& directory) {
@@ -109,10 +217,13 @@ TEST_F(ExitStatusTest, EachOutcomeGivesItsStatus) {
                 argument = "127.0.0.1:" + std::to_string(gateway.Port());
             }
         }
-        const ProcessResult result =
-            RunSendProcess({arguments, c.environment, directory.Path(), ""});
+        const ProcessSetup setup{arguments, c.environment, directory.Path(), ""};
+        const ProcessResult result = c.process ? RunSendProcess(setup) : RunCommandInProcess(setup);
         EXPECT_EQ(result.status, c.status) << result.err;
         EXPECT_EQ(gateway.ConnectionCount(), c.requests);
+        if (c.status == 2 && c.requests == 0) {
+            EXPECT_EQ(result.out, "");
+        }
         EXPECT_NE(result.err.find(c.errorHas), std::string::npos) << result.err;
         EXPECT_EQ(result.err.find("hunter2x"), std::string::npos);
         if (c.status == 2) {
@@ -136,7 +247,199 @@ TEST_F(ExitStatusTest, ReadOnlyDirectoryGivesStatusThree) {
     EXPECT_NE(result.err.find("Cannot create file SMSLog.txt"), std::string::npos) << result.err;
 }
 
+// Nothing is sent that could not be logged or listed afterwards: the check
+// finds the same and says so with the same status.
+TEST_F(ExitStatusTest, FilesThatCannotBeWrittenStopTheSendAndTheCheck) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::function<void(const std::filesystem::path&)> prepare;
+        std::string errorHas;
+    };
+    const auto fifo = [](const char* name) {
+        return [name](const std::filesystem::path& directory) {
+            ::mkfifo((directory / name).c_str(), 0644);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a directory as the log",
+         {},
+         [](const std::filesystem::path& directory) {
+             std::filesystem::create_directory(directory / "SMSLog.txt");
+         },
+         "Cannot create file SMSLog.txt"},
+        {"a FIFO as the log", {}, fifo("SMSLog.txt"), "Cannot create file SMSLog.txt"},
+        {"--failed-to in a missing folder",
+         {"--failed-to", "no/such/retry.txt"},
+         [](const std::filesystem::path&) {},
+         "cannot write no/such/retry.txt: No such file or directory"},
+        {"a FIFO as --failed-to", {"--failed-to", "retry"}, fifo("retry"), "cannot write retry"},
+        {"a directory as --unsure-to",
+         {"--unsure-to", "unsure"},
+         [](const std::filesystem::path& directory) {
+             std::filesystem::create_directory(directory / "unsure");
+         },
+         "cannot write unsure: "},
+    };
+    for (const Case& c : cases) {
+        for (const bool check : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (check ? ", --check" : ", send"));
+            TempDirectory directory("httpsms-cli");
+            LoopbackServer gateway({kOkReply});
+            c.prepare(directory.Path());
+            std::vector<std::string> arguments{
+                "-u", "acme", "-m", "hi", "--proxy", "127.0.0.1:" + std::to_string(gateway.Port())};
+            arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+            arguments.push_back("0912345678");
+            if (check) {
+                arguments.push_back("--check");
+            }
+            const ProcessResult result =
+                RunCommandInProcess({arguments, {kPasswordVariable}, directory.Path(), ""});
+            EXPECT_EQ(result.status, 3) << result.err;
+            EXPECT_EQ(gateway.ConnectionCount(), 0u);
+            EXPECT_NE(result.err.find(c.errorHas), std::string::npos) << result.err;
+        }
+    }
+}
+
+// Input that does not fit in memory is refused like any other bad input:
+// nothing sent, no log made, no std::terminate.
+TEST_F(ExitStatusTest, InputBeyondMemoryIsRefusedWithNothingSent) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer takes more address space than the limit leaves";
+#endif
+    for (const bool check : {false, true}) {
+        SCOPED_TRACE(check ? "--check" : "send");
+        ProcessSetup setup =
+            Setup({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "-t", "/dev/zero"});
+        if (check) {
+            setup.arguments.push_back("--check");
+        }
+        setup.addressSpace = 400'000'000;
+        const ProcessResult result = RunSendProcess(setup);
+        EXPECT_EQ(result.status, 2) << result.err;
+        EXPECT_EQ(result.err, "httpsms-send: out of memory while reading the input\n");
+        EXPECT_FALSE(Exists("SMSLog.txt"));
+    }
+    EXPECT_EQ(m_gateway.ConnectionCount(), 0u);
+}
+
+TEST_F(ExitStatusTest, ClosedStandardInputIsSaidToBeClosed) {
+    ProcessSetup setup = Setup({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "-t", "-"});
+    setup.closeInput = true;
+    const ProcessResult result = RunSendProcess(setup);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "httpsms-send: cannot read standard input: standard input is closed\n");
+    EXPECT_EQ(m_gateway.ConnectionCount(), 0u);
+}
+
+// A full disk under standard output neither stops the run nor goes unsaid.
+TEST_F(ExitStatusTest, OutputThatCannotBeWrittenGivesStatusThreeAfterTheWholeRun) {
+    m_gateway.Add(kOkReply);
+    m_gateway.Add(kOkReply);
+    ProcessSetup setup = Setup({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "0911", "0922"});
+    setup.outputFile = "/dev/full";
+    const ProcessResult result = RunCommandInProcess(setup);
+    EXPECT_EQ(result.status, 3);
+    EXPECT_EQ(m_gateway.ConnectionCount(), 2u);
+    EXPECT_EQ(SplitLines(Read("SMSLog.txt")).size(), 2u);
+    EXPECT_NE(result.err.find("2 recipients sent"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("standard output could not be written whole"), std::string::npos)
+        << result.err;
+}
+
+TEST_F(ExitStatusTest, VersionNamesTheBuiltInGatewayAndTrustAndHelpFitsEightyColumns) {
+    const ProcessResult version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("httpsms-send ") + HTTPSMS_VERSION +
+                               "\ngateway: " + HTTPSMS_DEFAULT_GATEWAY_URL +
+                               "\nhttps trust: " + HTTPSMS_TRUST_DESCRIPTION + "\n");
+    const ProcessResult help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const Text& line : SplitLines(help.out)) {
+        EXPECT_LE(line.size(), 80u) << line;
+    }
+}
+
+// A log that takes no bytes (a full device) fails every save after the
+// start; the summary must not point at a log that holds nothing of the run.
+TEST_F(ExitStatusTest, SummarySaysTheLogWasNotSaved) {
+    if (::mknod((m_directory.Path() / "SMSLog.txt").c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+        GTEST_SKIP() << "making a device takes root";
+    }
+    m_gateway.Add(kOkReply);
+    const ProcessResult result = Run({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "0911"});
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_EQ(m_gateway.ConnectionCount(), 1u);
+    EXPECT_NE(result.err.find("httpsms-send: Stream write error\n"), std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("; log NOT saved: " + (m_directory.Path() / "SMSLog.txt").string()),
+              std::string::npos)
+        << result.err;
+}
+
 class RunOutputTest : public CommandTest {};
+
+// Only a line the gateway certainly did not get, or refused, is offered for
+// a second try; one whose request went out whole without a reply may have
+// been sent, and is listed apart.
+TEST_F(RunOutputTest, FailedRefusedAndUnsureLinesGoToTheirOwnFiles) {
+    m_gateway.Add(kOkReply);
+    m_gateway.Add(Text("HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nOk:fine"));
+    m_gateway.Add(kBadNumberReply);
+    m_gateway.Add(ScriptedExchange("", AfterSend::Close));
+    m_gateway.Add(kServerError);
+    Write("ErrCode.txt", kErrCode);
+    const ProcessResult result =
+        Run({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "--sent-code", "0,OK", "--failed-to",
+             "retry.txt", "--unsure-to", "unsure.txt", "0911", "0922", "0933", "0944", "0955"});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.out, "[1/5] 0911  " + kResultShown +
+                              " OK\n"
+                              "[2/5] 0922  \n"
+                              "[3/5] 0933  refused by the gateway: Bad number\n"
+                              "[4/5] 0944  Connection Closed Gracefully. () - the gateway may "
+                              "have received it: check before sending again\n"
+                              "[5/5] 0955  HTTP/1.1 500 Broken ()\n");
+    EXPECT_EQ(Read("retry.txt"), "0933\n0955\n");
+    EXPECT_EQ(Read("unsure.txt"), "0944\n");
+    EXPECT_NE(result.err.find("httpsms-send: 0944: the gateway may have received it: check "
+                              "before sending again\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("2 recipients sent, 1 exchange failed, 1 refused by the gateway, 1 "
+                              "unsure (the gateway may have received it: check before sending "
+                              "again), 0 blank lines skipped in "),
+              std::string::npos)
+        << result.err;
+}
+
+// The second try of the README reads the list it then rewrites: the file is
+// opened before the run without being emptied, and holds what is left after.
+TEST_F(RunOutputTest, SecondTryRewritesTheListItRead) {
+    m_gateway.Add(kOkReply);
+    m_gateway.Add(kServerError);
+    Write("retry.txt", "0911\n0922\n");
+    const ProcessResult result =
+        Run({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "-t", "retry.txt", "--failed-to",
+             "retry.txt", "--unsure-to", "unsure.txt"});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(m_gateway.ConnectionCount(), 2u);
+    EXPECT_EQ(Read("retry.txt"), "0922\n");
+    EXPECT_EQ(Read("unsure.txt"), "");
+}
+
+// Without --sent-code no reply is judged: the refusal counts as sent.
+TEST_F(RunOutputTest, WithoutSentCodesEveryReplyCountsAsSent) {
+    m_gateway.Add(kBadNumberReply);
+    const ProcessResult result =
+        Run({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "--failed-to", "retry.txt", "0911"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Read("retry.txt"), "");
+    EXPECT_NE(result.err.find("1 recipient sent, 0 exchanges failed, 0 blank"), std::string::npos)
+        << result.err;
+}
 
 TEST_F(RunOutputTest, LinesLogAndRetryFileForSuccessFailureAndBlankLines) {
     for (const Text& reply : {kOkReply, kBadNumberReply, kServerError}) {
@@ -151,7 +454,7 @@ TEST_F(RunOutputTest, LinesLogAndRetryFileForSuccessFailureAndBlankLines) {
     EXPECT_EQ(result.out, "[1/3] 0911  " + kResultShown +
                               " OK\n"
                               "[2/3]  0922   Bad number\n"
-                              "[3/3] 0933  HTTP/1.1 500 Broken\n");
+                              "[3/3] 0933  HTTP/1.1 500 Broken ()\n");
     EXPECT_NE(result.err.find("2 recipients sent, 1 exchange failed, 2 blank lines skipped"),
               std::string::npos)
         << result.err;
@@ -178,7 +481,7 @@ TEST_F(RunOutputTest, FailureMessageOnOneLineWithOrWithoutTable) {
         std::string errorHas;
     };
     const std::vector<Case> cases = {
-        {"no table", "", "[1/1] 0911  Socket Error # 10061 / Connection refused.\n",
+        {"no table", "", "[1/1] 0911  Socket Error # 10061 / Connection refused. ()\n",
          "Cannot open file ErrCode.txt"},
         {"a text for the empty code", "=No reply\r\n",
          "[1/1] 0911  Socket Error # 10061 / Connection refused. (No reply)\n",
@@ -192,16 +495,19 @@ TEST_F(RunOutputTest, FailureMessageOnOneLineWithOrWithoutTable) {
         }
         const std::string refused = "127.0.0.1:" + std::to_string(UnusedLoopbackPort());
         const ProcessResult result =
-            RunSendProcess({{"-u", "acme", "-m", "hi", "--proxy", refused, "0911"},
-                            {kPasswordVariable},
-                            directory.Path(),
-                            ""});
+            RunCommandInProcess({{"-u", "acme", "-m", "hi", "--proxy", refused, "--failed-to",
+                                  "retry.txt", "--unsure-to", "unsure.txt", "0911"},
+                                 {kPasswordVariable},
+                                 directory.Path(),
+                                 ""});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, c.line);
         EXPECT_NE(result.err.find(c.errorHas), std::string::npos) << result.err;
         EXPECT_NE(ReadFileBytes(directory.Path() / "SMSLog.txt")
                       .find(kError + "Socket Error # 10061\r\nConnection refused.\r\n"),
                   std::string::npos);
+        EXPECT_EQ(ReadFileBytes(directory.Path() / "retry.txt"), "0911\n");
+        EXPECT_EQ(ReadFileBytes(directory.Path() / "unsure.txt"), "");
     }
 }
 
@@ -211,7 +517,7 @@ TEST_F(RunOutputTest, QuietShowsOnlyFailedRecipients) {
     const ProcessResult result =
         Run({"-q", "-u", "acme", "-m", "hi", "--proxy", "PROXY", "0911", "0922"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "[2/2] 0922  HTTP/1.1 500 Broken\n");
+    EXPECT_EQ(result.out, "[2/2] 0922  HTTP/1.1 500 Broken ()\n");
     EXPECT_EQ(result.err, "httpsms-send: Cannot open file ErrCode.txt\n");
 }
 
@@ -246,7 +552,7 @@ TEST_F(RunOutputTest, ProgressLineOnlyOnATerminal) {
                            directory.Path(),
                            ""};
         setup.errorOnTerminal = terminal;
-        const ProcessResult result = RunSendProcess(setup);
+        const ProcessResult result = RunCommandInProcess(setup);
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out, "[1/2] 0911  \n[2/2] 0922  \n");
         const std::size_t drawn = result.err.find("\r[2/2] 0922  about ");
@@ -262,7 +568,7 @@ TEST_F(RunOutputTest, ProgressLineOnlyOnATerminal) {
             setup.terminalColumns = 16;
             gateway.Add(kOkReply);
             gateway.Add(kOkReply);
-            const ProcessResult narrow = RunSendProcess(setup);
+            const ProcessResult narrow = RunCommandInProcess(setup);
             EXPECT_NE(narrow.err.find("\r[1/2] 0911  abo\x1b[K"), std::string::npos) << narrow.err;
         } else {
             EXPECT_EQ(result.err.find('\r'), std::string::npos) << result.err;
@@ -275,20 +581,23 @@ class InterruptTest : public CommandTest {};
 
 // The request waits on a gateway that never answers; the signal gives it up
 // as closing the window does, and a second signal does not skip the save.
+// The gateway had the whole request: its line is unsure, not to be retried.
 TEST_F(InterruptTest, SignalGivesUpTheExchangeSavesAndExits130) {
     struct Case {
         const char* name;
         int signal;
         int count;
+        int status;
     };
-    for (const Case c :
-         {Case{"SIGINT", SIGINT, 1}, Case{"SIGTERM", SIGTERM, 1}, Case{"two SIGINTs", SIGINT, 2}}) {
+    for (const Case c : {Case{"SIGINT", SIGINT, 1, 130}, Case{"SIGTERM", SIGTERM, 1, 130},
+                         Case{"two SIGINTs", SIGINT, 2, 130}, Case{"SIGHUP", SIGHUP, 1, 129},
+                         Case{"SIGUSR1", SIGUSR1, 1, 130}, Case{"SIGALRM", SIGALRM, 1, 130}}) {
         SCOPED_TRACE(c.name);
         TempDirectory directory("httpsms-cli");
         LoopbackServer gateway({ScriptedExchange("", AfterSend::StaySilent), kOkReply});
         SendProcess process(
             {{"-u", "acme", "-m", "hi", "--proxy", "127.0.0.1:" + std::to_string(gateway.Port()),
-              "--failed-to", "retry.txt", "0911", "", "0922"},
+              "--failed-to", "retry.txt", "--unsure-to", "unsure.txt", "0911", "", "0922"},
              {kPasswordVariable},
              directory.Path(),
              ""});
@@ -300,14 +609,57 @@ TEST_F(InterruptTest, SignalGivesUpTheExchangeSavesAndExits130) {
         }
         const ProcessResult result = process.Finish();
 
-        EXPECT_EQ(result.status, 130) << result.err;
+        EXPECT_EQ(result.status, c.status) << result.err;
         EXPECT_EQ(gateway.ConnectionCount(), 1u);
         EXPECT_EQ(WithoutStamps(ReadFileBytes(directory.Path() / "SMSLog.txt")),
                   kError + "Socket Error # 10004\r\nInterrupted system call.\r\n" + kSentTo +
                       "0911" + kResult + "\r\n");
-        EXPECT_EQ(ReadFileBytes(directory.Path() / "retry.txt"), "0911\n0922\n");
-        EXPECT_NE(result.err.find("1 not reached"), std::string::npos) << result.err;
+        EXPECT_EQ(ReadFileBytes(directory.Path() / "retry.txt"), "0922\n");
+        EXPECT_EQ(ReadFileBytes(directory.Path() / "unsure.txt"), "0911\n");
+        EXPECT_EQ(result.out, "[1/2] 0911  Socket Error # 10004 / Interrupted system call. () - "
+                              "the gateway may have received it: check before sending again\n");
+        EXPECT_NE(result.err.find("httpsms-send: 0911: the gateway may have received it"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_NE(result.err.find("0 recipients sent, 0 exchanges failed, 1 unsure (the gateway "
+                                  "may have received it: check before sending again), 0 blank "
+                                  "lines skipped, 1 not reached"),
+                  std::string::npos)
+            << result.err;
     }
+}
+
+// However the prompt is left, the terminal echoes again and the prompt's
+// line is ended; while it waits, no core dump could hold the password.
+TEST_F(InterruptTest, PasswordPromptLeftByAKeyPutsTheTerminalBack) {
+    struct Case {
+        const char* name;
+        std::string key;
+        int status;
+    };
+    rlimit before{};
+    ::getrlimit(RLIMIT_CORE, &before);
+    rlimit dumps = before;
+    dumps.rlim_cur = dumps.rlim_max;
+    ::setrlimit(RLIMIT_CORE, &dumps);
+    for (const Case& c :
+         {Case{"Ctrl-C", "\x03", 130}, Case{"Ctrl-\\", "\x1c", 131}, Case{"Ctrl-D", "\x04", 2}}) {
+        SCOPED_TRACE(c.name);
+        ProcessSetup setup = Setup({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "0911"}, {});
+        setup.askingTerminal = true;
+        SendProcess process(setup);
+        process.AnswerTerminal("Korvane password: ", "");
+        std::ifstream limits("/proc/" + std::to_string(process.Pid()) + "/limits");
+        std::string limitsText((std::istreambuf_iterator<char>(limits)), {});
+        EXPECT_NE(limitsText.find("Max core file size        0 "), std::string::npos) << limitsText;
+        process.AnswerTerminal("", c.key);
+        const ProcessResult result = process.Finish();
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_TRUE(result.terminalEchoes);
+        EXPECT_TRUE(result.terminal.ends_with("Korvane password: \r\n")) << result.terminal;
+    }
+    ::setrlimit(RLIMIT_CORE, &before);
+    EXPECT_EQ(m_gateway.ConnectionCount(), 0u);
 }
 
 // Still waiting for recipient lines on standard input, the program ends at

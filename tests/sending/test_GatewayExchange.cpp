@@ -37,6 +37,8 @@ struct ReplyCase {
     Text failure; // empty: success
     Text replyText;
     bool connectionOpen;
+    // Short of a whole final reply, the gateway may still have the message.
+    PostProgress progress = PostProgress::Answered;
 };
 
 std::vector<ReplyCase> ReplyCases() {
@@ -91,15 +93,15 @@ std::vector<ReplyCase> ReplyCases() {
          "line 1\r\nline 2", false},
         {"closed inside a success head",
          Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n", AfterSend::Close), "Undefined situation",
-         "", false},
+         "", false, PostProgress::RequestWritten},
         {"closed inside a failure head",
          Reply("HTTP/1.1 503 Busy\r\nContent-Length: 2\r\n", AfterSend::Close), "HTTP/1.1 503 Busy",
          "", false},
         {"closed before a status line", Reply("", AfterSend::Close),
-         "Connection Closed Gracefully.", "", false},
+         "Connection Closed Gracefully.", "", false, PostProgress::RequestWritten},
         {"reset inside a success body",
          Reply("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", AfterSend::Reset),
-         SocketErrorMessage(10054), "abc", false},
+         SocketErrorMessage(10054), "abc", false, PostProgress::RequestWritten},
     };
 }
 
@@ -112,6 +114,7 @@ TEST(GatewayExchangeTest, TurnsEveryKindOfReplyIntoReplyTextOrFailure) {
         EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_EQ(outcome.replyText, c.replyText);
         EXPECT_EQ(exchange.ConnectionOpen(), c.connectionOpen);
+        EXPECT_EQ(exchange.LastPostProgress(), c.progress);
         exchange.DropConnection();
         EXPECT_FALSE(exchange.ConnectionOpen());
         EXPECT_EQ(server.ConnectionCount(), 1u) << "nothing is retried or followed";
@@ -282,6 +285,7 @@ TEST(GatewayExchangeTest, PeersThatCannotBeReached) {
         EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_EQ(outcome.replyText, "");
         EXPECT_FALSE(exchange.ConnectionOpen());
+        EXPECT_EQ(exchange.LastPostProgress(), PostProgress::NothingSent);
     }
     EXPECT_EQ(server.ConnectionCount(), 0u);
 }
@@ -444,9 +448,11 @@ TEST(GatewayExchangeTest, WhatTheIdleHookDoesDuringAWait) {
         EXPECT_EQ(cancelled.failure, interrupted);
         EXPECT_EQ(cancelled.replyText, "");
         EXPECT_EQ(calls, 3);
+        EXPECT_EQ(exchange.LastPostProgress(), PostProgress::RequestWritten);
         exchange.DropConnection();
         exchange.SetIdleHook(nullptr);
         EXPECT_EQ(Post(exchange, kDemo).replyText, "ok");
+        EXPECT_EQ(exchange.LastPostProgress(), PostProgress::Answered);
     }
     {
         SCOPED_TRACE("drop the connection");

@@ -273,19 +273,55 @@ TEST_F(SendRunTest, EachVisitedRecipientIsReportedAfterItsEntriesAreSaved) {
         outcomes.push_back(outcome);
         entriesOnDisk.push_back(SplitLines(LogFile()).size());
     };
+    std::vector<std::size_t> started;
+    seams.recipientStarting = [&](std::size_t index) {
+        started.push_back(index);
+        entriesOnDisk.push_back(SplitLines(LogFile()).size());
+    };
     SendRun run(Exchange(server.Url("/send")), m_codes, m_log, seams);
     run.Perform(fields);
+    EXPECT_EQ(started, (std::vector<std::size_t>{0, 2}));
 
     ASSERT_EQ(outcomes.size(), 2u);
     EXPECT_EQ(outcomes[0].index, 0u);
     EXPECT_EQ(outcomes[0].line, " 0911");
     EXPECT_FALSE(outcomes[0].failure);
     EXPECT_EQ(outcomes[0].resultText, kSent);
+    EXPECT_EQ(outcomes[0].replyCode, "0");
+    EXPECT_EQ(outcomes[0].progress, PostProgress::Answered);
     EXPECT_EQ(outcomes[1].index, 2u);
     EXPECT_EQ(outcomes[1].line, "0922");
     EXPECT_EQ(outcomes[1].failure, std::optional<Text>("HTTP/1.1 500 Broken"));
     EXPECT_EQ(outcomes[1].resultText, "");
-    EXPECT_EQ(entriesOnDisk, (std::vector<std::size_t>{1, 3}));
+    EXPECT_EQ(entriesOnDisk, (std::vector<std::size_t>{0, 1, 1, 3}));
+}
+
+// The seams are made with no disk touched, so a working directory removed
+// under the process fails the run's save like any folder that cannot be
+// written, instead of ending the program while the window is made.
+TEST_F(SendRunTest, ARemovedWorkingDirectoryFailsTheSaveNotTheStart) {
+    const fs::path before = fs::current_path();
+    const fs::path gone = m_dir.Path() / "gone";
+    fs::create_directory(gone);
+    fs::current_path(gone);
+    fs::remove(gone);
+    std::optional<SendRunSeams> seams;
+    EXPECT_NO_THROW(seams.emplace());
+    LoopbackServer server({kOkReply});
+    TestFields fields;
+    std::string failure;
+    if (seams) {
+        seams->pause = [](milliseconds) {};
+        SendRun run(Exchange(server.Url("/send")), m_codes, m_log, *seams);
+        try {
+            run.Perform(fields);
+        } catch (const Failure& caught) {
+            failure = caught.Message();
+        }
+    }
+    fs::current_path(before);
+    EXPECT_EQ(failure, "Cannot create file SMSLog.txt");
+    EXPECT_EQ(server.ConnectionCount(), 1u);
 }
 
 TEST_F(SendRunTest, FailureMessageWithLineBreakSpansTwoLinesOfTheFile) {
