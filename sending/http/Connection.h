@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 namespace httpsms {
@@ -80,6 +81,8 @@ class Connection : public Transport {
     void Finish(const bool& done);
 
   private:
+    struct LookupThread;
+    static void RunLookups(const std::shared_ptr<LookupThread>& thread);
     asio::ip::address_v4 Resolve(const Text& host, std::chrono::milliseconds limit);
     // Runs the io_context until `done`, calling the hook after every slice
     // that ends without it, and after one that ends with it when the hook
@@ -95,10 +98,16 @@ class Connection : public Transport {
     void CallHook(std::chrono::steady_clock::time_point now);
     // Cancels the socket's pending operations and runs their handlers.
     void AbandonPending(const bool& done);
+    void ReleaseLookupThread();
 
     ConnectionTiming m_timing;
     std::function<void()> m_idleHook;
     NameLookup m_lookup;
+    // Started at the first name to look up and kept for the next: a thread
+    // started for each lookup cost more than the lookup itself (a name from
+    // the hosts file). Let go when a wait gives up on its lookup, which may
+    // hold it for good.
+    std::shared_ptr<LookupThread> m_lookupThread;
     asio::io_context m_io;
     asio::ip::tcp::socket m_socket;
     std::atomic<bool> m_cancelled{false};
