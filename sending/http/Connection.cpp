@@ -213,28 +213,12 @@ bool Connection::ReadSome(std::string& into, std::size_t limit, std::chrono::mil
     if (!m_socket.is_open() || m_peerClosed) {
         return false;
     }
-    const std::size_t kept = into.size();
-    into.resize(kept + limit);
-    asio::error_code error;
-    std::size_t received = 0;
-    bool done = false;
-    m_socket.async_read_some(asio::buffer(into.data() + kept, limit),
-                             [&](const asio::error_code& result, std::size_t count) {
-                                 error = result;
-                                 received = count;
-                                 done = true;
-                             });
-    bool finished = false;
-    try {
-        finished = WaitFor(done, timeout, m_timing.idleSlice, [&] { AbandonPending(done); });
-    } catch (...) {
-        into.resize(kept + received);
-        throw;
-    }
-    into.resize(kept + received);
-    if (!finished) {
-        throw Failure(ExchangeFailure::ReadTimeout);
-    }
+    const asio::error_code error = ReadInto(
+        into, limit, timeout,
+        [this](asio::mutable_buffer room, auto handler) {
+            m_socket.async_read_some(room, std::move(handler));
+        },
+        GivenUpRead::Cancelled);
     if (error == asio::error::eof) {
         m_peerClosed = true;
         return false;
@@ -245,6 +229,44 @@ bool Connection::ReadSome(std::string& into, std::size_t limit, std::chrono::mil
         ThrowSocketError(error);
     }
     return true;
+}
+
+asio::error_code Connection::AwaitRead(std::string& into, std::size_t limit,
+                                       std::chrono::milliseconds timeout, const StartRead& start) {
+    return ReadInto(into, limit, timeout, start, GivenUpRead::Closed);
+}
+
+asio::error_code Connection::ReadInto(std::string& into, std::size_t limit,
+                                      std::chrono::milliseconds timeout, const StartRead& start,
+                                      GivenUpRead givenUp) {
+    const std::size_t kept = into.size();
+    into.resize(kept + limit);
+    struct {
+        asio::error_code error;
+        std::size_t received = 0;
+        bool done = false;
+    } read;
+    // One reference: the handler fits in std::function without an allocation.
+    start(asio::buffer(into.data() + kept, limit),
+          [&read](const asio::error_code& result, std::size_t count) {
+              read.error = result;
+              read.received = count;
+              read.done = true;
+          });
+    bool finished = false;
+    try {
+        finished = givenUp == GivenUpRead::Closed ? Await(read.done, timeout)
+                                                  : WaitFor(read.done, timeout, m_timing.idleSlice,
+                                                            [&] { AbandonPending(read.done); });
+    } catch (...) {
+        into.resize(kept + read.received);
+        throw;
+    }
+    into.resize(kept + read.received);
+    if (!finished) {
+        throw Failure(ExchangeFailure::ReadTimeout);
+    }
+    return read.error;
 }
 
 bool Connection::WaitFor(const bool& done, std::chrono::milliseconds limit,
