@@ -1,6 +1,8 @@
 # The README's two commands, `make run` and `make test`, and `make package`
-# for the Debian package build/httpsms_VERSION_ARCH.deb.
-.PHONY: run test build deps package
+# for the Debian package build/httpsms_VERSION_ARCH.deb; `make windows` for
+# build-windows/httpsms-VERSION-windows-x64.zip and `make windows-test` for
+# the Windows tests under Wine.
+.PHONY: run test build deps package windows windows-build windows-test
 
 # `make test PRESET=ci` is CI's build: the same tests, warnings as errors.
 PRESET ?= default
@@ -23,3 +25,15 @@ run: deps
 
 package: build
 	@cmake --build --preset $(PRESET) --target package
+
+windows-build:
+	@scripts/install-deps --windows
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows
+
+windows: windows-build
+	@test -f build-windows/CPackConfig.cmake || { echo "make windows: httpsms-send is not built for Windows yet (see the README's Windows section)" >&2; exit 1; }
+	@cd build-windows && cpack -C Release >/dev/null && ls "$$PWD"/httpsms-*-windows-x64.zip
+
+windows-test: windows-build
+	@ctest --preset windows

@@ -7,6 +7,7 @@
 
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QThreadPool>
 #include <QTranslator>
 
 namespace httpsms {
@@ -16,6 +17,12 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setWindowIcon(ProgramIcon());
     setDesktopFileName(QStringLiteral(HTTPSMS_APP_ID));
     InstallQtTranslation();
+    // Qt's raster engine fills a long run of spans on the global thread pool,
+    // and the scroll bars of the first paint are long enough: it would start
+    // a thread per processor there to fill a few hundred pixels, and on a
+    // busy machine the first paint then waits for each to be scheduled. One
+    // helper thread draws the same pixels.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
 }
 
 // Qt's own texts, the edit fields' menu and the message box's button among

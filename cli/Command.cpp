@@ -1,5 +1,6 @@
 #include "cli/Command.h"
 
+#include "cli/Arguments.h"
 #include "cli/CommandInputs.h"
 #include "cli/Interrupt.h"
 #include "cli/PreSendCheck.h"
@@ -12,6 +13,8 @@
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace httpsms::cli {
 namespace {
@@ -31,12 +34,17 @@ int SendOrCheck(const SendOptions& options, const RunSettings& settings) {
     const TextEncoding encoding(options.encoding.value_or(TextEncoding::LocaleCodeset()));
     CommandInputs inputs = GatherInputs(options, encoding);
     if (options.check) {
-        return RunPreSendCheck(options, std::move(inputs), encoding, output, stdout, stderr);
+        TakePasswordsForCheck(options, encoding, inputs.values, stdout);
+    } else {
+        TakePasswords(options, encoding, inputs);
     }
-    TakePasswords(options, encoding, inputs);
-    FixedFields fields = FieldsOf(inputs);
-    WipeSecret(inputs.password);
-    WipeSecret(inputs.proxyPassword);
+    FixedFields fields(std::move(inputs.values));
+    WipeSecret(inputs.values.password);
+    WipeSecret(inputs.values.proxyPassword);
+    if (options.check) {
+        return RunPreSendCheck(options, fields, inputs.places, output, settings.pauseLength, stdout,
+                               stderr);
+    }
     try {
         CheckCompleteness(fields);
     } catch (const Failure& failure) {
@@ -52,7 +60,14 @@ int SendOrCheck(const SendOptions& options, const RunSettings& settings) {
 // nothing was sent.
 int ParseAndRun(int argc, char** argv, const RunSettings& settings) {
     try {
-        const ParsedCommandLine parsed = ParseCommandLine(argc, argv, stdout, stderr);
+        std::vector<std::string> arguments = CommandArguments(argc, argv);
+        std::vector<char*> pointers;
+        for (std::string& argument : arguments) {
+            pointers.push_back(argument.data());
+        }
+        pointers.push_back(nullptr);
+        const ParsedCommandLine parsed =
+            ParseCommandLine(static_cast<int>(arguments.size()), pointers.data(), stdout, stderr);
         if (!parsed.options) {
             return parsed.exitStatus;
         }

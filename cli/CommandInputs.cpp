@@ -30,36 +30,33 @@ Text GatherMessage(const SendOptions& options, const TextEncoding& encoding) {
     return WithCrLf(DropOneFinalLineBreak(text));
 }
 
-// An empty argument still stands for one (blank) line.
-void AddLines(const Text& text, const std::string& place, bool numbered, CommandInputs& inputs) {
-    std::size_t lineNumber = 0;
-    std::vector<Text> lines = SplitLines(text);
-    if (lines.empty() && !numbered) {
-        lines.emplace_back();
+// An empty argument still stands for one (blank) line, wherever it stands.
+void AddLines(const Text& text, const std::string& place, bool numbered, std::vector<Text>& lines,
+              std::vector<std::string>& places) {
+    std::vector<Text> found = SplitLines(text);
+    if (found.empty() && !numbered) {
+        found.emplace_back();
     }
-    for (Text& line : lines) {
+    std::size_t lineNumber = 0;
+    for (Text& line : found) {
         ++lineNumber;
-        if (!inputs.places.empty()) {
-            inputs.recipients += "\r\n";
-        }
-        inputs.recipients += line;
-        inputs.places.push_back(numbered ? place + ":" + std::to_string(lineNumber) : place);
+        lines.push_back(std::move(line));
+        places.push_back(numbered ? place + ":" + std::to_string(lineNumber) : place);
     }
 }
 
 // A control byte shows as something else than what is sent (a NUL hides the
 // rest of the line, an escape sequence drives the terminal) and is no part of
 // a number; TAB, which trimming takes off, aside.
-void RefuseControlBytes(const CommandInputs& inputs) {
-    const std::vector<Text> lines = SplitLines(inputs.recipients);
-    for (std::size_t i = 0; i < lines.size() && i < inputs.places.size(); ++i) {
+void RefuseControlBytes(const std::vector<Text>& lines, const std::vector<std::string>& places) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         for (const char byte : lines[i]) {
             const auto value = static_cast<unsigned char>(byte);
             if ((value < 0x20 && value != '\t') || value == 0x7F) {
                 char code[8];
                 std::snprintf(code, sizeof code, "0x%02X", value);
-                throw UsageError("recipient " + inputs.places[i] + " holds the control byte " +
-                                 code + "; a recipient line holds a number");
+                throw UsageError("recipient " + places[i] + " holds the control byte " + code +
+                                 "; a recipient line holds a number");
             }
         }
     }
@@ -67,6 +64,7 @@ void RefuseControlBytes(const CommandInputs& inputs) {
 
 void GatherRecipients(const SendOptions& options, const TextEncoding& encoding,
                       CommandInputs& inputs) {
+    std::vector<Text> lines;
     for (std::size_t i = 0; i < options.numbers.size(); ++i) {
         if (options.numbers[i] == "-") {
             throw UsageError("\"-\" is no recipient: to read the recipients from standard "
@@ -74,13 +72,15 @@ void GatherRecipients(const SendOptions& options, const TextEncoding& encoding,
         }
         const std::string place = "argument " + std::to_string(i + 1);
         AddLines(encoding.ToCodePage950(options.numbers[i], {"recipient " + place, false}), place,
-                 false, inputs);
+                 false, lines, inputs.places);
     }
     if (options.toFile) {
         const std::string name = InputFileName(*options.toFile);
         AddLines(encoding.ToCodePage950(ReadInputFile(*options.toFile), {name, true}), name, true,
-                 inputs);
+                 lines, inputs.places);
     }
+    RefuseControlBytes(lines, inputs.places);
+    inputs.values.recipients = JoinLines(lines);
 }
 
 void GatherProxy(const SendOptions& options, const TextEncoding& encoding, CommandInputs& inputs) {
@@ -107,10 +107,10 @@ void GatherProxy(const SendOptions& options, const TextEncoding& encoding, Comma
     if (host.empty()) {
         throw UsageError("--proxy: no host before the port");
     }
-    inputs.proxyHost = encoding.ToCodePage950(host, {"--proxy"});
-    inputs.proxyPort = port;
+    inputs.values.proxyHost = encoding.ToCodePage950(host, {"--proxy"});
+    inputs.values.proxyPort = port;
     if (options.proxyUser) {
-        inputs.proxyUser = encoding.ToCodePage950(*options.proxyUser, {"--proxy-user"});
+        inputs.values.proxyUserName = encoding.ToCodePage950(*options.proxyUser, {"--proxy-user"});
     }
 }
 
@@ -150,10 +150,9 @@ CommandInputs GatherInputs(const SendOptions& options, const TextEncoding& encod
         throw UsageError("-f - and -t - cannot both read standard input");
     }
     CommandInputs inputs;
-    inputs.user = encoding.ToCodePage950(options.user, {"--user"});
-    inputs.message = GatherMessage(options, encoding);
+    inputs.values.userName = encoding.ToCodePage950(options.user, {"--user"});
+    inputs.values.message = GatherMessage(options, encoding);
     GatherRecipients(options, encoding, inputs);
-    RefuseControlBytes(inputs);
     GatherProxy(options, encoding, inputs);
     return inputs;
 }
@@ -171,9 +170,9 @@ std::optional<PasswordSource> ProxyPasswordSource(const SendOptions& options) {
 
 void TakePasswords(const SendOptions& options, const TextEncoding& encoding,
                    CommandInputs& inputs) {
-    inputs.password = TakeOnePassword(GatewayPasswordSource(options), encoding);
+    inputs.values.password = TakeOnePassword(GatewayPasswordSource(options), encoding);
     if (const auto proxySource = ProxyPasswordSource(options)) {
-        inputs.proxyPassword = TakeOnePassword(*proxySource, encoding);
+        inputs.values.proxyPassword = TakeOnePassword(*proxySource, encoding);
     }
 }
 
@@ -193,15 +192,18 @@ std::string EmptyFieldsNote(FieldSource& fields) {
     return empty.empty() ? empty : empty + ")";
 }
 
-FixedFields FieldsOf(const CommandInputs& inputs) {
-    return FixedFields({.userName = inputs.user,
-                        .password = inputs.password,
-                        .recipients = inputs.recipients,
-                        .message = inputs.message,
-                        .proxyHost = inputs.proxyHost,
-                        .proxyPort = inputs.proxyPort,
-                        .proxyUserName = inputs.proxyUser,
-                        .proxyPassword = inputs.proxyPassword});
+Text JoinLines(const std::vector<Text>& lines) {
+    Text joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            joined += "\r\n";
+        }
+        joined += lines[i];
+    }
+    if (!lines.empty() && lines.back().empty()) {
+        joined += "\r\n";
+    }
+    return joined;
 }
 
 } // namespace httpsms::cli

@@ -12,18 +12,12 @@
 
 namespace httpsms::cli {
 
+// The eight fields as the run reads them, and where each recipient line came
+// from ("argument 2", "numbers.txt:7"), one place a line of
+// `values.recipients` as FindLines divides it.
 struct CommandInputs {
-    Text user;
-    Text message;    // line breaks as CR LF
-    Text recipients; // lines joined by CR LF
-    // Where each recipient line came from ("argument 2", "numbers.txt:7"),
-    // in the order of the lines of `recipients`.
+    FieldValues values;
     std::vector<std::string> places;
-    Text proxyHost; // empty: no proxy
-    int proxyPort = 0;
-    Text proxyUser;
-    Text password;
-    Text proxyPassword;
 };
 
 // Everything but the two passwords. Throws UsageError.
@@ -46,7 +40,8 @@ Text WithCrLf(std::string_view text);
 // completeness check needs are empty; nothing when none is.
 std::string EmptyFieldsNote(FieldSource& fields);
 
-// The run's view of the gathered inputs, which do not change while it runs.
-FixedFields FieldsOf(const CommandInputs& inputs);
+// Lines joined by CR LF so that FindLines gives them back one for one: a
+// last line that is empty gets a line break of its own, or it would vanish.
+Text JoinLines(const std::vector<Text>& lines);
 
 } // namespace httpsms::cli

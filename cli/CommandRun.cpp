@@ -3,6 +3,7 @@
 #include "cli/Interrupt.h"
 #include "cli/PreSendCheck.h"
 #include "cli/ProgressLine.h"
+#include "cli/ReportText.h"
 #include "cli/RetryFile.h"
 #include "sending/ActivityLog.h"
 #include "sending/Bytes.h"
@@ -24,10 +25,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr milliseconds kProgressSlice{250};
-
-std::string Counted(std::size_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
 
 // Our own messages break lines with CR LF; a line of output holds one.
 std::string OnOneLine(const std::string& text) {
@@ -255,7 +252,7 @@ int Send(const SendOptions& options, FixedFields& fields, const TextEncoding& en
                      out, err);
     ResultCodes codes;
     LoadCodes(codes, directory, output, err);
-    GatewayExchange exchange(settings.exchange);
+    GatewayExchange exchange;
     std::optional<SendRun> run;
     const auto stopWhenInterrupted = [&] {
         if (Interrupted()) {
@@ -267,11 +264,8 @@ int Send(const SendOptions& options, FixedFields& fields, const TextEncoding& en
     SendRunSeams seams;
     seams.workingDirectory = directory;
     seams.pauseLength = settings.pauseLength;
-    seams.processEvents = [&] {
-        if (!stopWhenInterrupted()) {
-            report.Starting();
-        }
-    };
+    seams.processEvents = [&] { stopWhenInterrupted(); };
+    seams.recipientStarting = [&](std::size_t) { report.Starting(); };
     seams.recipientDone = [&](const RecipientOutcome& outcome) { report.Done(outcome); };
     // Cut short by a signal, so that an interrupt never waits for the pause.
     seams.pause = [&](milliseconds length) {

@@ -7,16 +7,17 @@
 #include "cli/SendOptions.h"
 #include "cli/TextEncoding.h"
 #include "sending/GatewayExchange.h"
+#include "sending/SendRun.h"
 
 #include <chrono>
 #include <cstdio>
 
 namespace httpsms::cli {
 
-// What the program builds in; a test build shortens the pause.
+// What a run is given besides its options. The program takes the defaults;
+// a test that runs the command inside itself shortens the pause.
 struct RunSettings {
-    std::chrono::milliseconds pauseLength{3000};
-    ExchangeSettings exchange;
+    std::chrono::milliseconds pauseLength = kPauseAfterRecipient;
 };
 
 // The fields have passed the completeness check. Nothing is sent unless

@@ -1,5 +1,6 @@
 #include "cli/PreSendCheck.h"
 
+#include "cli/ReportText.h"
 #include "cli/RetryFile.h"
 #include "cli/SmsParts.h"
 #include "cli/UsageError.h"
@@ -17,21 +18,16 @@
 namespace httpsms::cli {
 namespace {
 
-constexpr long long kPauseSeconds = 3;
-
-std::string Plural(std::size_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 // A list of a million lines must not give a million warnings, nor one line
 // naming a million places.
 constexpr std::size_t kMaxWarnings = 20;
 constexpr std::size_t kMaxPlaces = 10;
 
-std::string PlacesOf(const std::vector<std::size_t>& where, const CommandInputs& inputs) {
+std::string PlacesOf(const std::vector<std::size_t>& where,
+                     const std::vector<std::string>& placeNames) {
     std::string places;
     for (std::size_t i = 0; i < where.size() && i < kMaxPlaces; ++i) {
-        places += (places.empty() ? "" : ", ") + inputs.places[where[i]];
+        places += (places.empty() ? "" : ", ") + placeNames[where[i]];
     }
     if (where.size() > kMaxPlaces) {
         places += " and " + std::to_string(where.size() - kMaxPlaces) + " more";
@@ -39,9 +35,12 @@ std::string PlacesOf(const std::vector<std::size_t>& where, const CommandInputs&
     return places;
 }
 
-void ReportRecipients(const CommandInputs& inputs, const TextEncoding& output, std::FILE* out,
-                      std::size_t& toSend) {
-    const std::vector<Text> lines = SplitLines(inputs.recipients);
+void ReportRecipients(FixedFields& fields, const std::vector<std::string>& places,
+                      const TextEncoding& output, std::FILE* out, std::size_t& toSend) {
+    std::vector<Text> lines;
+    for (std::size_t i = 0; i < fields.RecipientLineCount(); ++i) {
+        lines.push_back(fields.RecipientLine(i));
+    }
     std::map<Text, std::vector<std::size_t>> seen;
     std::vector<Text> order;
     std::size_t blank = 0;
@@ -59,12 +58,12 @@ void ReportRecipients(const CommandInputs& inputs, const TextEncoding& output, s
         where.push_back(i);
         if (!LooksLikeMobileNumber(trimmed) && ++odd <= kMaxWarnings) {
             std::fprintf(out, "warning: %s: \"%s\" does not look like a mobile number\n",
-                         inputs.places[i].c_str(), output.FromCodePage950(lines[i]).c_str());
+                         places[i].c_str(), output.FromCodePage950(lines[i]).c_str());
         }
     }
     if (odd > kMaxWarnings) {
         std::fprintf(out, "warning: %s more that do not look like a mobile number\n",
-                     Plural(odd - kMaxWarnings, "line", "lines").c_str());
+                     Counted(odd - kMaxWarnings, "line", "lines").c_str());
     }
     std::size_t repeated = 0;
     for (const Text& line : order) {
@@ -74,16 +73,16 @@ void ReportRecipients(const CommandInputs& inputs, const TextEncoding& output, s
         }
         std::fprintf(out, "warning: %s is %zu times in the list: %s\n",
                      output.FromCodePage950(line).c_str(), where.size(),
-                     PlacesOf(where, inputs).c_str());
+                     PlacesOf(where, places).c_str());
     }
     if (repeated > kMaxWarnings) {
         std::fprintf(out, "warning: %s more in the list more than once\n",
-                     Plural(repeated - kMaxWarnings, "recipient", "recipients").c_str());
+                     Counted(repeated - kMaxWarnings, "recipient", "recipients").c_str());
     }
     toSend = lines.size() - blank;
     std::fprintf(out, "recipients: %s, %s to send, %s skipped\n",
-                 Plural(lines.size(), "line", "lines").c_str(), std::to_string(toSend).c_str(),
-                 Plural(blank, "blank line", "blank lines").c_str());
+                 Counted(lines.size(), "line", "lines").c_str(), std::to_string(toSend).c_str(),
+                 Counted(blank, "blank line", "blank lines").c_str());
 }
 
 void ReportMessage(const Text& message, std::FILE* out) {
@@ -95,12 +94,12 @@ void ReportMessage(const Text& message, std::FILE* out) {
         }
     }
     std::fprintf(out, "message: %s, %s in code page 950, %s in the request body\n",
-                 Plural(characters, "character", "characters").c_str(),
-                 Plural(message.size(), "byte", "bytes").c_str(),
-                 Plural(EncodedMessageSize(message), "byte", "bytes").c_str());
+                 Counted(characters, "character", "characters").c_str(),
+                 Counted(message.size(), "byte", "bytes").c_str(),
+                 Counted(EncodedMessageSize(message), "byte", "bytes").c_str());
     const SmsParts parts = CountSmsParts(text);
     std::fprintf(out, "SMS: %s (%s, %zu of %zu %s in one; %zu a part when split)\n",
-                 Plural(parts.parts, "part", "parts").c_str(), parts.gsm7 ? "GSM 7-bit" : "UCS-2",
+                 Counted(parts.parts, "part", "parts").c_str(), parts.gsm7 ? "GSM 7-bit" : "UCS-2",
                  parts.units, parts.singleLimit, parts.gsm7 ? "septets" : "units",
                  parts.gsm7 ? std::size_t{153} : std::size_t{67});
 }
@@ -190,35 +189,24 @@ bool LooksLikeMobileNumber(std::string_view line) {
            });
 }
 
-std::string FormatDuration(std::chrono::milliseconds length) {
-    const long long seconds = std::chrono::round<std::chrono::seconds>(length).count();
-    char text[48];
-    if (seconds < 60) {
-        std::snprintf(text, sizeof text, "%lld s", seconds);
-    } else if (seconds < 3600) {
-        std::snprintf(text, sizeof text, "%lld min %02lld s", seconds / 60, seconds % 60);
-    } else {
-        std::snprintf(text, sizeof text, "%lld h %02lld min", seconds / 3600, seconds % 3600 / 60);
-    }
-    return text;
+void TakePasswordsForCheck(const SendOptions& options, const TextEncoding& encoding,
+                           FieldValues& values, std::FILE* out) {
+    CheckPassword(GatewayPasswordSource(options), encoding, values.password, out, "password");
+    CheckPassword(ProxyPasswordSource(options), encoding, values.proxyPassword, out,
+                  "proxy password");
 }
 
-int RunPreSendCheck(const SendOptions& options, CommandInputs inputs, const TextEncoding& encoding,
-                    const TextEncoding& output, std::FILE* out, std::FILE* err) {
+int RunPreSendCheck(const SendOptions& options, FixedFields& fields,
+                    const std::vector<std::string>& places, const TextEncoding& output,
+                    std::chrono::milliseconds pause, std::FILE* out, std::FILE* err) {
     std::size_t toSend = 0;
-    ReportRecipients(inputs, output, out, toSend);
-    ReportMessage(inputs.message, out);
-    std::fprintf(
-        out, "time: at least %s (%lld s a recipient)\n",
-        FormatDuration(std::chrono::seconds(static_cast<long long>(toSend) * kPauseSeconds))
-            .c_str(),
-        kPauseSeconds);
+    ReportRecipients(fields, places, output, out, toSend);
+    ReportMessage(fields.MessageText(), out);
+    std::fprintf(out, "time: at least %s (%s a recipient)\n",
+                 FormatDuration(pause * static_cast<long long>(toSend)).c_str(),
+                 FormatDuration(pause).c_str());
     ReportReplies(options, out);
     const bool writable = ReportFiles(options, output, out, err);
-    CheckPassword(GatewayPasswordSource(options), encoding, inputs.password, out, "password");
-    CheckPassword(ProxyPasswordSource(options), encoding, inputs.proxyPassword, out,
-                  "proxy password");
-    FixedFields fields = FieldsOf(inputs);
     try {
         CheckCompleteness(fields);
     } catch (const Failure& failure) {

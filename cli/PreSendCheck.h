@@ -8,21 +8,28 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace httpsms::cli {
 
+// The passwords whose sources are given (a file, a variable); one that would
+// be asked on the terminal gets a stand-in, and the report says so, since
+// the answer cannot be looked at beforehand. Nothing is asked. Throws
+// UsageError when no source is there at all.
+void TakePasswordsForCheck(const SendOptions& options, const TextEncoding& encoding,
+                           FieldValues& values, std::FILE* out);
+
 // Gives the exit status: 0 when a send would start, 2 when it would be
 // refused, 3 when it would stop at once since SMSLog.txt or a --failed-to or
-// --unsure-to file cannot be written (the reason on `err`). Reads the password sources that are
-// given but asks nothing on the terminal.
-int RunPreSendCheck(const SendOptions& options, CommandInputs inputs, const TextEncoding& encoding,
-                    const TextEncoding& output, std::FILE* out, std::FILE* err);
+// --unsure-to file cannot be written (the reason on `err`). `places` names
+// where each recipient line came from; `pause` is the run's pause after each
+// recipient.
+int RunPreSendCheck(const SendOptions& options, FixedFields& fields,
+                    const std::vector<std::string>& places, const TextEncoding& output,
+                    std::chrono::milliseconds pause, std::FILE* out, std::FILE* err);
 
 // After trimming: an optional "+" and 8 to 15 digits.
 bool LooksLikeMobileNumber(std::string_view line);
-
-// "3 s", "2 min 05 s", "1 h 02 min", to the nearest second: a run of
-// 14.6 s took "15 s", not "14 s".
-std::string FormatDuration(std::chrono::milliseconds length);
 
 } // namespace httpsms::cli

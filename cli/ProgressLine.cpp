@@ -7,9 +7,16 @@
 namespace httpsms::cli {
 namespace {
 
-// A line longer than the terminal wraps, and "\r" then redraws only its
-// last row; so the text is cut to the columns there are, counting a wide
-// character as two.
+std::size_t TerminalColumns(std::FILE* stream) {
+    winsize size{};
+    if (::ioctl(::fileno(stream), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
+        return 80;
+    }
+    return size.ws_col;
+}
+
+} // namespace
+
 std::string FitToColumns(const std::string& text, std::size_t columns) {
     std::mbstate_t state{};
     std::size_t used = 0;
@@ -30,16 +37,6 @@ std::string FitToColumns(const std::string& text, std::size_t columns) {
     }
     return text.substr(0, at);
 }
-
-std::size_t TerminalColumns(std::FILE* stream) {
-    winsize size{};
-    if (::ioctl(::fileno(stream), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
-        return 80;
-    }
-    return size.ws_col;
-}
-
-} // namespace
 
 ProgressLine::ProgressLine(std::FILE* stream, bool wanted)
     : m_stream(stream), m_active(wanted && ::isatty(::fileno(stream)) == 1) {}

@@ -26,6 +26,11 @@ class ProgressLine {
     bool m_shown = false;
 };
 
+// A line longer than the terminal wraps, and "\r" then redraws only its
+// last row; so the text is cut to the columns there are, counting a wide
+// character as two (in the locale's codeset, by wcwidth).
+std::string FitToColumns(const std::string& text, std::size_t columns);
+
 // Before the exchanges of the first recipients are measured, only the pauses
 // count; then each recipient still to come takes its pause and the mean
 // exchange so far. The part of the current recipient already spent is taken

@@ -44,47 +44,43 @@ constexpr const char* kFooter =
     "  cut -d, -f2 customers.csv | httpsms-send -u acme01 -f notice.txt -t -\n"
     "  httpsms-send --check -u acme01 -f notice.txt -t numbers.txt\n";
 
-// The options a user might reach for to give a password, and the one to
-// name in the refusal. "-p..." covers "-pSECRET" too.
-const char* PasswordOptionName(std::string_view argument) {
-    const std::string_view name = argument.substr(0, argument.find('='));
-    for (const char* gateway : {"--password", "--passwd", "--pass", "--pwd"}) {
-        if (name == gateway) {
-            return gateway;
-        }
-    }
-    for (const char* proxy : {"--proxy-password", "--proxy-passwd", "--proxy-pass"}) {
-        if (name == proxy) {
-            return proxy;
-        }
-    }
-    if (argument.starts_with("-p")) {
-        return "-p";
-    }
-    return nullptr;
+// Thrown by an option a user might reach for to give a password, as soon as
+// CLI11 meets it: its value is neither kept nor repeated.
+struct PasswordOptionGiven {
+    const char* name;
+    bool proxy;
+};
+
+void RefusePasswordOption(std::FILE* err, const PasswordOptionGiven& given) {
+    std::fprintf(err,
+                 "httpsms-send: %s is refused: a password on the command line can be read by "
+                 "every user of this machine (ps). Use %s or %s FILE, or type it when asked.\n",
+                 given.name, given.proxy ? "HTTPSMS_PROXY_PASSWORD" : "HTTPSMS_PASSWORD",
+                 given.proxy ? "--proxy-password-file" : "--password-file");
 }
 
-// True when a password option was refused.
-bool RefusePasswordOptions(int argc, char** argv, std::FILE* err) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--") {
-            return false;
-        }
-        const char* name = PasswordOptionName(argument);
-        if (name == nullptr) {
-            continue;
-        }
-        const bool proxy = std::string_view(name).starts_with("--proxy");
-        std::fprintf(err,
-                     "httpsms-send: %s is refused: a password on the command line can be read by "
-                     "every user of this machine (ps). Use %s or %s FILE, or type it when "
-                     "asked.\n",
-                     name, proxy ? "HTTPSMS_PROXY_PASSWORD" : "HTTPSMS_PASSWORD",
-                     proxy ? "--proxy-password-file" : "--password-file");
-        return true;
+// Hidden from --help. "-p" takes "-pSECRET" as well as "-p SECRET".
+void AddRefusedPasswordOptions(CLI::App& app) {
+    struct Refused {
+        const char* cliName;
+        const char* shown;
+        bool proxy;
+    };
+    for (const Refused refused :
+         {Refused{"-p", "-p", false}, Refused{"--password", "--password", false},
+          Refused{"--passwd", "--passwd", false}, Refused{"--pass", "--pass", false},
+          Refused{"--pwd", "--pwd", false}, Refused{"--proxy-password", "--proxy-password", true},
+          Refused{"--proxy-passwd", "--proxy-passwd", true},
+          Refused{"--proxy-pass", "--proxy-pass", true}}) {
+        app.add_option(refused.cliName,
+                       [refused](const CLI::results_t&) -> bool {
+                           throw PasswordOptionGiven{refused.shown, refused.proxy};
+                       })
+            ->expected(0, 1)
+            ->allow_extra_args(false)
+            ->trigger_on_parse()
+            ->group("");
     }
-    return false;
 }
 
 // Optional texts: CLI11 fills a plain string, and only an option that was
@@ -220,6 +216,9 @@ ParsedCommandLine Refused(std::FILE* err, const std::string& reason) {
 // password.
 std::optional<std::string> UnknownOption(const CLI::App& app) {
     for (const std::string& argument : app.remaining()) {
+        if (argument == "--") { // CLI11 keeps the end of the options among the extras
+            continue;
+        }
         if (argument.starts_with("--")) {
             return "unknown option " + argument.substr(0, argument.find('='));
         }
@@ -227,7 +226,7 @@ std::optional<std::string> UnknownOption(const CLI::App& app) {
             return "unknown option " + argument.substr(0, 2);
         }
     }
-    if (!app.remaining().empty()) {
+    if (app.remaining_size() != 0) {
         return std::string("unexpected argument");
     }
     return std::nullopt;
@@ -253,11 +252,6 @@ std::string VersionText() {
 } // namespace
 
 ParsedCommandLine ParseCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err) {
-    if (RefusePasswordOptions(argc, argv, err)) {
-        ParsedCommandLine parsed;
-        parsed.exitStatus = 2;
-        return parsed;
-    }
     SendOptions options;
     OptionalTexts texts;
     CLI::App app{kDescription, "httpsms-send"};
@@ -268,8 +262,14 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, std::FILE* out, std::F
     app.set_version_flag("--version", VersionText());
     AddTextOptions(app, options, texts);
     AddRunOptions(app, options, texts);
+    AddRefusedPasswordOptions(app);
     try {
         app.parse(argc, argv);
+    } catch (const PasswordOptionGiven& given) {
+        RefusePasswordOption(err, given);
+        ParsedCommandLine parsed;
+        parsed.exitStatus = 2;
+        return parsed;
     } catch (const CLI::CallForHelp&) {
         std::fputs(app.help().c_str(), out);
         return {};

@@ -1,6 +1,7 @@
 #include "cli/SmsParts.h"
 
-#include <unicode/utf16.h>
+#include "cli/Utf16Units.h"
+
 #include <vector>
 
 namespace httpsms::cli {
@@ -55,8 +56,8 @@ SmsParts CountSmsParts(std::u16string_view message) {
     std::vector<std::size_t> units;
     bool gsm7 = true;
     for (std::size_t i = 0; i < message.size(); ++i) {
-        const bool pair =
-            U16_IS_LEAD(message[i]) && i + 1 < message.size() && U16_IS_TRAIL(message[i + 1]);
+        const bool pair = IsLeadSurrogate(message[i]) && i + 1 < message.size() &&
+                          IsTrailSurrogate(message[i + 1]);
         units.push_back(pair ? 2 : 1);
         const std::size_t size = pair ? 0 : Septets(message[i]);
         gsm7 = gsm7 && size > 0;

@@ -1,13 +1,13 @@
 #include "cli/TextEncoding.h"
 
+#include "cli/SystemEncoding.h"
 #include "cli/UsageError.h"
+#include "cli/Utf16Units.h"
 #include "sending/AsciiCase.h"
 #include "sending/CodePage.h"
 
 #include <array>
 #include <cstdio>
-#include <langinfo.h>
-#include <unicode/utf16.h>
 
 namespace httpsms::cli {
 namespace {
@@ -36,7 +36,7 @@ std::string PositionOf(std::u16string_view text, std::size_t index, bool multiLi
         if (unit == u'\r' || unit == u'\n') {
             ++line;
             column = 1;
-        } else if (!U16_IS_TRAIL(unit)) {
+        } else if (!IsTrailSurrogate(unit)) {
             ++column;
         }
     }
@@ -53,15 +53,8 @@ TextEncoding::TextEncoding(std::string name)
     }
 }
 
-// The C locale's ASCII is read as UTF-8, its superset: cron and other bare
-// environments run in it, and refusing every non-ASCII byte there would make
-// the same message file work from a shell and fail from a job.
 std::string TextEncoding::LocaleCodeset() {
-    const char* codeset = nl_langinfo(CODESET);
-    if (codeset == nullptr || *codeset == '\0' || std::string_view(codeset) == "ANSI_X3.4-1968") {
-        return "UTF-8";
-    }
-    return codeset;
+    return SystemCodeset();
 }
 
 Text TextEncoding::ToCodePage950(std::string_view bytes, const TextPlace& place) const {
@@ -90,7 +83,7 @@ Text TextEncoding::ToCodePage950(std::string_view bytes, const TextPlace& place)
     const char32_t character = *encoded.unrepresentable;
     std::u16string unit;
     if (character > 0xFFFF) {
-        unit = {U16_LEAD(character), U16_TRAIL(character)};
+        unit = {LeadSurrogateOf(character), TrailSurrogateOf(character)};
     } else {
         unit = {static_cast<char16_t>(character)};
     }

@@ -10,6 +10,11 @@ function(httpsms_check_headers name)
     file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}
          ${PROJECT_SOURCE_DIR}/${folder}/*.h)
     foreach(header IN LISTS headers)
+      # Windows's own headers are compiled by the Windows build only.
+      file(STRINGS ${PROJECT_SOURCE_DIR}/${header} windows_only REGEX "^#include <windows\\.h>")
+      if(windows_only AND NOT WIN32)
+        continue()
+      endif()
       set(source ${PROJECT_BINARY_DIR}/header-check/${header}.cpp)
       file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${header}\"\n" @ONLY)
       list(APPEND sources ${source})

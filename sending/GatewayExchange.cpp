@@ -11,7 +11,7 @@
 #include "sending/http/NetworkDialer.h"
 #include "sending/http/ReplyReader.h"
 #include "sending/http/RequestHead.h"
-#include "sending/http/TlsContext.h"
+#include "sending/http/TlsChannel.h"
 #include "sending/http/Url.h"
 
 #include <optional>

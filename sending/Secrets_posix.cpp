@@ -7,11 +7,15 @@
 namespace httpsms {
 
 // Not dumpable also keeps another process of the same user from reading our
-// memory through ptrace or /proc; the limit covers a kernel without prctl.
+// memory through ptrace or /proc; the soft limit covers a kernel without
+// prctl (the hard one is left to whoever runs us).
 void KeepSecretsOutOfCoreDumps() {
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-    const rlimit none{0, 0};
-    ::setrlimit(RLIMIT_CORE, &none);
+    rlimit core{};
+    if (::getrlimit(RLIMIT_CORE, &core) == 0) {
+        core.rlim_cur = 0;
+        ::setrlimit(RLIMIT_CORE, &core);
+    }
 }
 
 void WipeSecret(std::string& secret) {

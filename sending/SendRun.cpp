@@ -23,13 +23,6 @@ const Text kSentTo = "\x3B\x20\xB6\xC7\xB0\x65\xB5\xB9\x20\x3A\x20";
 // " ; 結果 : "
 const Text kResult = "\x20\x3B\x20\xB5\xB2\xAA\x47\x20\x3A\x20";
 
-std::tm LocalTimeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
 } // namespace
 
 SendRun::SendRun(GatewayExchange& exchange, const ResultCodes& codes, ActivityLog& log,
@@ -40,6 +33,9 @@ SendRun::SendRun(GatewayExchange& exchange, const ResultCodes& codes, ActivityLo
     }
     if (!m_seams.processEvents) {
         m_seams.processEvents = [] {};
+    }
+    if (!m_seams.recipientStarting) {
+        m_seams.recipientStarting = [](std::size_t) {};
     }
     if (!m_seams.pause) {
         m_seams.pause = [](std::chrono::milliseconds length) {
@@ -115,6 +111,7 @@ void SendRun::VisitRecipients(FieldSource& fields) {
         if (m_cancelled) {
             return;
         }
+        m_seams.recipientStarting(index);
         SendTo(fields, index);
     }
 }

@@ -34,6 +34,10 @@ struct RecipientOutcome {
     PostProgress progress = PostProgress::NothingSent;
 };
 
+// The wait after every recipient, the last one too, so that a front end
+// called in a loop keeps the gateway's pace.
+inline constexpr std::chrono::milliseconds kPauseAfterRecipient{3000};
+
 // What a run needs besides its fields; every member has a working default.
 struct SendRunSeams {
     std::function<void(const Text&)> showStatus = [](const Text&) {};
@@ -44,12 +48,15 @@ struct SendRunSeams {
     // seen) and may call SendRun::Cancel, in which case nothing more is
     // posted. The pause itself stays a plain wait.
     std::function<void()> processEvents = [] {};
+    // Called once a recipient's request is to go out, after processEvents
+    // found no cancel, with the line's index among all recipient lines.
+    std::function<void(std::size_t)> recipientStarting = [](std::size_t) {};
     std::function<std::tm()> localClock; // default: local time now
     // Default: the process locale's, taken when a run starts.
     std::optional<TimeStampFormat> timeStampFormat;
     // Default: a plain sleep of the whole length.
     std::function<void(std::chrono::milliseconds)> pause;
-    std::chrono::milliseconds pauseLength{3000};
+    std::chrono::milliseconds pauseLength = kPauseAfterRecipient;
     // Relative, so that making the seams touches no disk: a working
     // directory that was removed fails the first file access, not the start.
     std::filesystem::path workingDirectory = ".";

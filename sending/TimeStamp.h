@@ -58,4 +58,7 @@ struct TimeStampFormat {
 
 Text FormatTimeStamp(const std::tm& localTime, const TimeStampFormat& format);
 
+// The local clock: now, in the process's time zone.
+std::tm LocalTimeNow();
+
 } // namespace httpsms

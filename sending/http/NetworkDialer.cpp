@@ -40,8 +40,8 @@ Transport& NetworkDialer::Dial(const Route& route, const std::function<void()>& 
     Close();
     m_idle = idle;
     const bool https = IsHttps(route.gateway);
-    if (https && !m_tlsContext) {
-        m_tlsContext = std::make_unique<TlsContext>(m_settings.trustedCertificates);
+    if (https && !m_tlsTrust) {
+        m_tlsTrust = MakeTlsTrust(m_settings.trustedCertificates);
     }
     if (route.proxyHost.empty()) {
         m_connection.Open(route.gateway.host, route.gateway.port);
@@ -56,8 +56,8 @@ Transport& NetworkDialer::Dial(const Route& route, const std::function<void()>& 
         if (!route.proxyHost.empty()) {
             tunnelled = OpenTunnel(route);
         }
-        m_tls = std::make_unique<TlsStream>(m_connection, *m_tlsContext, std::move(tunnelled));
-        m_tls->Handshake(route.gateway.host, route.gateway.port, m_settings.readTimeout);
+        m_tls = OpenTlsChannel(m_connection, *m_tlsTrust, std::move(tunnelled), route.gateway.host,
+                               route.gateway.port, m_settings.readTimeout);
     } catch (const Failure&) {
         // Nothing can be spoken on a connection whose tunnel or handshake
         // failed.

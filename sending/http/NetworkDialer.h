@@ -1,13 +1,12 @@
 #pragma once
 // The dialer of the program: a Connection (TCP, its waits in slices), the
-// proxy's CONNECT, and a TlsStream over it for https.
+// proxy's CONNECT, and the platform's TLS over it for https.
 
 #include "sending/Text.h"
 #include "sending/http/Connection.h"
 #include "sending/http/Dialer.h"
 #include "sending/http/NameLookup.h"
-#include "sending/http/TlsContext.h"
-#include "sending/http/TlsStream.h"
+#include "sending/http/TlsChannel.h"
 
 #include <chrono>
 #include <cstddef>
@@ -56,9 +55,9 @@ class NetworkDialer : public Dialer {
     Connection m_connection;
     // Made at the first https post: reading the system's trust store takes
     // a while, and a plain http gateway never needs it.
-    std::unique_ptr<TlsContext> m_tlsContext;
+    std::shared_ptr<TlsTrust> m_tlsTrust;
     // Spoken over the connection to an https gateway, made for each post.
-    std::unique_ptr<TlsStream> m_tls;
+    std::unique_ptr<Transport> m_tls;
 };
 
 } // namespace httpsms

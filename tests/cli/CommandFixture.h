@@ -1,7 +1,9 @@
 #pragma once
 // A working directory of its own for each test, a scripted loopback gateway
-// reached as the program's proxy, and the program run in it.
+// reached as the program's proxy, and the command run in it: inside the
+// test, or as the shipped program.
 
+#include "tests/cli/CommandInProcess.h"
 #include "tests/cli/SendProcess.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempDirectory.h"
@@ -58,11 +60,18 @@ class CommandTest : public ::testing::Test {
         return {std::move(arguments), std::move(environment), m_directory.Path(), std::move(input)};
     }
 
+    // Inside the test, with the short pause.
     ProcessResult Run(std::vector<std::string> arguments,
                       std::vector<std::string> environment = {kPasswordVariable},
                       std::string input = "") const {
-        return RunSendProcess(
-            Setup(std::move(arguments), std::move(environment), std::move(input)));
+        return RunCommandInProcess(
+            Setup(std::move(arguments), std::move(environment), std::move(input)), m_pause);
+    }
+
+    // The shipped program as a process of its own, with the real pause.
+    ProcessResult RunProcess(std::vector<std::string> arguments,
+                             std::vector<std::string> environment = {kPasswordVariable}) const {
+        return RunSendProcess(Setup(std::move(arguments), std::move(environment)));
     }
 
     void Write(const std::string& name, const std::string& bytes) const {
@@ -75,6 +84,7 @@ class CommandTest : public ::testing::Test {
         return std::filesystem::exists(m_directory.Path() / name);
     }
 
+    std::chrono::milliseconds m_pause{1};
     TempDirectory m_directory{"httpsms-cli"};
     LoopbackServer m_gateway;
 };

@@ -88,10 +88,14 @@ SendProcess::SendProcess(const ProcessSetup& setup) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
 
     std::vector<std::string> arguments{HTTPSMS_SEND_PROGRAM};
+    if (setup.addressSpace != 0) {
+        arguments.insert(arguments.begin(),
+                         {"/usr/bin/prlimit", "--as=" + std::to_string(setup.addressSpace), "--"});
+    }
     arguments.insert(arguments.end(), setup.arguments.begin(), setup.arguments.end());
     std::vector<std::string> environment{"LC_ALL=C.UTF-8", "TZ=UTC"};
     environment.insert(environment.end(), setup.environment.begin(), setup.environment.end());
-    const int failed = posix_spawn(&m_pid, HTTPSMS_SEND_PROGRAM, &actions, &attributes,
+    const int failed = posix_spawn(&m_pid, arguments[0].c_str(), &actions, &attributes,
                                    Pointers(arguments).data(), Pointers(environment).data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);

@@ -32,8 +32,9 @@ struct ProcessSetup {
     // by itself, as a writer that has more to come; a program stuck reading
     // it then keeps Finish waiting.
     bool holdInput = false;
-    bool closeInput = false;  // started with standard input closed
-    std::string outputFile{}; // standard output opened on this file ("/dev/full") instead
+    bool closeInput = false;      // started with standard input closed
+    std::string outputFile{};     // standard output opened on this file ("/dev/full") instead
+    std::size_t addressSpace = 0; // bytes of address space the program may take; 0: no limit
 };
 
 class SendProcess {

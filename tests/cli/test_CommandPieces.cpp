@@ -1,10 +1,16 @@
 // The command line's pieces that need no process: each a table of cases.
 
+#include "cli/CommandInputs.h"
 #include "cli/Interrupt.h"
 #include "cli/PreSendCheck.h"
+#include "cli/ProgressLine.h"
+#include "cli/ReportText.h"
+#include "cli/SmsParts.h"
 
 #include <chrono>
+#include <clocale>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace httpsms::cli {
 namespace {
@@ -38,6 +44,119 @@ TEST(PauseTest, LastsItsWholeLengthWithoutASignal) {
             EXPECT_GE(slices, 1);
         }
     }
+}
+
+std::u16string Repeat(std::u16string_view piece, std::size_t times) {
+    std::u16string out;
+    for (std::size_t i = 0; i < times; ++i) {
+        out += piece;
+    }
+    return out;
+}
+
+// The limits of one part and of each part of a split message, in both
+// alphabets, and the characters that change the count.
+TEST(CountSmsPartsTest, PartsAtEveryBoundary) {
+    struct Case {
+        const char* name;
+        std::u16string message;
+        bool gsm7;
+        std::size_t units;
+        std::size_t parts;
+        std::size_t singleLimit;
+    };
+    const std::u16string test = u"\u6E2C"; // 測
+    const std::vector<Case> cases = {
+        {"empty", u"", true, 0, 0, 160},
+        {"GSM at its single limit", Repeat(u"a", 160), true, 160, 1, 160},
+        {"GSM one past it", Repeat(u"a", 161), true, 161, 2, 160},
+        {"GSM two full parts", Repeat(u"a", 306), true, 306, 2, 160},
+        {"GSM one past two parts", Repeat(u"a", 307), true, 307, 3, 160},
+        {"an extension character counts two", Repeat(u"a", 159) + u"[", true, 161, 2, 160},
+        {"an extension character never straddles two parts",
+         Repeat(u"a", 152) + u"\u20AC" + Repeat(u"a", 152), true, 306, 3, 160},
+        {"UCS-2 at its single limit", Repeat(test, 70), false, 70, 1, 70},
+        {"UCS-2 one past it", Repeat(test, 71), false, 71, 2, 70},
+        {"UCS-2 two full parts", Repeat(test, 134), false, 134, 2, 70},
+        {"UCS-2 past two parts", Repeat(test, 135), false, 135, 3, 70},
+        {"one character outside GSM makes it all UCS-2", Repeat(u"a", 69) + test, false, 70, 1, 70},
+        {"a surrogate pair never straddles two parts",
+         Repeat(test, 66) + u"\U0001F600" + Repeat(test, 3), false, 71, 2, 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SmsParts parts = CountSmsParts(c.message);
+        EXPECT_EQ(parts.gsm7, c.gsm7);
+        EXPECT_EQ(parts.units, c.units);
+        EXPECT_EQ(parts.parts, c.parts);
+        EXPECT_EQ(parts.singleLimit, c.singleLimit);
+    }
+}
+
+TEST(LooksLikeMobileNumberTest, PlusAndEightToFifteenDigits) {
+    struct Case {
+        const char* line;
+        bool looks;
+    };
+    for (const Case& c :
+         {Case{"0912345678", true}, Case{"+886912345678", true}, Case{" 0912345678\t", true},
+          Case{"12345678", true}, Case{"1234567", false}, Case{"123456789012345", true},
+          Case{"1234567890123456", false}, Case{"0912 345 678", false},
+          Case{"++886912345678", false}, Case{"0912-345678", false}, Case{"", false},
+          Case{"+", false}}) {
+        EXPECT_EQ(LooksLikeMobileNumber(c.line), c.looks) << c.line;
+    }
+}
+
+TEST(TimeLeftTest, PausesAndMeanExchangesOfWhatIsToCome) {
+    struct Case {
+        std::size_t toCome;
+        milliseconds pause;
+        milliseconds mean;
+        milliseconds spent;
+        long long seconds;
+    };
+    for (const Case& c : {Case{3, milliseconds(3000), milliseconds(0), milliseconds(0), 9},
+                          Case{3, milliseconds(3000), milliseconds(500), milliseconds(0), 11},
+                          Case{1, milliseconds(3000), milliseconds(0), milliseconds(2500), 1},
+                          Case{1, milliseconds(3000), milliseconds(0), milliseconds(3000), 0},
+                          Case{1, milliseconds(3000), milliseconds(0), milliseconds(9000), 0},
+                          Case{2, milliseconds(3000), milliseconds(1), milliseconds(0), 7}}) {
+        EXPECT_EQ(TimeLeft(c.toCome, c.pause, c.mean, c.spent).count(), c.seconds)
+            << c.toCome << " to come, " << c.spent.count() << " ms spent";
+    }
+}
+
+TEST(ReplaceLineBreaksTest, EachBreakOnce) {
+    struct Case {
+        const char* text;
+        const char* oneLine;
+        const char* crLf;
+    };
+    for (const Case& c : {Case{"a\r\nb", "a / b", "a\r\nb"}, Case{"a\nb", "a / b", "a\r\nb"},
+                          Case{"a\rb", "a / b", "a\r\nb"}, Case{"a\n\rb", "a /  / b", "a\r\n\r\nb"},
+                          Case{"\r\n\r\n", " /  / ", "\r\n\r\n"}, Case{"ab", "ab", "ab"}}) {
+        EXPECT_EQ(ReplaceLineBreaks(c.text, " / "), c.oneLine) << c.text;
+        EXPECT_EQ(WithCrLf(c.text), c.crLf) << c.text;
+    }
+}
+
+// Wide characters take two columns and are never cut in half.
+TEST(FitToColumnsTest, CutsAtTheColumnsThereAre) {
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C.UTF-8");
+    struct Case {
+        const char* text;
+        std::size_t columns;
+        const char* fitted;
+    };
+    for (const Case& c : {Case{"[1/2] 0911", 80, "[1/2] 0911"}, Case{"[1/2] 0911", 5, "[1/2]"},
+                          Case{"\xE6\xB8\xAC\xE8\xA9\xA6", 4, "\xE6\xB8\xAC\xE8\xA9\xA6"},
+                          Case{"\xE6\xB8\xAC\xE8\xA9\xA6", 3, "\xE6\xB8\xAC"},
+                          Case{"a\xE6\xB8\xAC", 2, "a"}, Case{"abc", 0, ""}}) {
+        EXPECT_EQ(FitToColumns(c.text, c.columns), c.fitted) << c.text << " in " << c.columns;
+    }
+    std::setlocale(LC_ALL, before.c_str());
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "sending/http/Base64.h"
 #include "tests/cli/CommandFixture.h"
 
+#include <chrono>
+#include <csignal>
 #include <sys/stat.h>
+#include <thread>
 
 namespace httpsms::cli {
 namespace {
@@ -36,7 +39,7 @@ TEST_F(EncodingTest, MessageFileReachesTheGatewayAsCodePage950) {
                                            "0911"};
         arguments.insert(arguments.end(), c.encoding.begin(), c.encoding.end());
         const ProcessResult result =
-            RunSendProcess({arguments, {kPasswordVariable}, directory.Path(), ""});
+            RunCommandInProcess({arguments, {kPasswordVariable}, directory.Path(), ""});
         EXPECT_EQ(result.status, 0) << result.err;
         ASSERT_EQ(gateway.Requests().size(), 1u);
         EXPECT_EQ(BodyOf(gateway.Requests()[0]),
@@ -84,7 +87,7 @@ TEST_F(PasswordTest, EachSourceReachesTheBodyAndNothingElse) {
             "--failed-to", "retry.txt", "0911"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const ProcessResult result =
-            RunSendProcess({arguments, c.environment, directory.Path(), ""});
+            RunCommandInProcess({arguments, c.environment, directory.Path(), ""});
         EXPECT_EQ(result.status, 1) << result.err;
         ASSERT_EQ(gateway.Requests().size(), 1u);
         EXPECT_EQ(BodyOf(gateway.Requests()[0]), "CID=acme&CPW=pa%26ss%3Dw0rd&N=0911&M=hi");
@@ -105,7 +108,7 @@ TEST_F(PasswordTest, PasswordFileOthersMayReadIsUsedWithAWarning) {
         LoopbackServer gateway({kOkReply});
         WriteFileBytes(directory.Path() / "pw", kPassword + "\n");
         ::chmod((directory.Path() / "pw").c_str(), mode);
-        const ProcessResult result = RunSendProcess(
+        const ProcessResult result = RunCommandInProcess(
             {{"-u", "acme", "-m", "hi", "--proxy", "127.0.0.1:" + std::to_string(gateway.Port()),
               "--password-file", "pw", "0911"},
              {},
@@ -135,7 +138,8 @@ TEST_F(PasswordTest, ProxyPasswordGoesOnlyIntoProxyAuthorization) {
 }
 
 // With no file and no variable the password is asked on the terminal with
-// echo off; the proxy's only when a proxy user is given.
+// echo off; the proxy's only when a proxy user is given. The terminal is a
+// process's own, so the shipped program runs.
 TEST_F(PasswordTest, AskedOnTheTerminalWithoutEcho) {
     struct Case {
         const char* name;
@@ -172,8 +176,14 @@ TEST_F(PasswordTest, AskedOnTheTerminalWithoutEcho) {
         for (const auto& [prompt, answer] : c.prompts) {
             process.AnswerTerminal(prompt, answer);
         }
+        // The shipped program pauses 3 s after the recipient; a signal ends
+        // the pause (or the wait for the reply) at once.
+        while (gateway.Requests().empty() || BodyOf(gateway.Requests()[0]).empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        process.Signal(SIGTERM);
         const ProcessResult result = process.Finish();
-        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.status, 130) << result.err;
         ASSERT_EQ(gateway.Requests().size(), 1u);
         EXPECT_NE(gateway.Requests()[0].find(c.requestHas), std::string::npos)
             << gateway.Requests()[0];

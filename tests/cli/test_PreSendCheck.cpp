@@ -1,3 +1,4 @@
+#include "sending/SendRun.h"
 #include "tests/cli/CommandFixture.h"
 
 namespace httpsms::cli {
@@ -30,9 +31,15 @@ struct CheckCase {
     std::vector<std::string> shown; // each on standard output, or on standard error for status 2
 };
 
-class PreSendCheckTest : public CommandTest {};
+// The check tells the time of the real pause.
+class PreSendCheckTest : public CommandTest {
+  protected:
+    PreSendCheckTest() { m_pause = kPauseAfterRecipient; }
+};
 
-// Nothing is sent or logged, whatever the check finds.
+// Nothing is sent or logged, whatever the check finds. Where the limits of
+// an SMS part lie is for CountSmsParts' own table; here only how the report
+// words the parts, once for each alphabet.
 TEST_F(PreSendCheckTest, ReportsWhatASendWouldDo) {
     const std::vector<CheckCase> cases = {
         {"duplicates, odd numbers and a blank line",
@@ -44,32 +51,27 @@ TEST_F(PreSendCheckTest, ReportsWhatASendWouldDo) {
           "warning: argument 3: \"12ab\" does not look like a mobile number\n",
           "warning: argument 6: \"0912 345 678\" does not look like a mobile number\n",
           "time: at least 15 s (3 s a recipient)\n", "check: a send would start\n"}},
+        {"an empty argument last is one blank line",
+         {"0912345678", ""},
+         "hi",
+         0,
+         {"recipients: 2 lines, 1 to send, 1 blank line skipped\n"}},
+        {"an empty argument first is one blank line",
+         {"", "0912345678"},
+         "hi",
+         0,
+         {"recipients: 2 lines, 1 to send, 1 blank line skipped\n"}},
         {"GSM at its single limit",
          {"0912345678"},
          Repeat("a", 160),
          0,
          {"SMS: 1 part (GSM 7-bit, 160 of 160 septets in one; 153 a part when split)\n"}},
-        {"GSM one past it", {"0912345678"}, Repeat("a", 161), 0, {"SMS: 2 parts (GSM 7-bit, 161"}},
-        {"GSM two full parts", {"0912345678"}, Repeat("a", 306), 0, {"SMS: 2 parts"}},
-        {"GSM one past two parts", {"0912345678"}, Repeat("a", 307), 0, {"SMS: 3 parts"}},
-        {"an extension character counts two",
-         {"0912345678"},
-         Repeat("a", 159) + "[",
-         0,
-         {"SMS: 2 parts (GSM 7-bit, 161"}},
         {"UCS-2 at its single limit",
          {"0912345678"},
          Repeat(kTest, 70),
          0,
          {"SMS: 1 part (UCS-2, 70 of 70 units in one; 67 a part when split)\n",
           "message: 70 characters, 140 bytes in code page 950, 420 bytes in the request body\n"}},
-        {"UCS-2 one past it", {"0912345678"}, Repeat(kTest, 71), 0, {"SMS: 2 parts (UCS-2"}},
-        {"UCS-2 past two parts", {"0912345678"}, Repeat(kTest, 135), 0, {"SMS: 3 parts (UCS-2"}},
-        {"one character outside GSM makes it all UCS-2",
-         {"0912345678"},
-         Repeat("a", 69) + kTest,
-         0,
-         {"SMS: 1 part (UCS-2, 70 of 70"}},
         {"the body's length counts the encoding",
          {"0912345678"},
          "a b&\n",
@@ -138,7 +140,8 @@ TEST_F(PreSendCheckTest, RefusalNamesFileLineAndColumn) {
 }
 
 TEST_F(PreSendCheckTest, MissingPasswordIsFoundWithoutATerminal) {
-    const ProcessResult result = Run({"--check", "-u", "acme", "-m", "hi", "0912345678"}, {});
+    const ProcessResult result =
+        RunProcess({"--check", "-u", "acme", "-m", "hi", "0912345678"}, {});
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("no password"), std::string::npos) << result.err;
 }

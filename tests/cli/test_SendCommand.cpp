@@ -34,6 +34,8 @@ struct StatusCase {
     std::string errorHas;
     std::vector<std::string> environment = {kPasswordVariable};
     std::function<void(const std::filesystem::path&)> prepare = [](const std::filesystem::path&) {};
+    // Needs a process of its own: one without a terminal to ask on.
+    bool process = false;
 };
 
 class ExitStatusTest : public CommandTest {};
@@ -59,7 +61,15 @@ TEST_F(ExitStatusTest, EachOutcomeGivesItsStatus) {
          0,
          "--password is refused"},
         {"a short password option", with({"-phunter2x", "0911"}), {}, 2, 0, "HTTPSMS_PASSWORD"},
-        {"no password and no terminal", with({"0911"}), {}, 2, 0, "no password", {}},
+        {"no password and no terminal",
+         with({"0911"}),
+         {},
+         2,
+         0,
+         "no password",
+         {},
+         [](const std::filesystem::path&) {},
+         true},
         {"an empty password", with({"0911"}), {}, 2, 0, kIncompleteShown, {"HTTPSMS_PASSWORD="}},
         {"an empty message",
          {"-u", "acme", "-m", "", "--proxy", "PROXY", "0911"},
@@ -118,6 +128,13 @@ TEST_F(ExitStatusTest, EachOutcomeGivesItsStatus) {
                                                                    14));
          }},
         {"an unknown option", with({"-v", "0911"}), {}, 2, 0, "unknown option -v\n"},
+        {"a user name that starts with -p",
+         {"-u", "-pat", "-m", "hello", "--proxy", "PROXY", "0911"},
+         {kOkReply},
+         0,
+         1,
+         ""},
+        {"a number after the end of the options", with({"--", "-p0911"}), {kOkReply}, 0, 1, ""},
         {"a misspelt password option, its value unshown",
          with({"--PASSWORD=hunter2x", "0911"}),
          {},
@@ -200,8 +217,8 @@ TEST_F(ExitStatusTest, EachOutcomeGivesItsStatus) {
                 argument = "127.0.0.1:" + std::to_string(gateway.Port());
             }
         }
-        const ProcessResult result =
-            RunSendProcess({arguments, c.environment, directory.Path(), ""});
+        const ProcessSetup setup{arguments, c.environment, directory.Path(), ""};
+        const ProcessResult result = c.process ? RunSendProcess(setup) : RunCommandInProcess(setup);
         EXPECT_EQ(result.status, c.status) << result.err;
         EXPECT_EQ(gateway.ConnectionCount(), c.requests);
         if (c.status == 2 && c.requests == 0) {
@@ -278,12 +295,34 @@ TEST_F(ExitStatusTest, FilesThatCannotBeWrittenStopTheSendAndTheCheck) {
                 arguments.push_back("--check");
             }
             const ProcessResult result =
-                RunSendProcess({arguments, {kPasswordVariable}, directory.Path(), ""});
+                RunCommandInProcess({arguments, {kPasswordVariable}, directory.Path(), ""});
             EXPECT_EQ(result.status, 3) << result.err;
             EXPECT_EQ(gateway.ConnectionCount(), 0u);
             EXPECT_NE(result.err.find(c.errorHas), std::string::npos) << result.err;
         }
     }
+}
+
+// Input that does not fit in memory is refused like any other bad input:
+// nothing sent, no log made, no std::terminate.
+TEST_F(ExitStatusTest, InputBeyondMemoryIsRefusedWithNothingSent) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer takes more address space than the limit leaves";
+#endif
+    for (const bool check : {false, true}) {
+        SCOPED_TRACE(check ? "--check" : "send");
+        ProcessSetup setup =
+            Setup({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "-t", "/dev/zero"});
+        if (check) {
+            setup.arguments.push_back("--check");
+        }
+        setup.addressSpace = 400'000'000;
+        const ProcessResult result = RunSendProcess(setup);
+        EXPECT_EQ(result.status, 2) << result.err;
+        EXPECT_EQ(result.err, "httpsms-send: out of memory while reading the input\n");
+        EXPECT_FALSE(Exists("SMSLog.txt"));
+    }
+    EXPECT_EQ(m_gateway.ConnectionCount(), 0u);
 }
 
 TEST_F(ExitStatusTest, ClosedStandardInputIsSaidToBeClosed) {
@@ -301,7 +340,7 @@ TEST_F(ExitStatusTest, OutputThatCannotBeWrittenGivesStatusThreeAfterTheWholeRun
     m_gateway.Add(kOkReply);
     ProcessSetup setup = Setup({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "0911", "0922"});
     setup.outputFile = "/dev/full";
-    const ProcessResult result = RunSendProcess(setup);
+    const ProcessResult result = RunCommandInProcess(setup);
     EXPECT_EQ(result.status, 3);
     EXPECT_EQ(m_gateway.ConnectionCount(), 2u);
     EXPECT_EQ(SplitLines(Read("SMSLog.txt")).size(), 2u);
@@ -376,6 +415,21 @@ TEST_F(RunOutputTest, FailedRefusedAndUnsureLinesGoToTheirOwnFiles) {
         << result.err;
 }
 
+// The second try of the README reads the list it then rewrites: the file is
+// opened before the run without being emptied, and holds what is left after.
+TEST_F(RunOutputTest, SecondTryRewritesTheListItRead) {
+    m_gateway.Add(kOkReply);
+    m_gateway.Add(kServerError);
+    Write("retry.txt", "0911\n0922\n");
+    const ProcessResult result =
+        Run({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "-t", "retry.txt", "--failed-to",
+             "retry.txt", "--unsure-to", "unsure.txt"});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(m_gateway.ConnectionCount(), 2u);
+    EXPECT_EQ(Read("retry.txt"), "0922\n");
+    EXPECT_EQ(Read("unsure.txt"), "");
+}
+
 // Without --sent-code no reply is judged: the refusal counts as sent.
 TEST_F(RunOutputTest, WithoutSentCodesEveryReplyCountsAsSent) {
     m_gateway.Add(kBadNumberReply);
@@ -441,11 +495,11 @@ TEST_F(RunOutputTest, FailureMessageOnOneLineWithOrWithoutTable) {
         }
         const std::string refused = "127.0.0.1:" + std::to_string(UnusedLoopbackPort());
         const ProcessResult result =
-            RunSendProcess({{"-u", "acme", "-m", "hi", "--proxy", refused, "--failed-to",
-                             "retry.txt", "--unsure-to", "unsure.txt", "0911"},
-                            {kPasswordVariable},
-                            directory.Path(),
-                            ""});
+            RunCommandInProcess({{"-u", "acme", "-m", "hi", "--proxy", refused, "--failed-to",
+                                  "retry.txt", "--unsure-to", "unsure.txt", "0911"},
+                                 {kPasswordVariable},
+                                 directory.Path(),
+                                 ""});
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, c.line);
         EXPECT_NE(result.err.find(c.errorHas), std::string::npos) << result.err;
@@ -498,7 +552,7 @@ TEST_F(RunOutputTest, ProgressLineOnlyOnATerminal) {
                            directory.Path(),
                            ""};
         setup.errorOnTerminal = terminal;
-        const ProcessResult result = RunSendProcess(setup);
+        const ProcessResult result = RunCommandInProcess(setup);
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out, "[1/2] 0911  \n[2/2] 0922  \n");
         const std::size_t drawn = result.err.find("\r[2/2] 0922  about ");
@@ -514,7 +568,7 @@ TEST_F(RunOutputTest, ProgressLineOnlyOnATerminal) {
             setup.terminalColumns = 16;
             gateway.Add(kOkReply);
             gateway.Add(kOkReply);
-            const ProcessResult narrow = RunSendProcess(setup);
+            const ProcessResult narrow = RunCommandInProcess(setup);
             EXPECT_NE(narrow.err.find("\r[1/2] 0911  abo\x1b[K"), std::string::npos) << narrow.err;
         } else {
             EXPECT_EQ(result.err.find('\r'), std::string::npos) << result.err;
@@ -597,9 +651,7 @@ TEST_F(InterruptTest, PasswordPromptLeftByAKeyPutsTheTerminalBack) {
         process.AnswerTerminal("Korvane password: ", "");
         std::ifstream limits("/proc/" + std::to_string(process.Pid()) + "/limits");
         std::string limitsText((std::istreambuf_iterator<char>(limits)), {});
-        EXPECT_NE(limitsText.find("Max core file size        0                    0 "),
-                  std::string::npos)
-            << limitsText;
+        EXPECT_NE(limitsText.find("Max core file size        0 "), std::string::npos) << limitsText;
         process.AnswerTerminal("", c.key);
         const ProcessResult result = process.Finish();
         EXPECT_EQ(result.status, c.status) << result.err;

@@ -1,4 +1,5 @@
 #include "sending/ActivityLog.h"
+#include "tests/sending/ActivityLogFixture.h"
 #include "tests/sending/ScopedFileSizeLimit.h"
 #include "tests/support/TempDirectory.h"
 
@@ -24,94 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
-
-class ActivityLogTest : public testing::Test {
-  protected:
-    fs::path File() const { return m_dir.Path() / "SMSLog.txt"; }
-    std::string FileBytes() const { return ReadFileBytes(File()); }
-
-    // The failure message of a save, or "" when it succeeded.
-    std::string SaveFailure(const fs::path& directory) {
-        try {
-            m_log.Save(directory);
-        } catch (const Failure& failure) {
-            return failure.Message();
-        }
-        return "";
-    }
-    std::string SaveFailure() { return SaveFailure(m_dir.Path()); }
-
-    TempDirectory m_dir;
-    ActivityLog m_log;
-};
-
-TEST_F(ActivityLogTest, EachSaveAppendsOnlyTheEntriesNotYetWritten) {
-    m_log.Append("first");
-    m_log.Append("two\r\nlines");
-    ASSERT_EQ(SaveFailure(), "");
-    EXPECT_EQ(FileBytes(), "first\r\ntwo\r\nlines\r\n");
-
-    ASSERT_EQ(SaveFailure(), "");
-    EXPECT_EQ(FileBytes(), "first\r\ntwo\r\nlines\r\n");
-
-    m_log.Append("");
-    m_log.Append("\xB5\xB2\xAA\x47"); // 結果
-    ASSERT_EQ(SaveFailure(), "");
-    EXPECT_EQ(FileBytes(), "first\r\ntwo\r\nlines\r\n\r\n\xB5\xB2\xAA\x47\r\n");
-    EXPECT_EQ(m_log.Entries().size(), 4u);
-}
-
-TEST_F(ActivityLogTest, EmptyLogCreatesAnEmptyFile) {
-    ASSERT_EQ(SaveFailure(), "");
-    ASSERT_TRUE(fs::exists(File()));
-    EXPECT_EQ(fs::file_size(File()), 0u);
-}
-
-// A new process starts with a new log: what earlier ones wrote stays.
-TEST_F(ActivityLogTest, NewLogKeepsWhatAnEarlierProcessWrote) {
-    WriteFileBytes(File(), "yesterday\r\n");
-    m_log.Append("today");
-    ASSERT_EQ(SaveFailure(), "");
-    EXPECT_EQ(FileBytes(), "yesterday\r\ntoday\r\n");
-}
-
-struct OpenFailureCase {
-    const char* name;
-    std::function<fs::path(const fs::path& dir)> prepare; // gives the directory to save in
-    std::function<void(const fs::path& dir)> mend;
-};
-
-// Names the row in test listings instead of dumping its bytes.
-void PrintTo(const OpenFailureCase& c, std::ostream* out) {
-    *out << c.name;
-}
-
-class ActivityLogOpenFailure : public ActivityLogTest,
-                               public testing::WithParamInterface<OpenFailureCase> {};
-
-TEST_P(ActivityLogOpenFailure, ReportsCannotCreateAndKeepsEntriesForTheNextSave) {
-    const fs::path directory = GetParam().prepare(m_dir.Path());
-    m_log.Append("kept");
-    EXPECT_EQ(SaveFailure(directory), "Cannot create file SMSLog.txt");
-
-    GetParam().mend(m_dir.Path());
-    m_log.Append("later");
-    ASSERT_EQ(SaveFailure(), "");
-    EXPECT_EQ(FileBytes(), "kept\r\nlater\r\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Causes, ActivityLogOpenFailure,
-    testing::Values(OpenFailureCase{"DirectoryInTheWay",
-                                    [](const fs::path& dir) {
-                                        fs::create_directory(dir / "SMSLog.txt");
-                                        return dir;
-                                    },
-                                    [](const fs::path& dir) { fs::remove(dir / "SMSLog.txt"); }},
-                    OpenFailureCase{"WorkingDirectoryGone",
-                                    [](const fs::path& dir) { return dir / "gone"; },
-                                    [](const fs::path&) {}}),
-    [](const testing::TestParamInfo<OpenFailureCase>& row) { return std::string(row.param.name); });
 
 TEST_F(ActivityLogTest, FullDiskReportsStreamWriteErrorAndKeepsEntries) {
     m_log.Append("kept");

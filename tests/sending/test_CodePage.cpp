@@ -1,8 +1,8 @@
 #include "sending/CodePage.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
-#include <unicode/uchar.h>
-#include <unicode/ustring.h>
+#include <iterator>
 
 namespace httpsms {
 namespace {
@@ -144,53 +144,68 @@ TEST_P(EqualsIgnoringUnicodeCaseTest, ComparesAsLettersWithoutCase) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, EqualsIgnoringUnicodeCaseTest,
-    testing::Values(CaseCompareCase{"BothEmpty", "", "", true},
-                    CaseCompareCase{"EmptyAndBlank", "", " ", false},
-                    CaseCompareCase{"AsciiLetters", "A1zZ", "a1Zz", true},
-                    CaseCompareCase{"AsciiPunctuationIsNotFolded", "[", "{", false},
-                    CaseCompareCase{"AsciiPrefixIsNotEqual", "ab", "abc", false},
-                    CaseCompareCase{"BlanksCount", "0", "0 ", false},
-                    CaseCompareCase{"Digits", "1", "01", false},
-                    // Ａ / ａ, full-width Latin letters.
-                    CaseCompareCase{"FullWidthLatin", "\xa2\xcf", "\xa2\xe9", true},
-                    CaseCompareCase{"FullWidthIsNotAscii", "\xa2\xcf", "a", false},
-                    // Σ / σ.
-                    CaseCompareCase{"Greek", "x\xa3U", "X\xa3m", true},
-                    CaseCompareCase{"ChineseIdentical", "\xa4\xa4\xa4\xe5", "\xa4\xa4\xa4\xe5",
-                                    true},
-                    CaseCompareCase{"ChineseDifferent", "\xa4\xa4", "\xa4\xe5", false},
-                    CaseCompareCase{"AsciiThenChineseLongerSide", "ab", "ab\xa4\xa4", false},
-                    // Both would decode to U+FFFD; the bytes differ all the same.
-                    CaseCompareCase{"DifferentInvalidBytes", "\xa4", "\xa5", false},
-                    CaseCompareCase{"SameInvalidBytes", "A\xa4", "a\xa4", true},
-                    CaseCompareCase{"InvalidAgainstReplacementOfOther", "x\xa4", "X\xa5", false}),
+    testing::Values(
+        CaseCompareCase{"BothEmpty", "", "", true},
+        CaseCompareCase{"EmptyAndBlank", "", " ", false},
+        CaseCompareCase{"AsciiLetters", "A1zZ", "a1Zz", true},
+        CaseCompareCase{"AsciiPunctuationIsNotFolded", "[", "{", false},
+        CaseCompareCase{"AsciiPrefixIsNotEqual", "ab", "abc", false},
+        CaseCompareCase{"BlanksCount", "0", "0 ", false},
+        CaseCompareCase{"Digits", "1", "01", false},
+        // Ａ / ａ, full-width Latin letters.
+        CaseCompareCase{"FullWidthLatin", "\xa2\xcf", "\xa2\xe9", true},
+        CaseCompareCase{"FullWidthIsNotAscii", "\xa2\xcf", "a", false},
+        // Σ / σ.
+        CaseCompareCase{"Greek", "x\xa3U", "X\xa3m", true},
+        // Ω / ω.
+        CaseCompareCase{"GreekOmega", "\xa3[", "\xa3s", true},
+        // Where other Big5 tables put Д and д, code page 950 has
+        // user-defined characters (U+F75E, U+F779), which have no case.
+        CaseCompareCase{"CyrillicOfOtherBig5TablesIsPrivateUse", "\xc7\xb1", "\xc7\xcc", false},
+        // Ｚ / ｚ: the lower case sits in another lead byte's row.
+        CaseCompareCase{"FullWidthLatinAcrossRows", "\xa2\xe8", "\xa3\x43", true},
+        // Ω / U+F75E.
+        CaseCompareCase{"GreekIsNotPrivateUse", "\xa3[", "\xc7\xb1", false},
+        CaseCompareCase{"ChineseIdentical", "\xa4\xa4\xa4\xe5", "\xa4\xa4\xa4\xe5", true},
+        CaseCompareCase{"ChineseDifferent", "\xa4\xa4", "\xa4\xe5", false},
+        CaseCompareCase{"AsciiThenChineseLongerSide", "ab", "ab\xa4\xa4", false},
+        // Both would decode to U+FFFD; the bytes differ all the same.
+        CaseCompareCase{"DifferentInvalidBytes", "\xa4", "\xa5", false},
+        CaseCompareCase{"SameInvalidBytes", "A\xa4", "a\xa4", true},
+        CaseCompareCase{"InvalidAgainstReplacementOfOther", "x\xa4", "X\xa5", false}),
     [](const auto& testCase) { return testCase.param.name; });
 
-// The comparison takes an ASCII text to differ from any text that holds
-// another character without asking ICU; that holds only while no character of
-// the code page folds to ASCII.
-TEST(EqualsIgnoringUnicodeCaseTest, NoCharacterOfTheCodePageFoldsToAscii) {
-    std::vector<Text> sequences;
-    for (int lead = 0x80; lead <= 0xFF; ++lead) {
-        sequences.push_back(Text(1, static_cast<char>(lead)));
-        for (int trail = 0x40; trail <= 0xFF; ++trail) {
-            sequences.push_back(Text{static_cast<char>(lead), static_cast<char>(trail)});
-        }
-    }
-    for (const Text& bytes : sequences) {
+struct DoubleByteCode {
+    std::uint16_t code;
+    std::uint16_t character; // U+FFFD: not a character of the code page
+    std::uint16_t back;      // the code the character encodes back to
+};
+
+// Made once from ICU's "windows-950" table on Linux (data/make-cp950-table);
+// the system's table on Windows must agree with it code for code.
+constexpr DoubleByteCode kDoubleByteCodes[] = {
+#include "tests/sending/data/cp950-double-byte.inc"
+};
+
+TEST(CodePage950TableTest, EveryDoubleByteCodeDecodesAndEncodesBackAsTheTableSays) {
+    ASSERT_EQ(std::size(kDoubleByteCodes), 126u * 157u);
+    int characters = 0;
+    for (const DoubleByteCode& row : kDoubleByteCodes) {
+        const Text bytes{static_cast<char>(row.code >> 8), static_cast<char>(row.code & 0xFF)};
         const std::u16string text = DecodeCodePage950(bytes);
-        if (text.size() != 1) {
-            continue; // not one character
+        ASSERT_EQ(text, std::u16string(1, static_cast<char16_t>(row.character)))
+            << std::hex << "code " << row.code;
+        if (row.character == 0xFFFD) {
+            continue;
         }
-        UChar folded[8] = {};
-        UErrorCode status = U_ZERO_ERROR;
-        const int32_t length = u_strFoldCase(folded, 8, reinterpret_cast<const UChar*>(text.data()),
-                                             1, U_FOLD_CASE_DEFAULT, &status);
-        ASSERT_TRUE(U_SUCCESS(status));
-        for (int32_t i = 0; i < length; ++i) {
-            EXPECT_GE(folded[i], 0x80) << "U+" << std::hex << static_cast<int>(text[0]);
-        }
+        ++characters;
+        const EncodeCodePage950Result encoded = EncodeCodePage950(text);
+        ASSERT_FALSE(encoded.unrepresentable.has_value()) << std::hex << "code " << row.code;
+        ASSERT_EQ(encoded.bytes,
+                  (Text{static_cast<char>(row.back >> 8), static_cast<char>(row.back & 0xFF)}))
+            << std::hex << "code " << row.code;
     }
+    EXPECT_EQ(characters, 19720);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "sending/http/ExchangeFailures.h"
+#include "tests/sending/PlatformErrors.h"
 
 #include <asio.hpp>
-#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace httpsms {
@@ -24,7 +24,7 @@ TEST(SocketErrorMessageTest, NumberOutsideTheTableHasEmptyText) {
 }
 
 TEST(SocketErrorNumberTest, MapsAsioAndOperatingSystemErrors) {
-    const std::pair<std::error_code, int> cases[] = {
+    std::vector<std::pair<std::error_code, int>> cases = {
         {asio::error::connection_refused, 10061},
         {asio::error::connection_reset, 10054},
         {asio::error::timed_out, 10060},
@@ -42,12 +42,12 @@ TEST(SocketErrorNumberTest, MapsAsioAndOperatingSystemErrors) {
         {asio::error::would_block, 10035},
         {asio::error::not_connected, 10057},
         {asio::error::shut_down, 10058},
-        {std::error_code(EADDRNOTAVAIL, std::system_category()), 10049},
-        {std::error_code(EHOSTDOWN, std::system_category()), 10064},
-        {std::error_code(ENOTEMPTY, std::system_category()), 10066},
         {std::make_error_code(std::errc::connection_refused), 10061},
         {std::make_error_code(std::errc::timed_out), 10060},
     };
+    for (auto& row : OperatingSystemSocketErrors()) {
+        cases.push_back(std::move(row));
+    }
     for (const auto& [error, number] : cases) {
         EXPECT_EQ(SocketErrorNumber(error), number) << error.message();
     }

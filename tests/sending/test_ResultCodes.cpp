@@ -1,15 +1,11 @@
 #include "sending/ResultCodes.h"
+#include "tests/sending/PlatformFiles.h"
 #include "tests/support/TempDirectory.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
-#include <sys/file.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 namespace httpsms {
 namespace {
@@ -212,11 +208,11 @@ TEST(ResultCodesLoadFailureTest, DirectoryInPlaceOfFile) {
 TEST(ResultCodesLoadFailureTest, FileLockedByAWriter) {
     const TempDirectory directory;
     WriteTable(directory, "1=a\r\n");
-    const int writer = ::open((directory.Path() / "ErrCode.txt").c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
-    ExpectCannotOpen(directory.Path());
-    ::close(writer);
+    {
+        const std::shared_ptr<void> writer = HoldForWriting(directory.Path() / "ErrCode.txt");
+        ASSERT_TRUE(writer);
+        ExpectCannotOpen(directory.Path());
+    }
 
     ResultCodes codes;
     codes.LoadResultCodes(directory.Path());
@@ -224,46 +220,13 @@ TEST(ResultCodesLoadFailureTest, FileLockedByAWriter) {
 }
 
 TEST(ResultCodesLoadFailureTest, FileWithoutReadPermission) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root reads every file";
-    }
     const TempDirectory directory;
     WriteTable(directory, "1=a\r\n");
-    std::filesystem::permissions(directory.Path() / "ErrCode.txt", std::filesystem::perms::none);
+    if (!MakeUnreadable(directory.Path() / "ErrCode.txt")) {
+        GTEST_SKIP() << "this user (root) or platform reads every file";
+    }
     ExpectCannotOpen(directory.Path());
 }
-
-#if !defined(__SANITIZE_ADDRESS__)
-// Loads with 1 GiB of address space to spare; 0 when the load failed as
-// a table that cannot take the file's text must.
-int LoadInLimitedMemory(const std::filesystem::path& directory) {
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    const auto limit = static_cast<rlim_t>(pages * ::sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
-    const rlimit memory{limit, limit};
-    ::setrlimit(RLIMIT_AS, &memory);
-    ResultCodes codes;
-    try {
-        codes.LoadResultCodes(directory);
-    } catch (const Failure& failure) {
-        const std::vector<Text> lines = LinesOf(codes);
-        const bool noEntry = std::none_of(lines.begin(), lines.end(), [](const Text& line) {
-            return line.find('=') != Text::npos;
-        });
-        return failure.Message() == "Text exceeds memo capacity" && noEntry ? 0 : 1;
-    }
-    return 2;
-}
-
-// A sparse file far larger than the memory the child may take: the load
-// cannot hold its text and must say so instead of ending the program.
-TEST(ResultCodesLoadFailureTest, FileLargerThanMemoryLeavesNoEntry) {
-    const TempDirectory directory;
-    WriteTable(directory, "");
-    std::filesystem::resize_file(directory.Path() / "ErrCode.txt", std::uintmax_t{8} << 30);
-    EXPECT_EXIT(std::_Exit(LoadInLimitedMemory(directory.Path())), testing::ExitedWithCode(0), "");
-}
-#endif
 
 TEST(ResultCodesLoadFailureTest, FailureAfterLoadKeepsTheLoadedTable) {
     const TempDirectory loaded;

@@ -273,8 +273,14 @@ TEST_F(SendRunTest, EachVisitedRecipientIsReportedAfterItsEntriesAreSaved) {
         outcomes.push_back(outcome);
         entriesOnDisk.push_back(SplitLines(LogFile()).size());
     };
+    std::vector<std::size_t> started;
+    seams.recipientStarting = [&](std::size_t index) {
+        started.push_back(index);
+        entriesOnDisk.push_back(SplitLines(LogFile()).size());
+    };
     SendRun run(Exchange(server.Url("/send")), m_codes, m_log, seams);
     run.Perform(fields);
+    EXPECT_EQ(started, (std::vector<std::size_t>{0, 2}));
 
     ASSERT_EQ(outcomes.size(), 2u);
     EXPECT_EQ(outcomes[0].index, 0u);
@@ -287,7 +293,7 @@ TEST_F(SendRunTest, EachVisitedRecipientIsReportedAfterItsEntriesAreSaved) {
     EXPECT_EQ(outcomes[1].line, "0922");
     EXPECT_EQ(outcomes[1].failure, std::optional<Text>("HTTP/1.1 500 Broken"));
     EXPECT_EQ(outcomes[1].resultText, "");
-    EXPECT_EQ(entriesOnDisk, (std::vector<std::size_t>{1, 3}));
+    EXPECT_EQ(entriesOnDisk, (std::vector<std::size_t>{0, 1, 1, 3}));
 }
 
 // The seams are made with no disk touched, so a working directory removed

@@ -42,7 +42,7 @@ struct sigaction Recording() {
 
 void InstallInterruptHandlers() {
     int ends[2];
-    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+    if (g_wakeRead < 0 && ::pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
         g_wakeRead = ends[0];
         g_wakeWrite = ends[1];
     }

@@ -1,5 +1,4 @@
 #include "cli/InputFiles.h"
-
 #include "cli/Interrupt.h"
 #include "cli/StandardStreams.h"
 #include "cli/UsageError.h"

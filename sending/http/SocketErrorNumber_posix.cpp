@@ -1,10 +1,7 @@
 #include "sending/http/ExchangeFailures.h"
 
-#include <algorithm>
-#include <array>
 #include <asio.hpp>
 #include <cerrno>
-#include <string>
 #include <utility>
 
 namespace httpsms {

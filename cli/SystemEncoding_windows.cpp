@@ -1,0 +1,14 @@
+#include "cli/SystemEncoding.h"
+
+#include <windows.h>
+
+namespace httpsms::cli {
+
+// The ANSI code page: 950 on a Traditional Chinese Windows, so files saved
+// by Notepad as "ANSI" are taken as they are.
+std::string SystemCodeset() {
+    const UINT codePage = GetACP();
+    return codePage == CP_UTF8 ? "utf-8" : "cp" + std::to_string(codePage);
+}
+
+} // namespace httpsms::cli

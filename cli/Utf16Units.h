@@ -1,0 +1,23 @@
+#pragma once
+// The surrogate halves of UTF-16, for counting and naming characters.
+
+namespace httpsms::cli {
+
+constexpr bool IsLeadSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+constexpr bool IsTrailSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// For a character beyond the BMP.
+constexpr char16_t LeadSurrogateOf(char32_t character) {
+    return static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10));
+}
+
+constexpr char16_t TrailSurrogateOf(char32_t character) {
+    return static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF));
+}
+
+} // namespace httpsms::cli

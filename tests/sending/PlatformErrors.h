@@ -1,0 +1,13 @@
+#pragma once
+// The operating system's own error values, which differ by platform, with
+// the Windows Sockets number each must read as.
+
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace httpsms {
+
+std::vector<std::pair<std::error_code, int>> OperatingSystemSocketErrors();
+
+} // namespace httpsms

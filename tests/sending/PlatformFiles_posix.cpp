@@ -1,0 +1,36 @@
+#include "tests/sending/PlatformFiles.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace httpsms {
+
+std::shared_ptr<void> HoldForWriting(const std::filesystem::path& file) {
+    const int writer = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    if (writer < 0) {
+        return nullptr;
+    }
+    if (::flock(writer, LOCK_EX | LOCK_NB) != 0) {
+        ::close(writer);
+        return nullptr;
+    }
+    return std::shared_ptr<void>(new int(writer), [](void* held) {
+        ::close(*static_cast<int*>(held));
+        delete static_cast<int*>(held);
+    });
+}
+
+std::shared_ptr<void> HoldExclusiveLock(const std::filesystem::path& file) {
+    return HoldForWriting(file);
+}
+
+bool MakeUnreadable(const std::filesystem::path& file) {
+    if (::geteuid() == 0) {
+        return false;
+    }
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    return true;
+}
+
+} // namespace httpsms

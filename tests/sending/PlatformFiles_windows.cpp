@@ -1,0 +1,32 @@
+#include "tests/sending/PlatformFiles.h"
+
+#include <windows.h>
+
+namespace httpsms {
+
+// Notepad and the like keep a file open with write access while they save.
+std::shared_ptr<void> HoldForWriting(const std::filesystem::path& file) {
+    HANDLE writer = CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (writer == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    return std::shared_ptr<void>(writer, [](void* handle) { CloseHandle(handle); });
+}
+
+std::shared_ptr<void> HoldExclusiveLock(const std::filesystem::path& file) {
+    std::shared_ptr<void> writer = HoldForWriting(file);
+    OVERLAPPED whole{};
+    if (!writer || !LockFileEx(writer.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                               MAXDWORD, MAXDWORD, &whole)) {
+        return nullptr;
+    }
+    return writer;
+}
+
+// Denying read takes an access list of its own; the file tests do without.
+bool MakeUnreadable(const std::filesystem::path&) {
+    return false;
+}
+
+} // namespace httpsms

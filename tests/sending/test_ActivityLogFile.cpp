@@ -1,0 +1,119 @@
+#include "sending/ActivityLog.h"
+#include "tests/sending/ActivityLogFixture.h"
+#include "tests/sending/PlatformFiles.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace httpsms {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+TEST_F(ActivityLogTest, EachSaveAppendsOnlyTheEntriesNotYetWritten) {
+    m_log.Append("first");
+    m_log.Append("two\r\nlines");
+    ASSERT_EQ(SaveFailure(), "");
+    EXPECT_EQ(FileBytes(), "first\r\ntwo\r\nlines\r\n");
+
+    ASSERT_EQ(SaveFailure(), "");
+    EXPECT_EQ(FileBytes(), "first\r\ntwo\r\nlines\r\n");
+
+    m_log.Append("");
+    m_log.Append("\xB5\xB2\xAA\x47"); // 結果
+    ASSERT_EQ(SaveFailure(), "");
+    EXPECT_EQ(FileBytes(), "first\r\ntwo\r\nlines\r\n\r\n\xB5\xB2\xAA\x47\r\n");
+    EXPECT_EQ(m_log.Entries().size(), 4u);
+}
+
+TEST_F(ActivityLogTest, EmptyLogCreatesAnEmptyFile) {
+    ASSERT_EQ(SaveFailure(), "");
+    ASSERT_TRUE(fs::exists(File()));
+    EXPECT_EQ(fs::file_size(File()), 0u);
+}
+
+// A new process starts with a new log: what earlier ones wrote stays.
+TEST_F(ActivityLogTest, NewLogKeepsWhatAnEarlierProcessWrote) {
+    WriteFileBytes(File(), "yesterday\r\n");
+    m_log.Append("today");
+    ASSERT_EQ(SaveFailure(), "");
+    EXPECT_EQ(FileBytes(), "yesterday\r\ntoday\r\n");
+}
+
+struct OpenFailureCase {
+    const char* name;
+    std::function<fs::path(const fs::path& dir)> prepare; // gives the directory to save in
+    std::function<void(const fs::path& dir)> mend;
+};
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const OpenFailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ActivityLogOpenFailure : public ActivityLogTest,
+                               public testing::WithParamInterface<OpenFailureCase> {};
+
+TEST_P(ActivityLogOpenFailure, ReportsCannotCreateAndKeepsEntriesForTheNextSave) {
+    const fs::path directory = GetParam().prepare(m_dir.Path());
+    m_log.Append("kept");
+    EXPECT_EQ(SaveFailure(directory), "Cannot create file SMSLog.txt");
+
+    GetParam().mend(m_dir.Path());
+    m_log.Append("later");
+    ASSERT_EQ(SaveFailure(), "");
+    EXPECT_EQ(FileBytes(), "kept\r\nlater\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, ActivityLogOpenFailure,
+    testing::Values(OpenFailureCase{"DirectoryInTheWay",
+                                    [](const fs::path& dir) {
+                                        fs::create_directory(dir / "SMSLog.txt");
+                                        return dir;
+                                    },
+                                    [](const fs::path& dir) { fs::remove(dir / "SMSLog.txt"); }},
+                    OpenFailureCase{"WorkingDirectoryGone",
+                                    [](const fs::path& dir) { return dir / "gone"; },
+                                    [](const fs::path&) {}}),
+    [](const testing::TestParamInfo<OpenFailureCase>& row) { return std::string(row.param.name); });
+
+// A lock held by another writer of the file (another open of it, as another
+// process's would be) fails the save once the wait is over, and the file
+// keeps what it had; once it is let go the entries follow.
+TEST_F(ActivityLogTest, LockHeldByAnotherWriterFailsTheSaveAndLeavesTheFile) {
+    WriteFileBytes(File(), "theirs\r\n");
+    std::shared_ptr<void> other = HoldExclusiveLock(File());
+    ASSERT_TRUE(other);
+    // The wait passes on a clock that only the save's pauses move.
+    std::chrono::steady_clock::time_point now{};
+    milliseconds paused{0};
+    const LockClock clock{[&] { return now; },
+                          [&](milliseconds length) {
+                              now += length;
+                              paused += length;
+                          }};
+    ActivityLog log(milliseconds{20}, clock);
+    log.Append("kept");
+    try {
+        log.Save(m_dir.Path());
+        ADD_FAILURE() << "the save did not wait for the lock";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.Message(), "Cannot create file SMSLog.txt");
+    }
+    EXPECT_EQ(paused, milliseconds{20});
+    EXPECT_EQ(FileBytes(), "theirs\r\n");
+
+    other.reset();
+    log.Save(m_dir.Path());
+    EXPECT_EQ(FileBytes(), "theirs\r\nkept\r\n");
+}
+
+} // namespace
+} // namespace httpsms
