@@ -1,5 +1,6 @@
 #include "app/ErrorDisplay.h"
 
+#include "frontend/FullStop.h"
 #include "sending/CodePage.h"
 
 #include <QCoreApplication>
@@ -19,10 +20,7 @@ ErrorDisplay::Hook& CurrentHook() {
 } // namespace
 
 QString WithFullStop(const QString& message) {
-    if (message.isEmpty() || message.back().unicode() <= u'.') {
-        return message;
-    }
-    return message + u'.';
+    return QString::fromStdU16String(WithFullStop(message.toStdU16String()));
 }
 
 void ErrorDisplay::Show(QWidget* owner, const QString& message) {

@@ -1,6 +1,7 @@
 #include "app/TSpinEdit.h"
 
 #include "app/SpinEditValue.h"
+#include "frontend/SpinEditValue.h"
 #include "sending/Bytes.h"
 
 #include <QApplication>
@@ -9,7 +10,6 @@
 #include <QLocale>
 #include <QToolButton>
 #include <algorithm>
-#include <cstdint>
 
 namespace httpsms {
 
@@ -56,8 +56,7 @@ void TSpinEdit::SetValue(int value) {
 }
 
 void TSpinEdit::Step(int step) {
-    const std::int64_t next = std::int64_t{Value()} + step;
-    SetValue(static_cast<int>(static_cast<std::uint32_t>(next)));
+    setText(QString::fromStdU16String(SteppedSpinEditText(text().toStdU16String(), step)));
 }
 
 // Digits, signs and the decimal separator may be typed; control keys and

@@ -1,6 +1,7 @@
 #include "app/WindowFields.h"
 
 #include "app/TSpinEdit.h"
+#include "frontend/FieldEncoding.h"
 #include "sending/CodePage.h"
 
 #include <QLineEdit>
@@ -11,10 +12,6 @@
 namespace httpsms {
 
 namespace {
-
-QString CodePointName(char32_t character) {
-    return QStringLiteral("U+%1").arg(static_cast<uint>(character), 4, 16, QChar(u'0')).toUpper();
-}
 
 // The edits hold line breaks as LF; the run and the gateway expect CR LF.
 QString WithCrLf(const QPlainTextEdit* edit) {
@@ -32,15 +29,7 @@ const QString kRecipientsName = QStringLiteral("發送到手機號碼");
 } // namespace
 
 Text EncodeField(const QString& text, const QString& fieldName, bool secret) {
-    const EncodeCodePage950Result encoded = EncodeCodePage950(text.toStdU16String());
-    if (!encoded.unrepresentable) {
-        return encoded.bytes;
-    }
-    QString message = QStringLiteral("「%1」含有碼頁 950 (Big5) 無法表示的字元").arg(fieldName);
-    if (!secret) {
-        message += u' ' + CodePointName(*encoded.unrepresentable);
-    }
-    throw Failure::Input(EncodeCodePage950(message.toStdU16String()).bytes);
+    return EncodeField(text.toStdU16String(), fieldName.toStdU16String(), secret);
 }
 
 WindowFields::WindowFields(FieldControls controls) : m_controls(controls) {

@@ -4,6 +4,7 @@
 // see that one was given.
 
 #include "FormFixture.h"
+#include "tests/frontend/WindowDesignRows.h"
 
 #include <QPlainTextEdit>
 
@@ -47,11 +48,15 @@ void KeyboardTest::FocusStartsOnTheSendButton() {
 void KeyboardTest::TabWalksTheDesignOrder() {
     FormFixture fixture;
     QVERIFY(fixture.Show());
-    const QStringList forward{"BitBtn2",   "SendToNo",  "SendMsg",   "SMSUser",  "SMSPwd",
-                              "ProxyHost", "ProxyPort", "ProxyUser", "ProxyPwd", "BitBtn1"};
+    // The design's order from BitBtn1 on, the way round and back.
+    QStringList order;
+    for (const std::string_view name : design::kTabOrder) {
+        order.append(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    }
+    const QStringList forward = order.mid(1) + order.mid(0, 1);
     QCOMPARE(FocusWalk(Qt::Key_Tab, 10), forward);
-    const QStringList backward{"ProxyPwd", "ProxyUser", "ProxyPort", "ProxyHost", "SMSPwd",
-                               "SMSUser",  "SendMsg",   "SendToNo",  "BitBtn2",   "BitBtn1"};
+    QStringList backward(order.rbegin(), order.rend() - 1);
+    backward.append(order.front());
     QCOMPARE(FocusWalk(Qt::Key_Backtab, 10), backward);
 }
 

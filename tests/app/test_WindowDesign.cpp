@@ -5,6 +5,7 @@
 #include "app/TBitBtn.h"
 #include "app/TSpinEdit.h"
 #include "sending/BuildSettings.h"
+#include "tests/frontend/WindowDesignRows.h"
 
 #include <QDesktopServices>
 #include <QGroupBox>
@@ -17,6 +18,14 @@
 #include <QUrl>
 
 using namespace httpsms;
+
+namespace {
+
+QString FromUtf8(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+} // namespace
 
 class WindowDesignTest : public QObject {
     Q_OBJECT
@@ -41,26 +50,16 @@ class WindowDesignTest : public QObject {
     QList<QUrl> m_opened;
 };
 
-// clang-format off
 void WindowDesignTest::ControlsStandWhereTheDesignPutsThem_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("geometry");
-    QTest::newRow("SendToNo") << "SendToNo" << "Form1" << QRect(222, 24, 211, 43);
-    QTest::newRow("SendMsg") << "SendMsg" << "Form1" << QRect(222, 90, 211, 112);
-    QTest::newRow("SMSUser") << "SMSUser" << "Form1" << QRect(12, 21, 199, 21);
-    QTest::newRow("SMSPwd") << "SMSPwd" << "Form1" << QRect(12, 66, 199, 21);
-    QTest::newRow("GroupBox1") << "GroupBox1" << "Form1" << QRect(9, 96, 205, 106);
-    QTest::newRow("ProxyHost") << "ProxyHost" << "GroupBox1" << QRect(18, 33, 88, 21);
-    QTest::newRow("ProxyPort") << "ProxyPort" << "GroupBox1" << QRect(18, 72, 88, 22);
-    QTest::newRow("ProxyUser") << "ProxyUser" << "GroupBox1" << QRect(111, 33, 85, 21);
-    QTest::newRow("ProxyPwd") << "ProxyPwd" << "GroupBox1" << QRect(111, 72, 85, 21);
-    QTest::newRow("Panel1") << "Panel1" << "Form1" << QRect(0, 203, 440, 41);
-    QTest::newRow("BitBtn1") << "BitBtn1" << "Panel1" << QRect(270, 9, 75, 25);
-    QTest::newRow("BitBtn2") << "BitBtn2" << "Panel1" << QRect(351, 9, 75, 25);
-    QTest::newRow("StatusBar1") << "StatusBar1" << "Form1" << QRect(0, 244, 440, 19);
+    for (const design::ControlRow& row : design::kControls) {
+        QTest::newRow(std::string(row.name).c_str())
+            << FromUtf8(row.name) << FromUtf8(row.parent)
+            << QRect(row.left, row.top, row.width, row.height);
+    }
 }
-// clang-format on
 
 void WindowDesignTest::ControlsStandWhereTheDesignPutsThem() {
     QFETCH(QString, name);
@@ -75,27 +74,17 @@ void WindowDesignTest::ControlsStandWhereTheDesignPutsThem() {
     QVERIFY(control->isVisible());
 }
 
-// clang-format off
 void WindowDesignTest::LabelsStandAtTheirPlacesSizedToTheirText_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QPoint>("position");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Label5") << "Label5" << "Form1" << QPoint(222, 6) << "發送到手機號碼 :";
-    QTest::newRow("Label6") << "Label6" << "Form1" << QPoint(222, 72) << "發送簡訊 :";
-    QTest::newRow("SMSUser's") << "SMSUserLabel" << "Form1" << QPoint(12, 5)
-                               << "Korvane使用者名稱 :";
-    QTest::newRow("SMSPwd's") << "SMSPwdLabel" << "Form1" << QPoint(12, 50)
-                              << "Korvane使用者密碼 :";
-    QTest::newRow("ProxyHost's") << "ProxyHostLabel" << "GroupBox1" << QPoint(18, 17) << "主機 :";
-    QTest::newRow("Label3") << "Label3" << "GroupBox1" << QPoint(18, 57) << "Port :";
-    QTest::newRow("ProxyUser's") << "ProxyUserLabel" << "GroupBox1" << QPoint(111, 17)
-                                 << "UserName";
-    QTest::newRow("ProxyPwd's") << "ProxyPwdLabel" << "GroupBox1" << QPoint(111, 56)
-                                << "Password";
-    QTest::newRow("Label1") << "Label1" << "Panel1" << QPoint(18, 15) << "申請使用Korvane :";
+    for (const design::LabelRow& row : design::kLabels) {
+        QTest::newRow(std::string(row.name).c_str())
+            << FromUtf8(row.name) << FromUtf8(row.parent) << QPoint(row.left, row.top)
+            << FromUtf8(row.text);
+    }
 }
-// clang-format on
 
 void WindowDesignTest::LabelsStandAtTheirPlacesSizedToTheirText() {
     QFETCH(QString, name);
@@ -114,24 +103,19 @@ void WindowDesignTest::LabelsStandAtTheirPlacesSizedToTheirText() {
     QVERIFY(label->isVisible());
 }
 
-// clang-format off
+// The edits hold their line breaks as LF, the window's caption is checked
+// with the frame.
 void WindowDesignTest::EveryTextAndDefault_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::newRow("SMSUser") << "SMSUser" << "";
-    QTest::newRow("SMSPwd") << "SMSPwd" << "";
-    QTest::newRow("SendToNo") << "SendToNo" << "";
-    QTest::newRow("SendMsg") << "SendMsg" << "測試藉由KorvaneHTTP\n發手機簡訊\n";
-    QTest::newRow("ProxyHost") << "ProxyHost" << "";
-    QTest::newRow("ProxyPort") << "ProxyPort" << "8080";
-    QTest::newRow("ProxyUser") << "ProxyUser" << "";
-    QTest::newRow("ProxyPwd") << "ProxyPwd" << "";
-    QTest::newRow("GroupBox1") << "GroupBox1" << "Proxy 設定 :";
-    QTest::newRow("BitBtn1") << "BitBtn1" << "&S 送出";
-    QTest::newRow("BitBtn2") << "BitBtn2" << "&X 退離";
-    QTest::newRow("StatusBar1") << "StatusBar1" << "";
+    for (const design::TextRow& row : design::kTexts) {
+        if (row.name != "Form1") {
+            QTest::newRow(std::string(row.name).c_str())
+                << FromUtf8(row.name)
+                << FromUtf8(row.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        }
+    }
 }
-// clang-format on
 
 QString ShownText(QWidget* control) {
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {

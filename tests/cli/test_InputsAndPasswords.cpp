@@ -1,4 +1,3 @@
-#include "sending/http/Base64.h"
 #include "tests/cli/CommandFixture.h"
 
 #include <chrono>
@@ -8,6 +7,10 @@
 
 namespace httpsms::cli {
 namespace {
+
+// "bob:pr0xy-pw" in Base64, written out so the check does not lean on the
+// encoder it checks.
+const std::string kProxyLogin = "Ym9iOnByMHh5LXB3";
 
 class EncodingTest : public CommandTest {};
 
@@ -129,8 +132,7 @@ TEST_F(PasswordTest, ProxyPasswordGoesOnlyIntoProxyAuthorization) {
             {kPasswordVariable, "HTTPSMS_PROXY_PASSWORD=pr0xy-pw"});
     EXPECT_EQ(result.status, 0) << result.err;
     const std::string request = m_gateway.Requests().at(0);
-    EXPECT_NE(request.find("Proxy-Authorization: Basic " + EncodeBase64("bob:pr0xy-pw") + "\r\n"),
-              std::string::npos)
+    EXPECT_NE(request.find("Proxy-Authorization: Basic " + kProxyLogin + "\r\n"), std::string::npos)
         << request;
     EXPECT_EQ(request.find("pr0xy-pw"), std::string::npos);
     EXPECT_EQ(result.out.find("pr0xy"), std::string::npos);
@@ -158,7 +160,7 @@ TEST_F(PasswordTest, AskedOnTheTerminalWithoutEcho) {
          {"--proxy-user", "bob"},
          {kPasswordVariable},
          {{"Proxy password: ", "pr0xy-pw\r\n"}},
-         "Proxy-Authorization: Basic " + EncodeBase64("bob:pr0xy-pw") + "\r\n"},
+         "Proxy-Authorization: Basic " + kProxyLogin + "\r\n"},
         {"nothing asked with every password given", {}, {kPasswordVariable}, {}, "CPW="},
     };
     for (const Case& c : cases) {
