@@ -55,6 +55,16 @@ Text HandshakeReason(SECURITY_STATUS status) {
     }
 }
 
+// A record's type (change_cipher_spec, alert, handshake, application data)
+// and its version's major number: what OpenSSL checks before it reads on.
+bool StartsLikeARecord(const std::string& bytes) {
+    if (bytes.size() < 2) {
+        return true;
+    }
+    const auto type = static_cast<unsigned char>(bytes[0]);
+    return type >= 20 && type <= 23 && static_cast<unsigned char>(bytes[1]) == 3;
+}
+
 std::wstring Widened(const Text& ascii) {
     return std::wstring(ascii.begin(), ascii.end());
 }
@@ -222,6 +232,10 @@ void SchannelStream::HandshakeUntilDone(std::chrono::steady_clock::time_point de
 }
 
 bool SchannelStream::Step(SECURITY_STATUS& status) {
+    if (!StartsLikeARecord(m_incoming)) {
+        // Schannel would wait for the rest of a record that is none.
+        throw Failure::Tls(TlsFailure::Handshake, "wrong version number");
+    }
     SecBuffer in[2] = {
         {static_cast<unsigned long>(m_incoming.size()), SECBUFFER_TOKEN, m_incoming.data()},
         {0, SECBUFFER_EMPTY, nullptr}};

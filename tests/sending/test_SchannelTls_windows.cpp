@@ -67,10 +67,11 @@ struct PageOutcome {
     bool cutShort = true;
 };
 
-PageOutcome GetPage(const Text& host, const std::string& port) {
+PageOutcome GetPage(const Text& host, const std::string& port,
+                    const std::string& trusted = "ca.pem") {
     Connection connection(ShortTiming(), nullptr);
     connection.Open(host, std::stoi(port));
-    const auto trust = MakeTlsTrust(ReadPeerFile("ca.pem"));
+    const auto trust = MakeTlsTrust(ReadPeerFile(trusted));
     const auto channel =
         OpenTlsChannel(connection, *trust, {}, host, std::stoi(port), milliseconds(3000));
     channel->Write("GET / HTTP/1.0\r\n\r\n");
@@ -87,6 +88,17 @@ TEST(SchannelTest, AGoodChainForTheHostIsTrustedAndEndsWithNotify) {
         const PageOutcome outcome = GetPage(host, PeerPort("good"));
         EXPECT_EQ(outcome.page.rfind("HTTP/1.0 200 ok\r\n", 0), 0u) << outcome.page.substr(0, 80);
         EXPECT_NE(outcome.page.find("</HTML>"), std::string::npos);
+        EXPECT_FALSE(outcome.cutShort);
+    }
+}
+
+// Built-in certificates may be a private CA's intermediate: a chain that
+// reaches one is trusted without its root.
+TEST(SchannelTest, ChainsThatReachATrustedCertificate) {
+    for (const char* trusted : {"ca.pem", "intermediate.pem"}) {
+        SCOPED_TRACE(trusted);
+        const PageOutcome outcome = GetPage("localhost", PeerPort("by-intermediate"), trusted);
+        EXPECT_EQ(outcome.page.rfind("HTTP/1.0 200 ok\r\n", 0), 0u);
         EXPECT_FALSE(outcome.cutShort);
     }
 }
@@ -197,6 +209,53 @@ TEST(SchannelTest, TheRequestInsideTlsIsThePlainOne) {
     const std::string recorded = ReadPeerFile("recording.out");
     // Compared without printing: the request holds the password.
     EXPECT_NE(recorded.find(plain), std::string::npos);
+}
+
+// Accepts one connection, reads what comes first, answers `answer` (or
+// nothing) and closes.
+class OneShotPeer {
+  public:
+    explicit OneShotPeer(std::string answer)
+        : m_acceptor(m_io, {asio::ip::make_address_v4("127.0.0.1"), 0}),
+          m_answer(std::move(answer)) {
+        m_thread = std::thread([this] {
+            asio::error_code error;
+            asio::ip::tcp::socket socket(m_io);
+            m_acceptor.accept(socket, error);
+            char buffer[4096];
+            socket.read_some(asio::buffer(buffer), error);
+            asio::write(socket, asio::buffer(m_answer), error);
+            socket.close(error);
+        });
+    }
+    ~OneShotPeer() { m_thread.join(); }
+    std::string Port() const { return std::to_string(m_acceptor.local_endpoint().port()); }
+
+  private:
+    asio::io_context m_io;
+    asio::ip::tcp::acceptor m_acceptor;
+    std::string m_answer;
+    std::thread m_thread;
+};
+
+TEST(SchannelTest, PeersThatSpeakNoTls) {
+    struct Row {
+        const char* name;
+        std::string answer;
+        const char* failure;
+    } rows[] = {
+        {"an http server", "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n",
+         "TLS handshake failed: Wrong version number."},
+        {"one that closes", "", "TLS handshake failed: Unexpected eof while reading."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        OneShotPeer peer(row.answer);
+        GatewayExchange exchange(TrustingTheTestCa("https://127.0.0.1:" + peer.Port() + "/"));
+        const PostOutcome outcome = Post(exchange, kDemo);
+        EXPECT_EQ(outcome.failure, row.failure);
+        EXPECT_EQ(outcome.failureKind, FailureKind::Tls);
+    }
 }
 
 // A peer that takes the connection and says nothing.
