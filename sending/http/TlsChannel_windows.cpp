@@ -243,10 +243,10 @@ bool SchannelStream::Step(SECURITY_STATUS& status) {
     SecBuffer out[2] = {{0, SECBUFFER_TOKEN, nullptr}, {0, SECBUFFER_ALERT, nullptr}};
     SecBufferDesc outDesc{SECBUFFER_VERSION, 2, out};
     ULONG attributes = 0;
+    const bool first = !m_hasContext;
     status = InitializeSecurityContextW(
-        &m_trust.Credentials(), m_hasContext ? &m_context : nullptr,
-        m_hasContext ? nullptr : m_target.data(), kRequest, 0, 0, m_hasContext ? &inDesc : nullptr,
-        0, m_hasContext ? nullptr : &m_context, &outDesc, &attributes, nullptr);
+        &m_trust.Credentials(), first ? nullptr : &m_context, first ? m_target.data() : nullptr,
+        kRequest, 0, 0, first ? nullptr : &inDesc, 0, &m_context, &outDesc, &attributes, nullptr);
     m_hasContext = true;
     if (status == SEC_E_INCOMPLETE_MESSAGE) {
         for (SecBuffer& buffer : out) {
@@ -264,6 +264,10 @@ bool SchannelStream::Step(SECURITY_STATUS& status) {
     }
     if (status != SEC_E_OK && status != SEC_I_CONTINUE_NEEDED) {
         throw Failure::Tls(TlsFailure::Handshake, HandshakeReason(status));
+    }
+    if (first) {
+        // The ClientHello took nothing: what a proxy's tunnel gave stays.
+        return true;
     }
     if (in[1].BufferType == SECBUFFER_EXTRA && in[1].cbBuffer > 0) {
         m_incoming.erase(0, m_incoming.size() - in[1].cbBuffer);
@@ -430,7 +434,7 @@ void SchannelStream::Close() {
             SecBufferDesc outDesc{SECBUFFER_VERSION, 1, &out};
             ULONG attributes = 0;
             InitializeSecurityContextW(&m_trust.Credentials(), &m_context, nullptr, kRequest, 0, 0,
-                                       nullptr, 0, nullptr, &outDesc, &attributes, nullptr);
+                                       nullptr, 0, &m_context, &outDesc, &attributes, nullptr);
             if (out.pvBuffer != nullptr) {
                 WriteDirectly(std::string(static_cast<const char*>(out.pvBuffer), out.cbBuffer));
                 FreeContextBuffer(out.pvBuffer);

@@ -203,12 +203,24 @@ TEST(SchannelTest, TheRequestInsideTlsIsThePlainOne) {
     ExchangeSettings settings =
         TrustingTheTestCa("https://127.0.0.1:" + PeerPort("recording") + "/api/send?v=1");
     settings.readTimeout = milliseconds(1000);
-    GatewayExchange exchange(settings);
-    // The recording peer never answers.
-    EXPECT_EQ(Post(exchange, kDemo).failure, "Read Timeout");
-    const std::string recorded = ReadPeerFile("recording.out");
-    // Compared without printing: the request holds the password.
-    EXPECT_NE(recorded.find(plain), std::string::npos);
+    {
+        GatewayExchange exchange(settings);
+        // The recording peer never answers.
+        EXPECT_EQ(Post(exchange, kDemo).failure, "Read Timeout");
+    }
+    // s_server says DONE for a close_notify and ERROR for an end without,
+    // then CONNECTION CLOSED.
+    std::string recorded;
+    for (int wait = 0; wait < 500; ++wait) {
+        recorded = ReadPeerFile("recording.out");
+        if (recorded.find("CONNECTION CLOSED") != std::string::npos) {
+            break;
+        }
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    // Compared without printing: the request holds the password. Nothing
+    // came after it but the close_notify.
+    EXPECT_TRUE(recorded.find(plain + "DONE\n") != std::string::npos);
 }
 
 // Accepts one connection, reads what comes first, answers `answer` (or
