@@ -4,7 +4,6 @@
 
 #include <asio/ip/address.hpp>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace httpsms {
