@@ -1,6 +1,8 @@
 #include "cli/Interrupt.h"
 
+#include <algorithm>
 #include <atomic>
+#include <io.h>
 #include <windows.h>
 
 namespace httpsms::cli {
@@ -38,11 +40,32 @@ bool Interrupted() {
     return g_interrupted.load();
 }
 
+// Windows has no SIGHUP, and SIGQUIT's Ctrl-\\ is no console event.
+int InterruptedStatus() {
+    return 130;
+}
+
+QuitRecorded::QuitRecorded() = default;
+QuitRecorded::~QuitRecorded() = default;
+
 bool WaitForInterrupt(std::chrono::milliseconds limit) {
     if (Interrupted() || g_wake == nullptr) {
         return Interrupted();
     }
     WaitForSingleObject(g_wake, static_cast<DWORD>(std::max<long long>(limit.count(), 0)));
+    return Interrupted();
+}
+
+bool WaitForInputOrInterrupt(int fd) {
+    if (Interrupted()) {
+        return true;
+    }
+    const auto input = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (input == INVALID_HANDLE_VALUE || g_wake == nullptr) {
+        return Interrupted();
+    }
+    const HANDLE waits[2] = {input, g_wake};
+    WaitForMultipleObjects(2, waits, FALSE, INFINITE);
     return Interrupted();
 }
 
