@@ -20,11 +20,10 @@ std::string ReadPasswordLine(const std::string& name) {
         throw UsageError("cannot read the password from standard input: standard input is "
                          "closed");
     }
-    const HANDLE file = standardInput
-                            ? GetStdHandle(STD_INPUT_HANDLE)
-                            : CreateFileW(PathOfArgument(name).c_str(), GENERIC_READ,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = standardInput ? GetStdHandle(STD_INPUT_HANDLE)
+                                      : CreateFileW(PathOfArgument(name).c_str(), GENERIC_READ,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE || file == nullptr) {
         throw UsageError("cannot read " + name + ": " + SystemReason(GetLastError()));
     }

@@ -1,5 +1,4 @@
 #include "cli/RetryFile.h"
-
 #include "sending/FileDescriptor.h"
 
 #include <cerrno>
@@ -36,8 +35,8 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 RetryFile::RetryFile(std::string name)
     : m_name(std::move(name)),
-      m_file(std::make_unique<File>(File{FileDescriptor(::open(
-          m_name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644))})) {
+      m_file(std::make_unique<File>(File{FileDescriptor(
+          ::open(m_name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644))})) {
     const int fd = m_file->descriptor.Get();
     if (!m_file->descriptor.IsOpen()) {
         throw RetryFileError(CannotWrite(m_name, std::strerror(errno)));

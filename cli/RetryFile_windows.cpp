@@ -120,8 +120,8 @@ std::optional<std::string> RetryFileProblem(const std::string& name) {
             return CannotWrite(name, "not a regular file");
         }
         const Handle opened(CreateFileW(path.c_str(), GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!opened.IsOpen()) {
             return CannotWrite(name, SystemReason(GetLastError()));
         }

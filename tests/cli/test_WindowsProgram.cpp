@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -22,6 +24,7 @@ struct SameFieldsCase {
     const char* name;
     std::vector<std::string> arguments;
     std::vector<std::string> environment;
+    int status = 0;
 };
 
 void PrintTo(const SameFieldsCase& row, std::ostream* out) {
@@ -34,6 +37,7 @@ class WindowsProgramTest : public CommandTest, public testing::WithParamInterfac
         ProcessResult process;
         std::vector<Text> requests;
         std::string log;
+        std::string retry;
     };
 
     // One run of `program` (empty: the Linux command inside the test, with
@@ -41,6 +45,7 @@ class WindowsProgramTest : public CommandTest, public testing::WithParamInterfac
     // directory holding only the result table.
     Outcome RunWith(std::vector<std::string> program, std::vector<std::string> environment) {
         std::filesystem::remove(m_directory.Path() / "SMSLog.txt");
+        Write("numbers.txt", "0912345678\n0987654321\n");
         const std::size_t before = m_gateway.Requests().size();
         m_gateway.Add(kOkReply);
         m_gateway.Add(kBadNumberReply);
@@ -48,7 +53,8 @@ class WindowsProgramTest : public CommandTest, public testing::WithParamInterfac
         setup.program = std::move(program);
         const ProcessResult result =
             setup.program.empty() ? RunCommandInProcess(setup, m_pause) : RunSendProcess(setup);
-        Outcome outcome{result, {}, Read("SMSLog.txt")};
+        Outcome outcome{
+            result, {}, Read("SMSLog.txt"), Exists("numbers.txt") ? Read("numbers.txt") : ""};
         const std::vector<Text> all = m_gateway.Requests();
         outcome.requests.assign(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
         return outcome;
@@ -65,17 +71,19 @@ TEST_P(WindowsProgramTest, SendsTheSameRequestsAndLogsTheSameEntriesAsLinux) {
     }
     Write("ErrCode.txt", kErrCode);
     Write("proxy-password.txt", "se&cret\n");
+    Write("password.txt", "pa&ss w0rd\r\nnot this line\n");
     std::vector<std::string> environment = GetParam().environment;
     const Outcome linux = RunWith({}, environment);
-    ASSERT_EQ(linux.process.status, 0) << linux.process.err;
+    ASSERT_EQ(linux.process.status, GetParam().status) << linux.process.err;
 
     environment.push_back("WINEPREFIX=" + windows.prefix);
     environment.push_back("WINEDEBUG=-all");
     environment.push_back("HOME=" + m_directory.Path().string());
     const Outcome onWindows = RunWith({windows.wine, windows.program}, environment);
-    EXPECT_EQ(onWindows.process.status, 0) << onWindows.process.err;
+    EXPECT_EQ(onWindows.process.status, linux.process.status) << onWindows.process.err;
     EXPECT_EQ(onWindows.requests, linux.requests);
     EXPECT_EQ(WithoutStamps(onWindows.log), WithoutStamps(linux.log));
+    EXPECT_EQ(onWindows.retry, linux.retry);
     EXPECT_EQ(onWindows.requests.size(), 2u);
 }
 
@@ -120,24 +128,123 @@ TEST(WindowsInterruptTest, CtrlCGivesUpTheExchangeLogsItAndExits130LikeSigint) {
     EXPECT_EQ(onWindows.log, linux.log);
 }
 
+// Files refused before anything is sent, by both programs alike: the log
+// or the table named as a retry file however it is spelt, one file named
+// twice, what is not a file to write lines to, a password file with no
+// line to take. The system's own reason after the colon is each
+// platform's.
+TEST(WindowsRefusalTest, RefusesTheSameFilesWithTheSameStatusAsLinux) {
+    const WindowsProgram windows;
+    if (windows.program.empty()) {
+        GTEST_SKIP() << "configure with -DHTTPSMS_WINDOWS_SEND_PROGRAM=... to run it";
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+        std::string errorHas;
+        std::function<void(const std::filesystem::path&)> prepare = [](const auto&) {};
+    };
+    const auto folder = [](const char* name) {
+        return [name](const std::filesystem::path& directory) {
+            std::filesystem::create_directory(directory / name);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"the log as --failed-to",
+         {"--failed-to", "./SMSLog.txt"},
+         2,
+         "--failed-to ./SMSLog.txt is SMSLog.txt"},
+        {"the table of -C, spelt otherwise",
+         {"-C", "sms", "--unsure-to", "sms/../sms/ErrCode.txt"},
+         2,
+         "is ErrCode.txt of -C",
+         [](const std::filesystem::path& directory) {
+             std::filesystem::create_directory(directory / "sms");
+             WriteFileBytes(directory / "sms" / "ErrCode.txt", kErrCode);
+         }},
+        {"one file named twice, both there",
+         {"--failed-to", "retry.txt", "--unsure-to", "./retry.txt"},
+         2,
+         "--failed-to and --unsure-to name the same file",
+         [](const std::filesystem::path& directory) {
+             WriteFileBytes(directory / "retry.txt", "");
+         }},
+        {"a folder as --unsure-to",
+         {"--unsure-to", "unsure"},
+         3,
+         "cannot write unsure: ",
+         folder("unsure")},
+        {"--failed-to in a missing folder",
+         {"--failed-to", "no/such/retry.txt"},
+         3,
+         "cannot write no/such/retry.txt: "},
+        {"a folder as the log", {}, 3, "Cannot create file SMSLog.txt", folder("SMSLog.txt")},
+        {"a password file whose first line is too long",
+         {"--password-file", "long.txt"},
+         2,
+         "the first line of long.txt is longer than 4096 bytes",
+         [](const std::filesystem::path& directory) {
+             WriteFileBytes(directory / "long.txt", std::string(5000, 'x') + "\n");
+         }},
+        {"a missing password file", {"--password-file", "none.txt"}, 2, "cannot read none.txt: "},
+    };
+    for (const Case& c : cases) {
+        for (const bool onWindows : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (onWindows ? ", Windows" : ", Linux"));
+            TempDirectory directory("httpsms-cli");
+            LoopbackServer gateway({kOkReply});
+            c.prepare(directory.Path());
+            std::vector<std::string> arguments{
+                "-u", "acme", "-m", "hi", "--proxy", "127.0.0.1:" + std::to_string(gateway.Port())};
+            arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+            arguments.push_back("0912345678");
+            ProcessSetup setup{arguments, {kPasswordVariable}, directory.Path(), ""};
+            if (onWindows) {
+                setup.program = {windows.wine, windows.program};
+                setup.environment.insert(
+                    setup.environment.end(),
+                    {"WINEPREFIX=" + windows.prefix, "WINEDEBUG=-all", "HOME=" + windows.prefix});
+            }
+            const ProcessResult result =
+                onWindows ? RunSendProcess(setup) : RunCommandInProcess(setup);
+            EXPECT_EQ(result.status, c.status) << result.err;
+            EXPECT_NE(result.err.find(c.errorHas), std::string::npos) << result.err;
+            EXPECT_EQ(gateway.ConnectionCount(), 0u);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fields, WindowsProgramTest,
-    testing::Values(SameFieldsCase{"ThroughTheGatewayAsProxy",
-                                   {"-u", "acme01", "-m", "\xE5\x81\x9C\xE9\x9B\xBB 22:00 & more",
-                                    "--encoding", "utf-8", "--proxy", "PROXY", "0912345678",
-                                    "+886912345678"},
-                                   {kPasswordVariable}},
-                    SameFieldsCase{"WithTheProxysCredentials",
-                                   {"-u", "acme01", "-m", "line one\nline two", "--proxy", "PROXY",
-                                    "--proxy-user", "alice", "--proxy-password-file",
-                                    "proxy-password.txt", "0912345678", "0987654321"},
-                                   {kPasswordVariable}},
-                    // Windows keeps the environment in UTF-16 too: the password reaches
-                    // the --encoding as typed, not through the ANSI code page.
-                    SameFieldsCase{"NonAsciiPasswordFromTheEnvironment",
-                                   {"-u", "acme01", "-m", "hello", "--encoding", "utf-8", "--proxy",
-                                    "PROXY", "0912345678", "0987654321"},
-                                   {"HTTPSMS_PASSWORD=\xE5\xAF\x86\xE7\xA2\xBC&x"}}),
+    testing::Values(
+        SameFieldsCase{"ThroughTheGatewayAsProxy",
+                       {"-u", "acme01", "-m", "\xE5\x81\x9C\xE9\x9B\xBB 22:00 & more", "--encoding",
+                        "utf-8", "--proxy", "PROXY", "0912345678", "+886912345678"},
+                       {kPasswordVariable}},
+        SameFieldsCase{"WithTheProxysCredentials",
+                       {"-u", "acme01", "-m", "line one\nline two", "--proxy", "PROXY",
+                        "--proxy-user", "alice", "--proxy-password-file", "proxy-password.txt",
+                        "0912345678", "0987654321"},
+                       {kPasswordVariable}},
+        // Windows keeps the environment in UTF-16 too: the password reaches
+        // the --encoding as typed, not through the ANSI code page.
+        SameFieldsCase{"NonAsciiPasswordFromTheEnvironment",
+                       {"-u", "acme01", "-m", "hello", "--encoding", "utf-8", "--proxy", "PROXY",
+                        "0912345678", "0987654321"},
+                       {"HTTPSMS_PASSWORD=\xE5\xAF\x86\xE7\xA2\xBC&x"}},
+        // Only the first line, without its CR LF.
+        SameFieldsCase{"PasswordFromAFile",
+                       {"-u", "acme01", "-m", "hello", "--password-file", "password.txt", "--proxy",
+                        "PROXY", "0912345678", "0987654321"},
+                       {}},
+        // The retry file is the list the run read: opened without
+        // emptying it, rewritten with the line that failed.
+        SameFieldsCase{"TheListReadIsRewrittenWithWhatFailed",
+                       {"-u", "acme01", "-m", "hello", "--proxy", "PROXY", "-t", "numbers.txt",
+                        "--sent-code", "0", "--failed-to", "numbers.txt"},
+                       {kPasswordVariable},
+                       1}),
     [](const testing::TestParamInfo<SameFieldsCase>& row) { return std::string(row.param.name); });
 
 } // namespace
