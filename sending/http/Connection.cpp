@@ -3,6 +3,7 @@
 #include "sending/http/ExchangeFailures.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,39 +25,69 @@ constexpr int kHostNotFound = 11001;
     ThrowSocketError(SocketErrorNumber(error));
 }
 
-// What a lookup's thread and the wait for it share; either may end first.
-// The thread hands its answer to the waiting thread through the io_context,
-// for as long as the wait has not given up.
+// What one lookup and the wait for it share; either may end first. The
+// answer reaches the waiting thread through the io_context, for as long as
+// the wait has not given up.
 struct PendingLookup {
     std::mutex mutex;
     asio::io_context* io = nullptr; // cleared, under the mutex, when the wait gives up
-    // Keeps the io_context's slices waiting while only the thread works.
+    // Keeps the io_context's slices waiting while only the lookup works.
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
     // Written on the waiting thread.
     bool answered = false;
     std::optional<asio::ip::address_v4> address;
 };
 
-void StartLookup(const std::shared_ptr<PendingLookup>& pending, const NameLookup& lookup,
-                 const Text& host) {
-    std::thread([pending, lookup, host] {
-        std::optional<asio::ip::address_v4> address;
-        try {
-            address = lookup(host);
-        } catch (...) {
-        }
-        const std::lock_guard lock(pending->mutex);
-        if (pending->io != nullptr) {
-            asio::post(*pending->io, [pending, address] {
-                pending->address = address;
-                pending->answered = true;
-                pending->work.reset();
-            });
-        }
-    }).detach();
+void HandBack(const std::shared_ptr<PendingLookup>& pending,
+              const std::optional<asio::ip::address_v4>& address) {
+    const std::lock_guard lock(pending->mutex);
+    if (pending->io != nullptr) {
+        asio::post(*pending->io, [pending, address] {
+            pending->address = address;
+            pending->answered = true;
+            pending->work.reset();
+        });
+    }
 }
 
 } // namespace
+
+// A thread that looks names up one at a time for one connection. It waits
+// for the next name until the connection lets it go, and then ends: at once
+// when idle, else when the lookup it is in returns, with nothing asked of it
+// since.
+struct Connection::LookupThread {
+    explicit LookupThread(NameLookup function) : lookup(std::move(function)) {}
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    const NameLookup lookup;
+    std::shared_ptr<PendingLookup> next;
+    Text host;
+    bool released = false;
+};
+
+void Connection::RunLookups(const std::shared_ptr<LookupThread>& thread) {
+    for (;;) {
+        std::shared_ptr<PendingLookup> pending;
+        Text host;
+        {
+            std::unique_lock lock(thread->mutex);
+            thread->changed.wait(lock, [&] { return thread->next || thread->released; });
+            if (thread->released) {
+                return;
+            }
+            pending = std::move(thread->next);
+            host = thread->host;
+        }
+        std::optional<asio::ip::address_v4> address;
+        try {
+            address = thread->lookup(host);
+        } catch (...) {
+        }
+        HandBack(pending, address);
+    }
+}
 
 Connection::Connection(ConnectionTiming timing, std::function<void()> idleHook, NameLookup lookup)
     : m_timing(timing), m_idleHook(std::move(idleHook)), m_lookup(std::move(lookup)),
@@ -64,6 +95,19 @@ Connection::Connection(ConnectionTiming timing, std::function<void()> idleHook, 
 
 Connection::~Connection() {
     Close();
+    ReleaseLookupThread();
+}
+
+void Connection::ReleaseLookupThread() {
+    if (!m_lookupThread) {
+        return;
+    }
+    {
+        const std::lock_guard lock(m_lookupThread->mutex);
+        m_lookupThread->released = true;
+    }
+    m_lookupThread->changed.notify_one();
+    m_lookupThread.reset();
 }
 
 void Connection::Open(const Text& host, int port) {
@@ -126,12 +170,26 @@ asio::ip::address_v4 Connection::Resolve(const Text& host, std::chrono::millisec
     const auto pending = std::make_shared<PendingLookup>();
     pending->io = &m_io;
     pending->work.emplace(m_io.get_executor());
-    StartLookup(pending, m_lookup, host);
-    // The thread is left to finish on its own: nothing ends a lookup early.
-    const auto giveUp = [&pending] {
-        const std::lock_guard lock(pending->mutex);
-        pending->io = nullptr;
-        pending->work.reset();
+    if (!m_lookupThread) {
+        auto thread = std::make_shared<LookupThread>(m_lookup);
+        std::thread([thread] { RunLookups(thread); }).detach();
+        m_lookupThread = std::move(thread);
+    }
+    {
+        const std::lock_guard lock(m_lookupThread->mutex);
+        m_lookupThread->next = pending;
+        m_lookupThread->host = host;
+    }
+    m_lookupThread->changed.notify_one();
+    // Nothing ends a lookup early: its thread is left to finish on its own,
+    // and the next lookup gets a thread of its own.
+    const auto giveUp = [&pending, this] {
+        {
+            const std::lock_guard lock(pending->mutex);
+            pending->io = nullptr;
+            pending->work.reset();
+        }
+        ReleaseLookupThread();
     };
     if (!WaitFor(pending->answered, limit, m_timing.connectSlice, giveUp)) {
         throw Failure(ExchangeFailure::ConnectTimedOut);
@@ -165,28 +223,12 @@ bool Connection::ReadSome(std::string& into, std::size_t limit, std::chrono::mil
     if (!m_socket.is_open() || m_peerClosed) {
         return false;
     }
-    const std::size_t kept = into.size();
-    into.resize(kept + limit);
-    asio::error_code error;
-    std::size_t received = 0;
-    bool done = false;
-    m_socket.async_read_some(asio::buffer(into.data() + kept, limit),
-                             [&](const asio::error_code& result, std::size_t count) {
-                                 error = result;
-                                 received = count;
-                                 done = true;
-                             });
-    bool finished = false;
-    try {
-        finished = WaitFor(done, timeout, m_timing.idleSlice, [&] { AbandonPending(done); });
-    } catch (...) {
-        into.resize(kept + received);
-        throw;
-    }
-    into.resize(kept + received);
-    if (!finished) {
-        throw Failure(ExchangeFailure::ReadTimeout);
-    }
+    const asio::error_code error = ReadInto(
+        into, limit, timeout,
+        [this](asio::mutable_buffer room, auto handler) {
+            m_socket.async_read_some(room, std::move(handler));
+        },
+        GivenUpRead::Cancelled);
     if (error == asio::error::eof) {
         m_peerClosed = true;
         return false;
@@ -197,6 +239,44 @@ bool Connection::ReadSome(std::string& into, std::size_t limit, std::chrono::mil
         ThrowSocketError(error);
     }
     return true;
+}
+
+asio::error_code Connection::AwaitRead(std::string& into, std::size_t limit,
+                                       std::chrono::milliseconds timeout, const StartRead& start) {
+    return ReadInto(into, limit, timeout, start, GivenUpRead::Closed);
+}
+
+asio::error_code Connection::ReadInto(std::string& into, std::size_t limit,
+                                      std::chrono::milliseconds timeout, const StartRead& start,
+                                      GivenUpRead givenUp) {
+    const std::size_t kept = into.size();
+    into.resize(kept + limit);
+    struct {
+        asio::error_code error;
+        std::size_t received = 0;
+        bool done = false;
+    } read;
+    // One reference: the handler fits in std::function without an allocation.
+    start(asio::buffer(into.data() + kept, limit),
+          [&read](const asio::error_code& result, std::size_t count) {
+              read.error = result;
+              read.received = count;
+              read.done = true;
+          });
+    bool finished = false;
+    try {
+        finished = givenUp == GivenUpRead::Closed ? Await(read.done, timeout)
+                                                  : WaitFor(read.done, timeout, m_timing.idleSlice,
+                                                            [&] { AbandonPending(read.done); });
+    } catch (...) {
+        into.resize(kept + read.received);
+        throw;
+    }
+    into.resize(kept + read.received);
+    if (!finished) {
+        throw Failure(ExchangeFailure::ReadTimeout);
+    }
+    return read.error;
 }
 
 bool Connection::WaitFor(const bool& done, std::chrono::milliseconds limit,

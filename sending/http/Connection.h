@@ -12,7 +12,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace httpsms {
@@ -82,11 +84,23 @@ class Connection : public Transport {
     asio::ip::tcp::socket& Socket() { return m_socket; }
     const ConnectionTiming& Timing() const { return m_timing; }
     bool Await(const bool& done, std::chrono::milliseconds limit);
+    // Begins a read into `room` that ends by calling `handler` once.
+    using StartRead =
+        std::function<void(asio::mutable_buffer room,
+                           std::function<void(const asio::error_code&, std::size_t)> handler)>;
+    // A layer's read: `start` reads into the room for up to `limit` more bytes
+    // after what `into` holds, and Await waits for it. `into` keeps what was
+    // received however the wait ends; "Read Timeout" when `timeout` passes
+    // first. Gives the read's error, Asio's eof for the peer's closing.
+    asio::error_code AwaitRead(std::string& into, std::size_t limit,
+                               std::chrono::milliseconds timeout, const StartRead& start);
     // Runs handlers, without the hook and without a limit, until `done`:
     // for an operation that the closed socket has ended.
     void Finish(const bool& done);
 
   private:
+    struct LookupThread;
+    static void RunLookups(const std::shared_ptr<LookupThread>& thread);
     asio::ip::address_v4 Resolve(const Text& host, std::chrono::milliseconds limit);
     // Runs the io_context until `done`, calling the hook after every slice
     // that ends without it, and after one that ends with it when the hook
@@ -102,10 +116,22 @@ class Connection : public Transport {
     void CallHook(std::chrono::steady_clock::time_point now);
     // Cancels the socket's pending operations and runs their handlers.
     void AbandonPending(const bool& done);
+    // What a read's wait that is given up leaves: Await closes the
+    // connection, a plain read only cancels the read.
+    enum class GivenUpRead { Cancelled, Closed };
+    asio::error_code ReadInto(std::string& into, std::size_t limit,
+                              std::chrono::milliseconds timeout, const StartRead& start,
+                              GivenUpRead givenUp);
+    void ReleaseLookupThread();
 
     ConnectionTiming m_timing;
     std::function<void()> m_idleHook;
     NameLookup m_lookup;
+    // Started at the first name to look up and kept for the next: a thread
+    // started for each lookup cost more than the lookup itself (a name from
+    // the hosts file). Let go when a wait gives up on its lookup, which may
+    // hold it for good.
+    std::shared_ptr<LookupThread> m_lookupThread;
     asio::io_context m_io;
     asio::ip::tcp::socket m_socket;
     std::atomic<bool> m_cancelled{false};

@@ -104,31 +104,14 @@ bool TlsStream::ReadSome(std::string& into, std::size_t limit, std::chrono::mill
         return false;
     }
     const std::size_t kept = into.size();
-    into.resize(kept + limit);
-    asio::error_code error;
-    std::size_t received = 0;
-    bool done = false;
-    m_stream.async_read_some(asio::buffer(into.data() + kept, limit),
-                             [&](const asio::error_code& result, std::size_t count) {
-                                 error = result;
-                                 received = count;
-                                 done = true;
-                             });
-    bool finished = false;
-    try {
-        finished = m_connection.Await(done, timeout);
-    } catch (...) {
-        into.resize(kept + received);
-        throw;
-    }
-    into.resize(kept + received);
-    if (!finished) {
-        throw Failure(ExchangeFailure::ReadTimeout);
-    }
+    const asio::error_code error = m_connection.AwaitRead(
+        into, limit, timeout, [this](asio::mutable_buffer room, auto handler) {
+            m_stream.async_read_some(room, std::move(handler));
+        });
     if (error == asio::error::eof || error == asio::ssl::error::stream_truncated) {
         m_peerClosed = true;
         m_cutShort = error == asio::ssl::error::stream_truncated;
-        return received > 0;
+        return into.size() > kept;
     }
     if (error) {
         m_peerClosed = true;

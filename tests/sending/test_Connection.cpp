@@ -12,6 +12,7 @@
 #include <netinet/in.h>
 #include <optional>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace httpsms {
@@ -223,6 +224,62 @@ TEST(ConnectionTest, ALookupThatNeverAnswersIsAWaitLikeAnyOther) {
         EXPECT_FALSE(connection.IsOpen());
     }
     EXPECT_EQ(server.ConnectionCount(), 0u);
+}
+
+// Lookups run one after another on one thread, off the waiting one, for as
+// long as none is given up; a lookup that never answers keeps its thread,
+// and the next lookup is not held behind it. Once the connection is gone
+// no thread is left holding the lookup.
+TEST(ConnectionTest, LookupsShareAThreadUntilOneIsGivenUp) {
+    LoopbackServer server;
+    const HeldLookup stuck;
+    // For each lookup, its thread and how many lookups that thread has made
+    // (a thread's id may be reused once it has ended; its count may not).
+    struct Seen {
+        std::mutex mutex;
+        std::vector<std::pair<std::thread::id, int>> lookups;
+    };
+    auto seen = std::make_shared<Seen>();
+    const NameLookup held = stuck.Function();
+    NameLookup lookup = [seen, held](const Text& host) -> std::optional<asio::ip::address_v4> {
+        if (host == "stuck.test") {
+            return held("gateway.test");
+        }
+        thread_local int madeHere = 0;
+        const std::lock_guard lock(seen->mutex);
+        seen->lookups.emplace_back(std::this_thread::get_id(), ++madeHere);
+        return asio::ip::address_v4::loopback();
+    };
+    const std::weak_ptr<Seen> watched = seen;
+    {
+        StepClock clock(milliseconds(10));
+        ConnectionTiming timing = ShortTiming();
+        timing.connectSlice = milliseconds(1);
+        timing.clock = clock.Function();
+        Connection connection(timing, nullptr, std::move(lookup));
+        for (const Text host : {"first.test", "second.test"}) {
+            connection.Open(host, server.Port());
+            connection.Close();
+        }
+        EXPECT_EQ(FailureOf([&] { connection.Open("stuck.test", server.Port()); }),
+                  "Connect timed out.");
+        connection.Open("third.test", server.Port());
+        EXPECT_TRUE(connection.IsOpen());
+        const std::lock_guard lock(seen->mutex);
+        ASSERT_EQ(seen->lookups.size(), 3u);
+        EXPECT_NE(seen->lookups[0].first, std::this_thread::get_id());
+        EXPECT_EQ(seen->lookups[1].second, 2) << "a thread for each lookup";
+        EXPECT_EQ(seen->lookups[2].second, 1) << "held behind the stuck lookup";
+    }
+    seen.reset();
+    stuck.Release();
+    // Both threads end on their own: the idle one once let go, the stuck
+    // one once its lookup returns.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!watched.expired() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+    EXPECT_TRUE(watched.expired()) << "a lookup thread outlived its connection";
 }
 
 // The limits are the real 30 s ones and pass on a clock that moves a second

@@ -25,9 +25,6 @@ TEST(SocketErrorMessageTest, NumberOutsideTheTableHasEmptyText) {
 
 TEST(SocketErrorNumberTest, MapsAsioAndOperatingSystemErrors) {
     std::vector<std::pair<std::error_code, int>> cases = {
-        {asio::error::host_not_found, 11001},
-        {asio::error::host_not_found_try_again, 11001},
-        {asio::error::no_data, 11001},
         {asio::error::connection_refused, 10061},
         {asio::error::connection_reset, 10054},
         {asio::error::timed_out, 10060},
@@ -56,13 +53,19 @@ TEST(SocketErrorNumberTest, MapsAsioAndOperatingSystemErrors) {
     }
 }
 
-TEST(SocketErrorNumberTest, ResolvingANameUnderInvalidIsHostNotFound) {
-    asio::io_context context;
-    asio::ip::tcp::resolver resolver(context);
-    std::error_code error;
-    resolver.resolve(asio::ip::tcp::v4(), "no-such-host.invalid", "80", error);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(SocketErrorMessage(SocketErrorNumber(error)),
+// What Asio's resolver gives for each way a lookup fails (a name no server
+// knows is host_not_found, a server that does not answer is
+// host_not_found_try_again), without asking a resolver.
+TEST(SocketErrorNumberTest, ResolverErrorsAreHostNotFoundUnlessTheResolverIsBroken) {
+    const std::pair<std::error_code, int> cases[] = {
+        {asio::error::host_not_found, 11001},    {asio::error::host_not_found_try_again, 11001},
+        {asio::error::no_data, 11001},           {asio::error::no_recovery, 11003},
+        {asio::error::service_not_found, 10109}, {asio::error::socket_type_not_supported, 10044},
+    };
+    for (const auto& [error, number] : cases) {
+        EXPECT_EQ(SocketErrorNumber(error), number) << error.message();
+    }
+    EXPECT_EQ(SocketErrorMessage(SocketErrorNumber(asio::error::host_not_found)),
               "Socket Error # 11001\r\nHost not found.");
 }
 
