@@ -46,11 +46,11 @@ TEST_F(PlatformFilesTest, SameFileHoweverItIsNamed) {
         const char* b;
         bool same;
     };
-    for (const Case& c : {Case{"log.txt", "log.txt", true}, Case{"log.txt", "sub/../log.txt", true},
-                          Case{"log.txt", "linked.txt", true}, Case{"log.txt", "other.txt", false},
-                          Case{"missing.txt", "sub/../missing.txt", true},
-                          Case{"missing.txt", "log.txt", false},
-                          Case{"missing.txt", "other-missing.txt", false}}) {
+    for (const Case& c :
+         {Case{"log.txt", "log.txt", true}, Case{"log.txt", "sub/../log.txt", true},
+          Case{"log.txt", "linked.txt", true}, Case{"log.txt", "other.txt", false},
+          Case{"missing.txt", "sub/../missing.txt", true}, Case{"missing.txt", "log.txt", false},
+          Case{"missing.txt", "other-missing.txt", false}}) {
         EXPECT_EQ(SameFile(m_directory.Path() / c.a, m_directory.Path() / c.b), c.same)
             << c.a << " and " << c.b;
     }
@@ -81,9 +81,9 @@ TEST_F(PlatformFilesTest, RetryFileProblemsAndRefusals) {
         const char* name;
         std::optional<std::string> problemHas; // nullopt: none
     };
-    for (const Case& c : {Case{"there.txt", std::nullopt}, Case{"new.txt", std::nullopt},
-                          Case{"folder", ": not a regular file"},
-                          Case{"no/such/retry.txt", ": "}}) {
+    for (const Case& c :
+         {Case{"there.txt", std::nullopt}, Case{"new.txt", std::nullopt},
+          Case{"folder", ": not a regular file"}, Case{"no/such/retry.txt", ": "}}) {
         SCOPED_TRACE(c.name);
         const std::optional<std::string> problem = RetryFileProblem(Name(c.name));
         EXPECT_FALSE(std::filesystem::exists(m_directory.Path() / "new.txt"));
