@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <io.h>
 #include <windows.h>
 
 namespace httpsms::cli {
@@ -40,7 +39,7 @@ bool Interrupted() {
     return g_interrupted.load();
 }
 
-// Windows has no SIGHUP, and SIGQUIT's Ctrl-\\ is no console event.
+// Windows has no SIGHUP, and SIGQUIT's Ctrl-\ is no console event.
 int InterruptedStatus() {
     return 130;
 }
@@ -56,16 +55,10 @@ bool WaitForInterrupt(std::chrono::milliseconds limit) {
     return Interrupted();
 }
 
-bool WaitForInputOrInterrupt(int fd) {
-    if (Interrupted()) {
-        return true;
-    }
-    const auto input = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    if (input == INVALID_HANDLE_VALUE || g_wake == nullptr) {
-        return Interrupted();
-    }
-    const HANDLE waits[2] = {input, g_wake};
-    WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+// No wait of its own: a pipe's handle cannot be waited on, and a read from
+// the console returns at Ctrl-C by itself, so the read that follows finds
+// the interrupt.
+bool WaitForInputOrInterrupt(int) {
     return Interrupted();
 }
 
