@@ -32,7 +32,7 @@ windows-build:
 	@cmake --build --preset windows
 
 windows: windows-build
-	@test -f build-windows/CPackConfig.cmake || { echo "make windows: httpsms-send is not built for Windows yet (see the README's Windows section)" >&2; exit 1; }
+	@test -f build-windows/CPackConfig.cmake || { echo "make windows: build-windows has no package rules; run cmake --preset windows" >&2; exit 1; }
 	@cd build-windows && cpack -C Release >/dev/null && ls "$$PWD"/httpsms-*-windows-x64.zip
 
 windows-test: windows-build

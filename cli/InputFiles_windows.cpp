@@ -2,25 +2,11 @@
 #include "cli/InputFiles.h"
 #include "cli/Interrupt.h"
 #include "cli/UsageError.h"
+#include "cli/WindowsErrors.h"
 
-#include <system_error>
 #include <windows.h>
 
 namespace httpsms::cli {
-namespace {
-
-// The system's reason without its closing full stop and line break.
-std::string Reason(DWORD error) {
-    std::string text = std::system_category().message(static_cast<int>(error));
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.' ||
-                             text.back() == ' ')) {
-        text.pop_back();
-    }
-    return text;
-}
-
-} // namespace
-
 std::string InputFileName(const std::string& name) {
     return name == "-" ? "standard input" : name;
 }
@@ -32,7 +18,8 @@ std::string ReadInputFile(const std::string& name) {
                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE || file == nullptr) {
-        throw UsageError("cannot read " + InputFileName(name) + ": " + Reason(GetLastError()));
+        throw UsageError("cannot read " + InputFileName(name) + ": " +
+                         SystemReason(GetLastError()));
     }
     std::string bytes;
     char buffer[65536];
@@ -45,7 +32,7 @@ std::string ReadInputFile(const std::string& name) {
         }
         // A pipe whose writer has gone is the end of the input.
         if (!read && GetLastError() != ERROR_BROKEN_PIPE) {
-            failure = Reason(GetLastError());
+            failure = SystemReason(GetLastError());
             break;
         }
         if (!read || count == 0) {

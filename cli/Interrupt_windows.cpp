@@ -1,5 +1,6 @@
 #include "cli/Interrupt.h"
 
+#include <algorithm>
 #include <atomic>
 #include <windows.h>
 
@@ -38,11 +39,26 @@ bool Interrupted() {
     return g_interrupted.load();
 }
 
+// Windows has no SIGHUP, and SIGQUIT's Ctrl-\ is no console event.
+int InterruptedStatus() {
+    return 130;
+}
+
+QuitRecorded::QuitRecorded() = default;
+QuitRecorded::~QuitRecorded() = default;
+
 bool WaitForInterrupt(std::chrono::milliseconds limit) {
     if (Interrupted() || g_wake == nullptr) {
         return Interrupted();
     }
     WaitForSingleObject(g_wake, static_cast<DWORD>(std::max<long long>(limit.count(), 0)));
+    return Interrupted();
+}
+
+// No wait of its own: a pipe's handle cannot be waited on, and a read from
+// the console returns at Ctrl-C by itself, so the read that follows finds
+// the interrupt.
+bool WaitForInputOrInterrupt(int) {
     return Interrupted();
 }
 

@@ -1,5 +1,7 @@
 #include "cli/PreSendCheck.h"
 
+#include "cli/Arguments.h"
+#include "cli/FileAccess.h"
 #include "cli/ReportText.h"
 #include "cli/RetryFile.h"
 #include "cli/SmsParts.h"
@@ -13,7 +15,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <unistd.h>
 
 namespace httpsms::cli {
 namespace {
@@ -123,22 +124,24 @@ void ReportReplies(const SendOptions& options, std::FILE* out) {
 // needs a folder it can be made in. True when every file can be written.
 bool ReportFiles(const SendOptions& options, const TextEncoding& output, std::FILE* out,
                  std::FILE* err) {
-    const std::filesystem::path directory = std::filesystem::absolute(options.directory);
+    const std::filesystem::path directory =
+        std::filesystem::absolute(PathOfArgument(options.directory));
     ResultCodes codes;
     try {
         codes.LoadResultCodes(directory);
         std::fprintf(out, "result codes: %zu lines in %s\n", codes.LineCount(),
-                     (directory / "ErrCode.txt").lexically_normal().c_str());
+                     (directory / "ErrCode.txt").lexically_normal().string().c_str());
     } catch (const Failure& failure) {
         std::fprintf(out, "warning: %s; every result text will be empty\n",
                      output.FromCodePage950(failure.Message()).c_str());
     }
     bool writable = true;
     const std::filesystem::path log = (directory / "SMSLog.txt").lexically_normal();
+    std::error_code missing;
     try {
-        if (::access(log.c_str(), F_OK) == 0) {
+        if (std::filesystem::exists(log, missing)) {
             ActivityLog().Save(directory);
-        } else if (::access(directory.c_str(), W_OK) != 0) {
+        } else if (!MayWrite(log, directory)) {
             throw Failure::File("Cannot create file SMSLog.txt");
         }
     } catch (const Failure& failure) {

@@ -1,45 +1,11 @@
 #include "cli/ProgressLine.h"
 
-#include <cwchar>
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "cli/Console.h"
 
 namespace httpsms::cli {
-namespace {
-
-std::size_t TerminalColumns(std::FILE* stream) {
-    winsize size{};
-    if (::ioctl(::fileno(stream), TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
-        return 80;
-    }
-    return size.ws_col;
-}
-
-} // namespace
-
-std::string FitToColumns(const std::string& text, std::size_t columns) {
-    std::mbstate_t state{};
-    std::size_t used = 0;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        wchar_t character = 0;
-        const std::size_t length =
-            std::mbrtowc(&character, text.data() + at, text.size() - at, &state);
-        if (length == 0 || length > text.size() - at) {
-            break;
-        }
-        const int width = ::wcwidth(character);
-        used += width > 0 ? static_cast<std::size_t>(width) : 0;
-        if (used > columns) {
-            break;
-        }
-        at += length;
-    }
-    return text.substr(0, at);
-}
 
 ProgressLine::ProgressLine(std::FILE* stream, bool wanted)
-    : m_stream(stream), m_active(wanted && ::isatty(::fileno(stream)) == 1) {}
+    : m_stream(stream), m_active(wanted && IsTerminal(stream)) {}
 
 void ProgressLine::Draw(const std::string& text) {
     if (!m_active) {

@@ -2,6 +2,8 @@
 // The line on standard error that shows how far a run is and the time left,
 // redrawn in place. Only on a terminal: a pipe or a file gets none of it.
 
+#include "cli/Console.h"
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -25,11 +27,6 @@ class ProgressLine {
     bool m_active;
     bool m_shown = false;
 };
-
-// A line longer than the terminal wraps, and "\r" then redraws only its
-// last row; so the text is cut to the columns there are, counting a wide
-// character as two (in the locale's codeset, by wcwidth).
-std::string FitToColumns(const std::string& text, std::size_t columns);
 
 // Before the exchanges of the first recipients are measured, only the pauses
 // count; then each recipient still to come takes its pause and the mean

@@ -5,9 +5,10 @@
 
 #include "cli/SendOptions.h"
 #include "cli/TextEncoding.h"
-#include "sending/FileDescriptor.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -26,15 +27,33 @@ class RetryFile {
     // only a regular file or a character device is taken. Throws
     // RetryFileError "cannot write NAME: REASON".
     explicit RetryFile(std::string name);
+    ~RetryFile();
+    RetryFile(const RetryFile&) = delete;
+    RetryFile& operator=(const RetryFile&) = delete;
 
     // The lines, one a line in `encoding`, in place of what the file held.
     // False, with the reason on `err`, when they could not all be written.
     bool Write(const std::vector<Text>& lines, const TextEncoding& encoding, std::FILE* err);
 
   private:
+    // What the file is to the system: a descriptor, or a handle on Windows.
+    struct File;
+
+    // Every byte of `bytes` in place of what the file held; false, with
+    // the reason on `err`, when that failed.
+    bool Replace(const std::string& bytes, std::FILE* err);
+
     std::string m_name;
-    FileDescriptor m_file;
+    std::unique_ptr<File> m_file;
 };
+
+// "cannot write NAME: REASON", as every refusal of a retry file reads.
+std::string CannotWrite(const std::string& name, const std::string& reason);
+
+// Whether `a` and `b` name one file however they are spelt: by the file's
+// identity when both exist, otherwise by the path they resolve to, so
+// "./retry.txt" and "retry.txt" are one file before either exists.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // Why RetryFile(name) would fail, found without creating anything.
 std::optional<std::string> RetryFileProblem(const std::string& name);

@@ -87,7 +87,10 @@ SendProcess::SendProcess(const ProcessSetup& setup) {
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
 
-    std::vector<std::string> arguments{HTTPSMS_SEND_PROGRAM};
+    std::vector<std::string> arguments = setup.program;
+    if (arguments.empty()) {
+        arguments.push_back(HTTPSMS_SEND_PROGRAM);
+    }
     if (setup.addressSpace != 0) {
         arguments.insert(arguments.begin(),
                          {"/usr/bin/prlimit", "--as=" + std::to_string(setup.addressSpace), "--"});

@@ -6,9 +6,9 @@
 #include "cli/ProgressLine.h"
 #include "cli/ReportText.h"
 #include "cli/SmsParts.h"
+#include "tests/cli/ConsoleEncoding.h"
 
 #include <chrono>
-#include <clocale>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -141,22 +141,22 @@ TEST(ReplaceLineBreaksTest, EachBreakOnce) {
     }
 }
 
-// Wide characters take two columns and are never cut in half.
+// Wide characters take two columns and are never cut in half, in the
+// console's encoding of each platform.
 TEST(FitToColumnsTest, CutsAtTheColumnsThereAre) {
-    const std::string before = std::setlocale(LC_ALL, nullptr);
-    std::setlocale(LC_ALL, "C.UTF-8");
+    const ConsoleEncodingForTest encoding;
+    const std::string both = TwoWideCharacters();
+    const std::string first = both.substr(0, both.size() / 2);
     struct Case {
-        const char* text;
+        std::string text;
         std::size_t columns;
-        const char* fitted;
+        std::string fitted;
     };
-    for (const Case& c : {Case{"[1/2] 0911", 80, "[1/2] 0911"}, Case{"[1/2] 0911", 5, "[1/2]"},
-                          Case{"\xE6\xB8\xAC\xE8\xA9\xA6", 4, "\xE6\xB8\xAC\xE8\xA9\xA6"},
-                          Case{"\xE6\xB8\xAC\xE8\xA9\xA6", 3, "\xE6\xB8\xAC"},
-                          Case{"a\xE6\xB8\xAC", 2, "a"}, Case{"abc", 0, ""}}) {
+    for (const Case& c :
+         {Case{"[1/2] 0911", 80, "[1/2] 0911"}, Case{"[1/2] 0911", 5, "[1/2]"}, Case{both, 4, both},
+          Case{both, 3, first}, Case{"a" + first, 2, "a"}, Case{"abc", 0, ""}}) {
         EXPECT_EQ(FitToColumns(c.text, c.columns), c.fitted) << c.text << " in " << c.columns;
     }
-    std::setlocale(LC_ALL, before.c_str());
 }
 
 } // namespace

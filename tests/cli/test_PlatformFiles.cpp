@@ -1,0 +1,137 @@
+// The command line's own files on either platform, inside the test: the
+// retry files (one file however it is named, kept until written, replaced
+// whole) and a password file's first line.
+
+#include "cli/PasswordFile.h"
+#include "cli/RetryFile.h"
+#include "cli/TextEncoding.h"
+#include "cli/UsageError.h"
+#include "tests/support/TempDirectory.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+
+namespace httpsms::cli {
+namespace {
+
+class PlatformFilesTest : public ::testing::Test {
+  protected:
+    std::string Name(const std::string& relative) const {
+        return (m_directory.Path() / relative).string();
+    }
+    void Write(const std::string& relative, const std::string& bytes) const {
+        WriteFileBytes(m_directory.Path() / relative, bytes);
+    }
+    std::string Read(const std::string& relative) const {
+        return ReadFileBytes(m_directory.Path() / relative);
+    }
+
+    TempDirectory m_directory{"httpsms-cli"};
+};
+
+// By the file's identity when both are there (a hard link is the same file
+// under another name), by the resolved path before they are.
+TEST_F(PlatformFilesTest, SameFileHoweverItIsNamed) {
+    std::filesystem::create_directory(m_directory.Path() / "sub");
+    Write("log.txt", "entry\r\n");
+    Write("other.txt", "entry\r\n");
+    std::filesystem::create_hard_link(m_directory.Path() / "log.txt",
+                                      m_directory.Path() / "linked.txt");
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    for (const Case& c :
+         {Case{"log.txt", "log.txt", true}, Case{"log.txt", "sub/../log.txt", true},
+          Case{"log.txt", "linked.txt", true}, Case{"log.txt", "other.txt", false},
+          Case{"missing.txt", "sub/../missing.txt", true}, Case{"missing.txt", "log.txt", false},
+          Case{"missing.txt", "other-missing.txt", false}}) {
+        EXPECT_EQ(SameFile(m_directory.Path() / c.a, m_directory.Path() / c.b), c.same)
+            << c.a << " and " << c.b;
+    }
+}
+
+// Opening keeps the lines the run may have read from the very file; the
+// write replaces them whole, a shorter list leaving nothing of the longer.
+TEST_F(PlatformFilesTest, RetryFileKeepsItsLinesUntilWrittenThenHoldsOnlyTheNewOnes) {
+    Write("retry.txt", "0911111111\n0922222222\n0933333333\n");
+    RetryFile retry(Name("retry.txt"));
+    EXPECT_EQ(Read("retry.txt"), "0911111111\n0922222222\n0933333333\n");
+    const TextEncoding encoding("utf-8");
+    EXPECT_TRUE(retry.Write({"0922222222"}, encoding, stderr));
+    EXPECT_EQ(Read("retry.txt"), "0922222222\n");
+    EXPECT_TRUE(retry.Write({}, encoding, stderr));
+    EXPECT_EQ(Read("retry.txt"), "");
+
+    RetryFile made(Name("new.txt"));
+    EXPECT_TRUE(std::filesystem::exists(m_directory.Path() / "new.txt"));
+}
+
+// What a retry file cannot be, found by the check without making anything
+// and refused by the open alike.
+TEST_F(PlatformFilesTest, RetryFileProblemsAndRefusals) {
+    std::filesystem::create_directory(m_directory.Path() / "folder");
+    Write("there.txt", "0911\n");
+    struct Case {
+        const char* name;
+        std::optional<std::string> problemHas; // nullopt: none
+    };
+    for (const Case& c :
+         {Case{"there.txt", std::nullopt}, Case{"new.txt", std::nullopt},
+          Case{"folder", ": not a regular file"}, Case{"no/such/retry.txt", ": "}}) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::string> problem = RetryFileProblem(Name(c.name));
+        EXPECT_FALSE(std::filesystem::exists(m_directory.Path() / "new.txt"));
+        if (!c.problemHas) {
+            EXPECT_EQ(problem, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_EQ(problem->rfind("cannot write " + Name(c.name) + *c.problemHas, 0), 0u)
+            << *problem;
+        EXPECT_THROW(RetryFile{Name(c.name)}, RetryFileError);
+    }
+}
+
+// The first line and nothing after it; its end is CR, LF or the file's.
+TEST_F(PlatformFilesTest, PasswordFileGivesItsFirstLineUpToTheLimit) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<std::string> password; // nullopt: refused
+    };
+    const std::string longest(kMaxPasswordLine, 'p');
+    for (const Case& c :
+         {Case{"CR LF", "pa&ss w0rd\r\nnot this\r\n", "pa&ss w0rd"},
+          Case{"LF", "secret\nnot this\n", "secret"}, Case{"no line break", "secret", "secret"},
+          Case{"empty", "", ""}, Case{"the longest line", longest + "\n", longest},
+          Case{"one byte too long", longest + "p\n", std::nullopt},
+          Case{"bytes as they are", "\xB1\x4B\xBD\x58\n", "\xB1\x4B\xBD\x58"}}) {
+        SCOPED_TRACE(c.name);
+        Write("password.txt", c.bytes);
+        std::filesystem::permissions(m_directory.Path() / "password.txt",
+                                     std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::owner_write);
+        if (c.password) {
+            EXPECT_EQ(ReadPasswordLine(Name("password.txt")), *c.password);
+        } else {
+            EXPECT_THROW(ReadPasswordLine(Name("password.txt")), UsageError);
+        }
+    }
+    try {
+        ReadPasswordLine(Name("missing.txt"));
+        ADD_FAILURE() << "a missing password file was read";
+    } catch (const UsageError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("cannot read " + Name("missing.txt") + ": ", 0),
+                  0u)
+            << error.what();
+    }
+}
+
+} // namespace
+} // namespace httpsms::cli

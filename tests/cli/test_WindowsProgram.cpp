@@ -1,0 +1,251 @@
+#include "tests/cli/CommandFixture.h"
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httpsms::cli {
+namespace {
+
+// The Windows build's program under Wine, given to this build by
+// -DHTTPSMS_WINDOWS_SEND_PROGRAM (what .ci/run does after the Windows build).
+struct WindowsProgram {
+    std::string program = HTTPSMS_WINDOWS_SEND_PROGRAM;
+    std::string wine = HTTPSMS_WINE;
+    std::string prefix = HTTPSMS_WINEPREFIX;
+};
+
+struct SameFieldsCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    int status = 0;
+};
+
+void PrintTo(const SameFieldsCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class WindowsProgramTest : public CommandTest, public testing::WithParamInterface<SameFieldsCase> {
+  protected:
+    struct Outcome {
+        ProcessResult process;
+        std::vector<Text> requests;
+        std::string log;
+        std::string retry;
+    };
+
+    // One run of `program` (empty: the Linux command inside the test, with
+    // its short pause) against a fresh gateway script, in a working
+    // directory holding only the result table.
+    Outcome RunWith(std::vector<std::string> program, std::vector<std::string> environment) {
+        std::filesystem::remove(m_directory.Path() / "SMSLog.txt");
+        Write("numbers.txt", "0912345678\n0987654321\n");
+        const std::size_t before = m_gateway.Requests().size();
+        m_gateway.Add(kOkReply);
+        m_gateway.Add(kBadNumberReply);
+        ProcessSetup setup = Setup(GetParam().arguments, std::move(environment));
+        setup.program = std::move(program);
+        const ProcessResult result =
+            setup.program.empty() ? RunCommandInProcess(setup, m_pause) : RunSendProcess(setup);
+        Outcome outcome{
+            result, {}, Read("SMSLog.txt"), Exists("numbers.txt") ? Read("numbers.txt") : ""};
+        const std::vector<Text> all = m_gateway.Requests();
+        outcome.requests.assign(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        return outcome;
+    }
+};
+
+// The same fields give the gateway the same bytes, and the log the same
+// entries, time stamps aside: the code page edge, the form encoding and the
+// proxy's credentials are one code on both platforms.
+TEST_P(WindowsProgramTest, SendsTheSameRequestsAndLogsTheSameEntriesAsLinux) {
+    const WindowsProgram windows;
+    if (windows.program.empty()) {
+        GTEST_SKIP() << "configure with -DHTTPSMS_WINDOWS_SEND_PROGRAM=... to run it";
+    }
+    Write("ErrCode.txt", kErrCode);
+    Write("proxy-password.txt", "se&cret\n");
+    Write("password.txt", "pa&ss w0rd\r\nnot this line\n");
+    std::vector<std::string> environment = GetParam().environment;
+    const Outcome linux = RunWith({}, environment);
+    ASSERT_EQ(linux.process.status, GetParam().status) << linux.process.err;
+
+    environment.push_back("WINEPREFIX=" + windows.prefix);
+    environment.push_back("WINEDEBUG=-all");
+    environment.push_back("HOME=" + m_directory.Path().string());
+    const Outcome onWindows = RunWith({windows.wine, windows.program}, environment);
+    EXPECT_EQ(onWindows.process.status, linux.process.status) << onWindows.process.err;
+    EXPECT_EQ(onWindows.requests, linux.requests);
+    EXPECT_EQ(WithoutStamps(onWindows.log), WithoutStamps(linux.log));
+    EXPECT_EQ(onWindows.retry, linux.retry);
+    EXPECT_EQ(onWindows.requests.size(), 2u);
+}
+
+// Wine hands SIGINT to the program as Ctrl-C: the exchange in hand is given
+// up and logged as on Linux, the recipients after it are not reached, and
+// the exit status is 130.
+TEST(WindowsInterruptTest, CtrlCGivesUpTheExchangeLogsItAndExits130LikeSigint) {
+    const WindowsProgram windows;
+    if (windows.program.empty()) {
+        GTEST_SKIP() << "configure with -DHTTPSMS_WINDOWS_SEND_PROGRAM=... to run it";
+    }
+    struct Run {
+        int status;
+        std::string log;
+    };
+    const auto interrupted = [&](std::vector<std::string> program,
+                                 std::vector<std::string> environment) {
+        TempDirectory directory("httpsms-cli");
+        LoopbackServer gateway({ScriptedExchange("", AfterSend::StaySilent), kOkReply});
+        ProcessSetup setup{{"-u", "acme", "-m", "hi", "--proxy",
+                            "127.0.0.1:" + std::to_string(gateway.Port()), "0911", "0922"},
+                           std::move(environment),
+                           directory.Path(),
+                           ""};
+        setup.program = std::move(program);
+        SendProcess process(setup);
+        while (gateway.Requests().empty() || BodyOf(gateway.Requests()[0]).empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        process.Signal(SIGINT);
+        const ProcessResult result = process.Finish();
+        return Run{result.status, WithoutStamps(ReadFileBytes(directory.Path() / "SMSLog.txt"))};
+    };
+    const Run linux = interrupted({}, {kPasswordVariable});
+    const Run onWindows = interrupted({windows.wine, windows.program},
+                                      {kPasswordVariable, "WINEPREFIX=" + windows.prefix,
+                                       "WINEDEBUG=-all", "HOME=" + windows.prefix});
+    EXPECT_EQ(linux.status, 130);
+    EXPECT_EQ(onWindows.status, 130);
+    EXPECT_NE(linux.log.find("Socket Error # 10004\r\nInterrupted system call."),
+              std::string::npos);
+    EXPECT_EQ(onWindows.log, linux.log);
+}
+
+// Files refused before anything is sent, by both programs alike: the log
+// or the table named as a retry file however it is spelt, one file named
+// twice, what is not a file to write lines to, a password file with no
+// line to take. The system's own reason after the colon is each
+// platform's.
+TEST(WindowsRefusalTest, RefusesTheSameFilesWithTheSameStatusAsLinux) {
+    const WindowsProgram windows;
+    if (windows.program.empty()) {
+        GTEST_SKIP() << "configure with -DHTTPSMS_WINDOWS_SEND_PROGRAM=... to run it";
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+        std::string errorHas;
+        std::function<void(const std::filesystem::path&)> prepare = [](const auto&) {};
+    };
+    const auto folder = [](const char* name) {
+        return [name](const std::filesystem::path& directory) {
+            std::filesystem::create_directory(directory / name);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"the log as --failed-to",
+         {"--failed-to", "./SMSLog.txt"},
+         2,
+         "--failed-to ./SMSLog.txt is SMSLog.txt"},
+        {"the table of -C, spelt otherwise",
+         {"-C", "sms", "--unsure-to", "sms/../sms/ErrCode.txt"},
+         2,
+         "is ErrCode.txt of -C",
+         [](const std::filesystem::path& directory) {
+             std::filesystem::create_directory(directory / "sms");
+             WriteFileBytes(directory / "sms" / "ErrCode.txt", kErrCode);
+         }},
+        {"one file named twice, both there",
+         {"--failed-to", "retry.txt", "--unsure-to", "./retry.txt"},
+         2,
+         "--failed-to and --unsure-to name the same file",
+         [](const std::filesystem::path& directory) {
+             WriteFileBytes(directory / "retry.txt", "");
+         }},
+        {"a folder as --unsure-to",
+         {"--unsure-to", "unsure"},
+         3,
+         "cannot write unsure: ",
+         folder("unsure")},
+        {"--failed-to in a missing folder",
+         {"--failed-to", "no/such/retry.txt"},
+         3,
+         "cannot write no/such/retry.txt: "},
+        {"a folder as the log", {}, 3, "Cannot create file SMSLog.txt", folder("SMSLog.txt")},
+        {"a password file whose first line is too long",
+         {"--password-file", "long.txt"},
+         2,
+         "the first line of long.txt is longer than 4096 bytes",
+         [](const std::filesystem::path& directory) {
+             WriteFileBytes(directory / "long.txt", std::string(5000, 'x') + "\n");
+         }},
+        {"a missing password file", {"--password-file", "none.txt"}, 2, "cannot read none.txt: "},
+    };
+    for (const Case& c : cases) {
+        for (const bool onWindows : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (onWindows ? ", Windows" : ", Linux"));
+            TempDirectory directory("httpsms-cli");
+            LoopbackServer gateway({kOkReply});
+            c.prepare(directory.Path());
+            std::vector<std::string> arguments{
+                "-u", "acme", "-m", "hi", "--proxy", "127.0.0.1:" + std::to_string(gateway.Port())};
+            arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+            arguments.push_back("0912345678");
+            ProcessSetup setup{arguments, {kPasswordVariable}, directory.Path(), ""};
+            if (onWindows) {
+                setup.program = {windows.wine, windows.program};
+                setup.environment.insert(
+                    setup.environment.end(),
+                    {"WINEPREFIX=" + windows.prefix, "WINEDEBUG=-all", "HOME=" + windows.prefix});
+            }
+            const ProcessResult result =
+                onWindows ? RunSendProcess(setup) : RunCommandInProcess(setup);
+            EXPECT_EQ(result.status, c.status) << result.err;
+            EXPECT_NE(result.err.find(c.errorHas), std::string::npos) << result.err;
+            EXPECT_EQ(gateway.ConnectionCount(), 0u);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, WindowsProgramTest,
+    testing::Values(
+        SameFieldsCase{"ThroughTheGatewayAsProxy",
+                       {"-u", "acme01", "-m", "\xE5\x81\x9C\xE9\x9B\xBB 22:00 & more", "--encoding",
+                        "utf-8", "--proxy", "PROXY", "0912345678", "+886912345678"},
+                       {kPasswordVariable}},
+        SameFieldsCase{"WithTheProxysCredentials",
+                       {"-u", "acme01", "-m", "line one\nline two", "--proxy", "PROXY",
+                        "--proxy-user", "alice", "--proxy-password-file", "proxy-password.txt",
+                        "0912345678", "0987654321"},
+                       {kPasswordVariable}},
+        // Windows keeps the environment in UTF-16 too: the password reaches
+        // the --encoding as typed, not through the ANSI code page.
+        SameFieldsCase{"NonAsciiPasswordFromTheEnvironment",
+                       {"-u", "acme01", "-m", "hello", "--encoding", "utf-8", "--proxy", "PROXY",
+                        "0912345678", "0987654321"},
+                       {"HTTPSMS_PASSWORD=\xE5\xAF\x86\xE7\xA2\xBC&x"}},
+        // Only the first line, without its CR LF.
+        SameFieldsCase{"PasswordFromAFile",
+                       {"-u", "acme01", "-m", "hello", "--password-file", "password.txt", "--proxy",
+                        "PROXY", "0912345678", "0987654321"},
+                       {}},
+        // The retry file is the list the run read: opened without
+        // emptying it, rewritten with the line that failed.
+        SameFieldsCase{"TheListReadIsRewrittenWithWhatFailed",
+                       {"-u", "acme01", "-m", "hello", "--proxy", "PROXY", "-t", "numbers.txt",
+                        "--sent-code", "0", "--failed-to", "numbers.txt"},
+                       {kPasswordVariable},
+                       1}),
+    [](const testing::TestParamInfo<SameFieldsCase>& row) { return std::string(row.param.name); });
+
+} // namespace
+} // namespace httpsms::cli
