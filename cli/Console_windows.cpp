@@ -1,4 +1,5 @@
 #include "cli/Console.h"
+#include "cli/ConsoleOutput.h"
 
 #include <io.h>
 #include <windows.h>
@@ -7,7 +8,7 @@ namespace httpsms::cli {
 namespace {
 
 HANDLE HandleOf(std::FILE* stream) {
-    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    return OriginalHandleOf(stream);
 }
 
 } // namespace

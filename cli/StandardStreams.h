@@ -19,4 +19,8 @@ bool StandardInputClosed();
 // on standard error.
 bool StandardOutputWritten();
 
+// Whether what went to a console on the way the platform has for it got
+// there whole; always on Linux, where a console takes the bytes as written.
+bool ConsoleOutputWritten();
+
 } // namespace httpsms::cli

@@ -38,4 +38,8 @@ bool StandardInputClosed() {
     return g_inputClosed;
 }
 
+bool ConsoleOutputWritten() {
+    return true;
+}
+
 } // namespace httpsms::cli
