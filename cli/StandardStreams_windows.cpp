@@ -71,25 +71,17 @@ void Relay() {
 }
 
 void StartConsoleRelay() {
-    for (const int fd : {1, 2}) {
-        if (IsConsole(HandleOfDescriptor(fd))) {
-            g_relay.console = HandleOfDescriptor(fd);
-            break;
-        }
-    }
-    if (g_relay.console == INVALID_HANDLE_VALUE) {
+    if (!IsConsole(HandleOfDescriptor(1)) && !IsConsole(HandleOfDescriptor(2))) {
         return;
     }
     HANDLE writeEnd = INVALID_HANDLE_VALUE;
     if (!CreatePipe(&g_relay.pipe, &writeEnd, nullptr, 0)) {
-        g_relay.console = INVALID_HANDLE_VALUE;
         return;
     }
     const int writer = _open_osfhandle(reinterpret_cast<intptr_t>(writeEnd), _O_WRONLY | _O_TEXT);
     if (writer < 0) {
         CloseHandle(writeEnd);
         CloseHandle(g_relay.pipe);
-        g_relay.console = INVALID_HANDLE_VALUE;
         return;
     }
     for (const int fd : {1, 2}) {
@@ -101,6 +93,9 @@ void StartConsoleRelay() {
         }
     }
     _close(writer);
+    // The copy's handle: _dup2 closed the one the descriptor had.
+    g_relay.console =
+        HandleOfDescriptor(g_relay.saved[1] >= 0 ? g_relay.saved[1] : g_relay.saved[2]);
     // Unbuffered, as on the console: the progress line shows at once.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     g_relay.thread = std::thread(Relay);
