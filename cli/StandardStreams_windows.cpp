@@ -25,7 +25,9 @@ struct ConsoleRelay {
     bool failed = false;
 };
 
-ConsoleRelay g_relay;
+// Never destroyed: a program that ends without ConsoleOutputWritten would
+// otherwise end in std::terminate over the thread still joinable.
+ConsoleRelay& g_relay = *new ConsoleRelay;
 
 HANDLE HandleOfDescriptor(int fd) {
     return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
@@ -57,7 +59,8 @@ void Relay() {
     std::string pending;
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(g_relay.pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    // A write of nothing reads as nothing; only the pipe's end stops it.
+    while (ReadFile(g_relay.pipe, buffer, sizeof buffer, &got, nullptr)) {
         pending.append(buffer, got);
         const std::size_t whole = WholeCharacters(codePage, pending);
         if (!WriteWhole(g_relay.console, FromCodePage(codePage, pending.substr(0, whole)))) {
@@ -125,11 +128,16 @@ bool ConsoleOutputWritten() {
     for (const int fd : {1, 2}) {
         if (g_relay.saved[fd] >= 0) {
             _dup2(g_relay.saved[fd], fd);
+        }
+    }
+    g_relay.thread.join();
+    // Only now: the relay writes to the handle of one of them to its end.
+    for (const int fd : {1, 2}) {
+        if (g_relay.saved[fd] >= 0) {
             _close(g_relay.saved[fd]);
             g_relay.saved[fd] = -1;
         }
     }
-    g_relay.thread.join();
     CloseHandle(g_relay.pipe);
     return !g_relay.failed;
 }
