@@ -6,6 +6,7 @@
 #include "sending/Failure.h"
 #include "tests/support/TempDirectory.h"
 
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -28,8 +29,20 @@ class ActivityLogTest : public testing::Test {
     }
     std::string SaveFailure() { return SaveFailure(m_dir.Path()); }
 
+    // A clock for a save's wait for the lock that only the save's own pauses
+    // move; m_lockPaused adds them up.
+    LockClock SteppingLockClock() {
+        return LockClock{[this] { return m_lockNow; },
+                         [this](std::chrono::milliseconds length) {
+                             m_lockNow += length;
+                             m_lockPaused += length;
+                         }};
+    }
+
     TempDirectory m_dir;
     ActivityLog m_log;
+    std::chrono::steady_clock::time_point m_lockNow{};
+    std::chrono::milliseconds m_lockPaused{0};
 };
 
 } // namespace httpsms

@@ -225,15 +225,7 @@ class OtherProcessHoldingTheLock {
 TEST_F(ActivityLogTest, LockHeldByAnotherProcessFailsTheSaveAndLeavesTheFile) {
     OtherProcessHoldingTheLock other(File(), "theirs\r\n");
     ASSERT_TRUE(other.Locked());
-    // The wait passes on a clock that only the save's pauses move.
-    std::chrono::steady_clock::time_point now{};
-    milliseconds paused{0};
-    const LockClock clock{[&] { return now; },
-                          [&](milliseconds length) {
-                              now += length;
-                              paused += length;
-                          }};
-    ActivityLog log(milliseconds{20}, clock);
+    ActivityLog log(milliseconds{20}, SteppingLockClock());
     log.Append("kept");
     try {
         log.Save(m_dir.Path());
@@ -242,7 +234,7 @@ TEST_F(ActivityLogTest, LockHeldByAnotherProcessFailsTheSaveAndLeavesTheFile) {
         EXPECT_EQ(failure.Message(), "Cannot create file SMSLog.txt");
         EXPECT_EQ(failure.Kind(), FailureKind::File);
     }
-    EXPECT_EQ(paused, milliseconds{20}) << "the whole wait, and no more";
+    EXPECT_EQ(m_lockPaused, milliseconds{20}) << "the whole wait, and no more";
     EXPECT_EQ(FileBytes(), "");
 
     ASSERT_TRUE(other.Release());

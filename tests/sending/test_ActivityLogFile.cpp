@@ -91,15 +91,7 @@ TEST_F(ActivityLogTest, LockHeldByAnotherWriterFailsTheSaveAndLeavesTheFile) {
     WriteFileBytes(File(), "theirs\r\n");
     std::shared_ptr<void> other = HoldExclusiveLock(File());
     ASSERT_TRUE(other);
-    // The wait passes on a clock that only the save's pauses move.
-    std::chrono::steady_clock::time_point now{};
-    milliseconds paused{0};
-    const LockClock clock{[&] { return now; },
-                          [&](milliseconds length) {
-                              now += length;
-                              paused += length;
-                          }};
-    ActivityLog log(milliseconds{20}, clock);
+    ActivityLog log(milliseconds{20}, SteppingLockClock());
     log.Append("kept");
     try {
         log.Save(m_dir.Path());
@@ -107,7 +99,7 @@ TEST_F(ActivityLogTest, LockHeldByAnotherWriterFailsTheSaveAndLeavesTheFile) {
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.Message(), "Cannot create file SMSLog.txt");
     }
-    EXPECT_EQ(paused, milliseconds{20});
+    EXPECT_EQ(m_lockPaused, milliseconds{20});
     EXPECT_EQ(FileBytes(), "theirs\r\n");
 
     other.reset();
