@@ -1,11 +1,11 @@
 #include "app/ErrorDisplay.h"
 
+#include "frontend/CurrentFailure.h"
 #include "frontend/FullStop.h"
 #include "sending/CodePage.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <exception>
 #include <utility>
 
 namespace httpsms {
@@ -43,13 +43,7 @@ void ErrorDisplay::ShowFailure(QWidget* owner, const Text& message) {
 }
 
 void ErrorDisplay::ShowCurrentException(QWidget* owner) {
-    try {
-        throw;
-    } catch (const Failure& failure) {
-        ShowFailure(owner, failure.Message());
-    } catch (const std::exception& failure) {
-        ShowFailure(owner, failure.what());
-    }
+    ShowFailure(owner, CurrentFailureMessage());
 }
 
 void ErrorDisplay::SetHook(Hook hook) {

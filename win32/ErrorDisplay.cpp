@@ -1,11 +1,10 @@
 #include "win32/ErrorDisplay.h"
 
+#include "frontend/CurrentFailure.h"
 #include "frontend/FullStop.h"
 #include "sending/CodePage.h"
-#include "sending/Failure.h"
 #include "win32/TApplication.h"
 
-#include <exception>
 #include <utility>
 
 namespace httpsms::win32 {
@@ -39,13 +38,7 @@ void ErrorDisplay::ShowFailure(HWND owner, const Text& message) {
 }
 
 void ErrorDisplay::ShowCurrentException(HWND owner) {
-    try {
-        throw;
-    } catch (const Failure& failure) {
-        ShowFailure(owner, failure.Message());
-    } catch (const std::exception& failure) {
-        ShowFailure(owner, failure.what());
-    }
+    ShowFailure(owner, CurrentFailureMessage());
 }
 
 void ErrorDisplay::SetHook(Hook hook) {
