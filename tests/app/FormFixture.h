@@ -5,6 +5,7 @@
 #include "app/ErrorDisplay.h"
 #include "app/SMS.h"
 #include "sending/CodePage.h"
+#include "tests/support/FixedLocalTime.h"
 #include "tests/support/TempDirectory.h"
 
 #include <QApplication>
@@ -48,16 +49,7 @@ class FormFixture {
         FormSeams seams;
         seams.exchange = options.exchange;
         seams.run.workingDirectory = Directory();
-        seams.run.localClock = [] {
-            std::tm fixed{};
-            fixed.tm_year = 126;
-            fixed.tm_mon = 11;
-            fixed.tm_mday = 22;
-            fixed.tm_hour = 14;
-            fixed.tm_min = 5;
-            fixed.tm_sec = 9;
-            return fixed;
-        };
+        seams.run.localClock = FixedLocalTime;
         seams.run.timeStampFormat = TimeStampFormat::Neutral();
         seams.run.pause = [this](std::chrono::milliseconds length) {
             pauses.push_back(length);

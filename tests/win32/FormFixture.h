@@ -5,6 +5,7 @@
 // with the messages the system sends for keys, clicks and pastes.
 
 #include "sending/CodePage.h"
+#include "tests/support/FixedLocalTime.h"
 #include "win32/ControlIds.h"
 #include "win32/ErrorDisplay.h"
 #include "win32/SMS.h"
@@ -112,16 +113,7 @@ class FormFixture {
         FormSeams seams;
         seams.exchange = options.exchange;
         seams.run.workingDirectory = Directory();
-        seams.run.localClock = [] {
-            std::tm fixed{};
-            fixed.tm_year = 126;
-            fixed.tm_mon = 11;
-            fixed.tm_mday = 22;
-            fixed.tm_hour = 14;
-            fixed.tm_min = 5;
-            fixed.tm_sec = 9;
-            return fixed;
-        };
+        seams.run.localClock = FixedLocalTime;
         seams.run.timeStampFormat = TimeStampFormat::Neutral();
         seams.run.pause = [this](std::chrono::milliseconds length) {
             pauses.push_back(length);
