@@ -223,32 +223,6 @@ bool Connection::ReadSome(std::string& into, std::size_t limit, std::chrono::mil
     if (!m_socket.is_open() || m_peerClosed) {
         return false;
     }
-    const asio::error_code error = ReadInto(
-        into, limit, timeout,
-        [this](asio::mutable_buffer room, auto handler) {
-            m_socket.async_read_some(room, std::move(handler));
-        },
-        GivenUpRead::Cancelled);
-    if (error == asio::error::eof) {
-        m_peerClosed = true;
-        return false;
-    }
-    if (error) {
-        m_peerClosed = true;
-        m_lostBySocketError = true;
-        ThrowSocketError(error);
-    }
-    return true;
-}
-
-asio::error_code Connection::AwaitRead(std::string& into, std::size_t limit,
-                                       std::chrono::milliseconds timeout, const StartRead& start) {
-    return ReadInto(into, limit, timeout, start, GivenUpRead::Closed);
-}
-
-asio::error_code Connection::ReadInto(std::string& into, std::size_t limit,
-                                      std::chrono::milliseconds timeout, const StartRead& start,
-                                      GivenUpRead givenUp) {
     const std::size_t kept = into.size();
     into.resize(kept + limit);
     struct {
@@ -256,18 +230,16 @@ asio::error_code Connection::ReadInto(std::string& into, std::size_t limit,
         std::size_t received = 0;
         bool done = false;
     } read;
-    // One reference: the handler fits in std::function without an allocation.
-    start(asio::buffer(into.data() + kept, limit),
-          [&read](const asio::error_code& result, std::size_t count) {
-              read.error = result;
-              read.received = count;
-              read.done = true;
-          });
+    m_socket.async_read_some(asio::buffer(into.data() + kept, limit),
+                             [&read](const asio::error_code& result, std::size_t count) {
+                                 read.error = result;
+                                 read.received = count;
+                                 read.done = true;
+                             });
     bool finished = false;
     try {
-        finished = givenUp == GivenUpRead::Closed ? Await(read.done, timeout)
-                                                  : WaitFor(read.done, timeout, m_timing.idleSlice,
-                                                            [&] { AbandonPending(read.done); });
+        finished =
+            WaitFor(read.done, timeout, m_timing.idleSlice, [&] { AbandonPending(read.done); });
     } catch (...) {
         into.resize(kept + read.received);
         throw;
@@ -276,7 +248,16 @@ asio::error_code Connection::ReadInto(std::string& into, std::size_t limit,
     if (!finished) {
         throw Failure(ExchangeFailure::ReadTimeout);
     }
-    return read.error;
+    if (read.error == asio::error::eof) {
+        m_peerClosed = true;
+        return false;
+    }
+    if (read.error) {
+        m_peerClosed = true;
+        m_lostBySocketError = true;
+        ThrowSocketError(read.error);
+    }
+    return true;
 }
 
 bool Connection::WaitFor(const bool& done, std::chrono::milliseconds limit,

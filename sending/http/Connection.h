@@ -77,26 +77,11 @@ class Connection : public Transport {
     // operation in progress until its handler has set `done`, with the idle
     // hook, the cancel and the total limit of every other wait; when `limit`
     // passes first it gives false. A wait that does not end with `done`
-    // closes the connection before it returns or throws: a TLS operation
-    // that keeps receiving records (a handshake that never ends, a stream of
-    // key updates) starts a new read for each, which cancelling the read in
-    // progress would never end. Its handler has run by then.
+    // closes the connection and runs the handler before it returns or
+    // throws, so a layer given up on never speaks on it again.
     asio::ip::tcp::socket& Socket() { return m_socket; }
     const ConnectionTiming& Timing() const { return m_timing; }
     bool Await(const bool& done, std::chrono::milliseconds limit);
-    // Begins a read into `room` that ends by calling `handler` once.
-    using StartRead =
-        std::function<void(asio::mutable_buffer room,
-                           std::function<void(const asio::error_code&, std::size_t)> handler)>;
-    // A layer's read: `start` reads into the room for up to `limit` more bytes
-    // after what `into` holds, and Await waits for it. `into` keeps what was
-    // received however the wait ends; "Read Timeout" when `timeout` passes
-    // first. Gives the read's error, Asio's eof for the peer's closing.
-    asio::error_code AwaitRead(std::string& into, std::size_t limit,
-                               std::chrono::milliseconds timeout, const StartRead& start);
-    // Runs handlers, without the hook and without a limit, until `done`:
-    // for an operation that the closed socket has ended.
-    void Finish(const bool& done);
 
   private:
     struct LookupThread;
@@ -116,12 +101,9 @@ class Connection : public Transport {
     void CallHook(std::chrono::steady_clock::time_point now);
     // Cancels the socket's pending operations and runs their handlers.
     void AbandonPending(const bool& done);
-    // What a read's wait that is given up leaves: Await closes the
-    // connection, a plain read only cancels the read.
-    enum class GivenUpRead { Cancelled, Closed };
-    asio::error_code ReadInto(std::string& into, std::size_t limit,
-                              std::chrono::milliseconds timeout, const StartRead& start,
-                              GivenUpRead givenUp);
+    // Runs handlers, without the hook and without a limit, until `done`:
+    // for an operation that the closed or cancelled socket has ended.
+    void Finish(const bool& done);
     void ReleaseLookupThread();
 
     ConnectionTiming m_timing;

@@ -9,51 +9,29 @@
 #include "sending/http/TlsContext.h"
 #include "sending/http/Transport.h"
 
-#include <asio/ssl.hpp>
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <openssl/ssl.h>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace httpsms {
 
-// What Asio's TLS layer reads and writes: the bytes of the peer that were
-// read before the handshake began (those a proxy sent right after its
-// answer to CONNECT belong to the tunnel), then the connection's socket.
-class SocketAfterReceived {
-  public:
-    using lowest_layer_type = asio::ip::tcp::socket::lowest_layer_type;
-    using executor_type = asio::ip::tcp::socket::executor_type;
-
-    SocketAfterReceived(asio::ip::tcp::socket& socket, std::string received)
-        : m_socket(socket), m_received(std::move(received)) {}
-
-    executor_type get_executor() { return m_socket.get_executor(); }
-    lowest_layer_type& lowest_layer() { return m_socket.lowest_layer(); }
-    const lowest_layer_type& lowest_layer() const { return m_socket.lowest_layer(); }
-
-    template <typename Buffers, typename Handler>
-    void async_read_some(const Buffers& buffers, Handler&& handler) {
-        if (m_received.empty()) {
-            m_socket.async_read_some(buffers, std::forward<Handler>(handler));
-            return;
-        }
-        const std::size_t count = asio::buffer_copy(buffers, asio::buffer(m_received));
-        m_received.erase(0, count);
-        asio::post(m_socket.get_executor(),
-                   [handler = std::forward<Handler>(handler), count]() mutable {
-                       std::move(handler)(asio::error_code(), count);
-                   });
-    }
-
-    template <typename Buffers, typename Handler>
-    void async_write_some(const Buffers& buffers, Handler&& handler) {
-        m_socket.async_write_some(buffers, std::forward<Handler>(handler));
-    }
-
-  private:
-    asio::ip::tcp::socket& m_socket;
-    std::string m_received;
+// What OpenSSL reads and writes: the bytes of the peer that were read
+// before the handshake began (those a proxy sent right after its answer
+// to CONNECT belong to the tunnel), then the connection's socket.
+struct TlsSocketBio {
+    int socket = -1;
+    std::string received;
+    // What one OpenSSL call may still read before it must come back,
+    // so that a peer that never stops sending cannot keep it from the
+    // wait's limits, the idle hook and a cancel.
+    std::size_t budget = 0;
+    int error = 0; // the errno of a failed send or receive
+    bool ended = false;
 };
 
 class TlsStream : public Transport {
@@ -87,12 +65,31 @@ class TlsStream : public Transport {
     void Close() override;
 
   private:
-    [[noreturn]] void ThrowHandshakeFailure(const asio::error_code& error);
-    [[noreturn]] void ThrowStreamFailure(const asio::error_code& error);
+    // One OpenSSL call, ended: its result, SSL_get_error's answer, the first
+    // queued OpenSSL error and the socket's errno.
+    struct Outcome {
+        int result = 0;
+        int error = SSL_ERROR_NONE;
+        unsigned long reason = 0;
+        int socketError = 0;
+    };
+
+    struct SslFree {
+        void operator()(SSL* ssl) const { SSL_free(ssl); }
+    };
+
+    // Calls `call` again whenever it waits for the socket, waiting for it
+    // through the connection; nullopt when `limit` passed first (the
+    // connection is closed then).
+    std::optional<Outcome> Drive(const std::function<int(SSL*)>& call,
+                                 std::chrono::milliseconds limit);
+    [[noreturn]] void ThrowHandshakeFailure(const Outcome& outcome);
+    [[noreturn]] static void ThrowStreamFailure(const Outcome& outcome);
 
     Connection& m_connection;
     TlsContext& m_context;
-    asio::ssl::stream<SocketAfterReceived> m_stream;
+    TlsSocketBio m_bio;
+    std::unique_ptr<SSL, SslFree> m_ssl;
     Text m_peer; // host:port, the key of the session to resume
     bool m_secured = false;
     bool m_peerClosed = false;
