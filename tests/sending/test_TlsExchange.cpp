@@ -366,6 +366,10 @@ TEST(TlsExchangeTest, AnOperationThatKeepsReceivingRecordsStillEnds) {
                                              : LoopbackServer({peer.script});
             ExchangeSettings settings =
                 TrustingTheTestCa("https://127.0.0.1:" + std::to_string(server.Port()) + "/send");
+            // The limits pass after so many readings of the clock, however
+            // slowly a loaded machine gets through the records.
+            StepClock clock(milliseconds(1));
+            settings.clock = clock.Function();
             settings.readTimeout = milliseconds(end == End::ReadLimit ? 200 : 60000);
             settings.postTimeout = milliseconds(end == End::PostLimit ? 300 : 600000);
             GatewayExchange exchange(settings);
