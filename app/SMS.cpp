@@ -1,6 +1,7 @@
 #include "app/SMS.h"
 
 #include "app/ErrorDisplay.h"
+#include "app/InstalledFamilies.h"
 #include "app/TBitBtn.h"
 #include "app/TLabeledEdit.h"
 #include "app/TSpinEdit.h"
@@ -31,7 +32,8 @@ constexpr int kClientHeight = 263;
 
 QFont WindowFont() {
     QFont font(QStringLiteral("新細明體"));
-    font.setFamilies({QStringLiteral("新細明體"), QStringLiteral("AR PL UMing TW")});
+    font.setFamilies(
+        InstalledFamilies({QStringLiteral("新細明體"), QStringLiteral("AR PL UMing TW")}));
     font.setPixelSize(13);
     return font;
 }
@@ -40,7 +42,8 @@ QFont WindowFont() {
 // the wider faces push the address under the send button.
 QFont LinkFont() {
     QFont font(QStringLiteral("MS Sans Serif"));
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed")});
+    font.setFamilies(InstalledFamilies(
+        {QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed")}));
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     font.setUnderline(true);

@@ -1,8 +1,10 @@
 // The window's pure rules: the spin edit's value, the error display's full
-// stop, the application title and the code page check of a field read.
+// stop, the application title, the code page check of a field read and the
+// font families asked for.
 
 #include "app/ApplicationTitle.h"
 #include "app/ErrorDisplay.h"
+#include "app/InstalledFamilies.h"
 #include "app/SpinEditValue.h"
 #include "app/WindowFields.h"
 #include "sending/CodePage.h"
@@ -23,6 +25,8 @@ class TextRulesTest : public QObject {
     void TitleComesFromTheProgramFileName();
     void FieldReadRefusesWhatCodePage950CannotHold_data();
     void FieldReadRefusesWhatCodePage950CannotHold();
+    void OnlyInstalledFamiliesAreAskedFor_data();
+    void OnlyInstalledFamiliesAreAskedFor();
 };
 
 // clang-format off
@@ -141,3 +145,27 @@ void TextRulesTest::FieldReadRefusesWhatCodePage950CannotHold() {
 
 QTEST_GUILESS_MAIN(TextRulesTest)
 #include "test_TextRules.moc"
+
+// clang-format off
+void TextRulesTest::OnlyInstalledFamiliesAreAskedFor_data() {
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QStringList>("asked");
+    const QString ming = QStringLiteral("新細明體");
+    const QString uming = QStringLiteral("AR PL UMing TW");
+    QTest::newRow("both installed") << QStringList{"DejaVu Sans", uming, ming} << QStringList{ming, uming};
+    QTest::newRow("first missing") << QStringList{"DejaVu Sans", uming} << QStringList{uming};
+    QTest::newRow("second missing") << QStringList{ming} << QStringList{ming};
+    QTest::newRow("none installed: Qt falls back") << QStringList{"DejaVu Sans"} << QStringList{ming, uming};
+    QTest::newRow("other case") << QStringList{"ar pl uming tw"} << QStringList{uming};
+    QTest::newRow("with its foundry") << QStringList{"AR PL UMing TW [Arphic]"} << QStringList{uming};
+    QTest::newRow("a longer name is another family") << QStringList{"AR PL UMing TWX", "AR PL UMing TW Light"} << QStringList{ming, uming};
+    QTest::newRow("an unclosed bracket is no foundry") << QStringList{"AR PL UMing TW [Arphic"} << QStringList{ming, uming};
+}
+// clang-format on
+
+void TextRulesTest::OnlyInstalledFamiliesAreAskedFor() {
+    QFETCH(QStringList, installed);
+    QFETCH(QStringList, asked);
+    const QStringList wanted{QStringLiteral("新細明體"), QStringLiteral("AR PL UMing TW")};
+    QCOMPARE(InstalledFamilies(wanted, installed), asked);
+}

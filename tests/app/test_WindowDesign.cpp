@@ -8,6 +8,8 @@
 #include "tests/frontend/WindowDesignRows.h"
 
 #include <QDesktopServices>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +25,16 @@ namespace {
 
 QString FromUtf8(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// The face the design names where it is installed, otherwise its stand-in.
+QString FirstInstalled(const QStringList& families) {
+    for (const QString& family : families) {
+        if (QFontDatabase::hasFamily(family)) {
+            return family;
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -164,8 +176,8 @@ void WindowDesignTest::WindowIsFixedCentredAndCaptioned() {
     QCOMPARE(frame.left() - screen.left(), std::max(0, (screen.width() - frame.width()) / 2));
     QCOMPARE(frame.top() - screen.top(), std::max(0, (screen.height() - frame.height()) / 2));
     QCOMPARE(form.font().pixelSize(), 13);
-    QCOMPARE(form.font().families(),
-             QStringList({QStringLiteral("新細明體"), QStringLiteral("AR PL UMing TW")}));
+    QCOMPARE(QFontInfo(form.font()).family(),
+             FirstInstalled({QStringLiteral("新細明體"), QStringLiteral("AR PL UMing TW")}));
     QCOMPARE(fixture.Find<QLineEdit>(QStringLiteral("SMSUser"))->font().pixelSize(), 13);
     QCOMPARE(form.backgroundRole(), QPalette::Button);
     QVERIFY(!fixture.Find<TBitBtn>(QStringLiteral("BitBtn1"))->icon().isNull());
@@ -201,7 +213,9 @@ void WindowDesignTest::LinkLooksLikeALinkAndOpensTheSignUpPage() {
     QCOMPARE(link->text(), QStringLiteral(HTTPSMS_SIGNUP_URL));
     QCOMPARE(link->pos(), QPoint(144, 15));
     QCOMPARE(link->parentWidget()->objectName(), QStringLiteral("Panel1"));
-    QCOMPARE(link->font().families().value(0), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(
+        QFontInfo(link->font()).family(),
+        FirstInstalled({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans Condensed")}));
     QCOMPARE(link->font().pixelSize(), 11);
     QVERIFY(link->font().underline());
     const QImage drawn = link->grab().toImage();
