@@ -2,13 +2,13 @@
 
 #include "sending/AsciiCase.h"
 #include "sending/Bytes.h"
+#include "sending/NetworkDialing.h"
 #include "sending/ScopedFlag.h"
 #include "sending/Secrets.h"
 #include "sending/http/CookieStore.h"
 #include "sending/http/Dialer.h"
 #include "sending/http/ExchangeFailures.h"
 #include "sending/http/FormEncoding.h"
-#include "sending/http/NetworkDialer.h"
 #include "sending/http/ReplyReader.h"
 #include "sending/http/RequestHead.h"
 #include "sending/http/TlsChannel.h"
@@ -140,7 +140,7 @@ void GatewayExchange::Impl::ReadReply(ReplyReader& reader, const ReplyHead& head
 }
 
 GatewayExchange::GatewayExchange(ExchangeSettings settings)
-    : GatewayExchange(settings, std::make_unique<NetworkDialer>(DialerSettings(settings))) {}
+    : GatewayExchange(settings, MakeNetworkDialer(settings)) {}
 
 GatewayExchange::GatewayExchange(ExchangeSettings settings, std::unique_ptr<Dialer> dialer)
     : m_impl(std::make_unique<Impl>()) {

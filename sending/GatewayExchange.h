@@ -71,7 +71,7 @@ class Dialer;
 
 class GatewayExchange {
   public:
-    // Opens its connections through the network (sending/http/NetworkDialer).
+    // Opens its connections through the network (sending/NetworkDialing.h).
     explicit GatewayExchange(ExchangeSettings settings = {});
     // Opens them through `dialer` instead; the settings' limits that the
     // dialer's waits would apply are then the dialer's own.

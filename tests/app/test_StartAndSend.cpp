@@ -5,6 +5,7 @@
 #include "FormFixture.h"
 #include "app/TBitBtn.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/TestCertificates.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -87,6 +88,8 @@ class StartAndSendTest : public QObject {
     void ResultCodesLoadAtCreation();
     void MissingResultCodesAreShownBeforeTheWindowOpens();
     void WholeSendThroughTheWindow();
+    void HttpsSendThroughTheWindow_data();
+    void HttpsSendThroughTheWindow();
     void EveryResultIsPaintedBeforeItsPause();
     void ExampleTableNamesEveryFailedExchange();
     void WindowWorksWhileARequestWaitsAndACloseCancelsTheRun();
@@ -135,6 +138,42 @@ void StartAndSendTest::WholeSendThroughTheWindow() {
         "CID=user1&CPW=fakepw&N=0912345678&M="
         "%B4%FA%B8%D5%C2%C7%A5%D1KorvaneHTTP%0D%0A%B5o%A4%E2%BE%F7%C2%B2%B0T%0D%0A";
     QVERIFY2(body == expected, "request body differs");
+}
+
+// The window's sockets and TLS come from the module it loads at the first
+// send; a reply cut short without close_notify is named in OpenSSL's words
+// as anywhere else.
+void StartAndSendTest::HttpsSendThroughTheWindow_data() {
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("closeNotify");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("complete reply")
+        << "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n0:OK" << true << "傳送成功";
+    QTest::newRow("cut short") << "HTTP/1.1 200 OK\r\n\r\n0" << false
+                               << "TLS error: Unexpected eof while reading.";
+}
+
+void StartAndSendTest::HttpsSendThroughTheWindow() {
+    QFETCH(QString, reply);
+    QFETCH(bool, closeNotify);
+    QFETCH(QString, logged);
+    static const TestCertificates certificates;
+    LoopbackServer server(
+        certificates.Good(),
+        {ScriptedExchange(reply.toStdString(),
+                          closeNotify ? AfterSend::Close : AfterSend::CloseWithoutNotify)});
+    ExchangeSettings settings = LoopbackSettings(server);
+    settings.trustedCertificates = certificates.TrustedPem();
+    FormFixture fixture({.exchange = settings});
+    QVERIFY(fixture.Show());
+    Fill(fixture, QStringLiteral("0912345678"));
+    QTest::mouseClick(fixture.Find<TBitBtn>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+
+    QVERIFY(fixture.errors.isEmpty());
+    const QString log = Shown(ReadFileBytes(fixture.Directory() / "SMSLog.txt"));
+    QVERIFY2(log.contains(logged), qPrintable(log));
+    QCOMPARE(server.TlsConnections().size(), std::size_t{1});
+    QVERIFY(server.TlsConnections().front().handshakeDone);
 }
 
 // The pause is a plain wait: a result the status bar has not painted by then

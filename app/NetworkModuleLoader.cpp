@@ -1,0 +1,79 @@
+// What the window links in place of the core's network part: a dialer that
+// loads the module at its first Dial and hands every call on to the
+// module's dialer.
+
+#include "app/NetworkModule.h"
+#include "sending/Failure.h"
+#include "sending/NetworkDialing.h"
+#include "sending/http/TlsChannel.h"
+
+#include <dlfcn.h>
+#include <utility>
+
+namespace httpsms {
+
+namespace {
+
+const NetworkModule& OpenNetworkModule() {
+    // Never closed: the module's code runs until the program ends.
+    void* handle = dlopen(kNetworkModuleFile, RTLD_NOW | RTLD_LOCAL);
+    const char* problem = nullptr;
+    if (handle == nullptr) {
+        problem = dlerror();
+    } else if (const auto entry = reinterpret_cast<const NetworkModule* (*)()>(
+                   dlsym(handle, kNetworkModuleEntry))) {
+        return *entry();
+    } else {
+        problem = dlerror();
+    }
+    throw Failure::File(Text("Cannot load ") + kNetworkModuleFile + ": " +
+                        (problem != nullptr ? problem : "no entry"));
+}
+
+// Until the first Dial nothing is open and nothing waits, so Current has
+// nothing to give and Cancel and Close nothing to do (a Dial clears an
+// earlier Cancel anyway).
+class LoadingDialer : public Dialer {
+  public:
+    explicit LoadingDialer(const ExchangeSettings& settings) : m_settings(settings) {}
+
+    Transport& Dial(const Route& route, const std::function<void()>& idle) override {
+        if (!m_dialer) {
+            m_dialer = LoadNetworkModule().makeDialer(m_settings);
+        }
+        return m_dialer->Dial(route, idle);
+    }
+    Transport* Current() override { return m_dialer ? m_dialer->Current() : nullptr; }
+    void Cancel() override {
+        if (m_dialer) {
+            m_dialer->Cancel();
+        }
+    }
+    void Close() override {
+        if (m_dialer) {
+            m_dialer->Close();
+        }
+    }
+
+  private:
+    ExchangeSettings m_settings;
+    std::unique_ptr<Dialer> m_dialer;
+};
+
+} // namespace
+
+const NetworkModule& LoadNetworkModule() {
+    static const NetworkModule& module = OpenNetworkModule();
+    return module;
+}
+
+std::unique_ptr<Dialer> MakeNetworkDialer(const ExchangeSettings& settings) {
+    return std::make_unique<LoadingDialer>(settings);
+}
+
+// Asked only after a TLS connection, so the module is loaded by then.
+Text UnexpectedEofReason() {
+    return LoadNetworkModule().unexpectedEofReason();
+}
+
+} // namespace httpsms

@@ -1,0 +1,12 @@
+#include "sending/NetworkDialing.h"
+
+#include "sending/GatewayExchange.h"
+#include "sending/http/NetworkDialer.h"
+
+namespace httpsms {
+
+std::unique_ptr<Dialer> MakeNetworkDialer(const ExchangeSettings& settings) {
+    return std::make_unique<NetworkDialer>(DialerSettings(settings));
+}
+
+} // namespace httpsms
