@@ -219,18 +219,24 @@ void Connection::Write(std::string_view bytes) {
     }
 }
 
+char* Connection::ReadRoom(std::size_t size) {
+    if (m_room.size() < size) {
+        m_room.resize(size);
+    }
+    return m_room.data();
+}
+
 bool Connection::ReadSome(std::string& into, std::size_t limit, std::chrono::milliseconds timeout) {
     if (!m_socket.is_open() || m_peerClosed) {
         return false;
     }
-    const std::size_t kept = into.size();
-    into.resize(kept + limit);
+    char* room = ReadRoom(limit);
     struct {
         asio::error_code error;
         std::size_t received = 0;
         bool done = false;
     } read;
-    m_socket.async_read_some(asio::buffer(into.data() + kept, limit),
+    m_socket.async_read_some(asio::buffer(room, limit),
                              [&read](const asio::error_code& result, std::size_t count) {
                                  read.error = result;
                                  read.received = count;
@@ -241,10 +247,10 @@ bool Connection::ReadSome(std::string& into, std::size_t limit, std::chrono::mil
         finished =
             WaitFor(read.done, timeout, m_timing.idleSlice, [&] { AbandonPending(read.done); });
     } catch (...) {
-        into.resize(kept + read.received);
+        into.append(room, read.received);
         throw;
     }
-    into.resize(kept + read.received);
+    into.append(room, read.received);
     if (!finished) {
         throw Failure(ExchangeFailure::ReadTimeout);
     }

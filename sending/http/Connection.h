@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace httpsms {
 
@@ -82,6 +83,10 @@ class Connection : public Transport {
     asio::ip::tcp::socket& Socket() { return m_socket; }
     const ConnectionTiming& Timing() const { return m_timing; }
     bool Await(const bool& done, std::chrono::milliseconds limit);
+    // Room to read up to `size` bytes into, kept from read to read for the
+    // connection's life: a string grown for every read would be filled with
+    // zeros first, 16 KiB a read.
+    char* ReadRoom(std::size_t size);
 
   private:
     struct LookupThread;
@@ -116,6 +121,7 @@ class Connection : public Transport {
     std::shared_ptr<LookupThread> m_lookupThread;
     asio::io_context m_io;
     asio::ip::tcp::socket m_socket;
+    std::vector<char> m_room;
     std::atomic<bool> m_cancelled{false};
     bool m_peerClosed = false;
     bool m_lostBySocketError = false;

@@ -12,11 +12,11 @@
 
 namespace httpsms {
 
-// OpenSSL's reason text for an error of Asio's TLS layer, as OpenSSL words it.
+// OpenSSL's reason text for an error Asio reports from OpenSSL, as OpenSSL words it.
 Text OpenSslReason(const asio::error_code& error);
 
-// The peer went away without close_notify. Asio reports it in its own words;
-// OpenSSL's are those users may look up.
+// The peer went away without close_notify, in OpenSSL's words (those users
+// may look up) also where OpenSSL gives no reason of its own.
 Text UnexpectedEofReason();
 
 class TlsContext {

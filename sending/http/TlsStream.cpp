@@ -256,16 +256,14 @@ bool TlsStream::ReadSome(std::string& into, std::size_t limit, std::chrono::mill
     if (limit == 0) {
         return true;
     }
-    const std::size_t kept = into.size();
-    into.resize(kept + limit);
-    const auto outcome = Drive(
-        [&into, kept, limit](SSL* ssl) {
-            return SSL_read(ssl, into.data() + kept,
-                            static_cast<int>(std::min<std::size_t>(limit, 1 << 30)));
-        },
-        timeout);
-    into.resize(kept +
-                (outcome && outcome->result > 0 ? static_cast<std::size_t>(outcome->result) : 0));
+    const std::size_t wanted = std::min<std::size_t>(limit, 1 << 30);
+    char* room = m_connection.ReadRoom(wanted);
+    const auto outcome =
+        Drive([room, wanted](SSL* ssl) { return SSL_read(ssl, room, static_cast<int>(wanted)); },
+              timeout);
+    if (outcome && outcome->result > 0) {
+        into.append(room, static_cast<std::size_t>(outcome->result));
+    }
     if (!outcome) {
         throw Failure(ExchangeFailure::ReadTimeout);
     }
