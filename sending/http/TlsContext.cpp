@@ -4,18 +4,22 @@
 
 namespace httpsms {
 
+Text OpenSslReason(unsigned long code) {
+    if (const char* reason = ERR_reason_error_string(code)) {
+        return reason;
+    }
+    return asio::error_code(static_cast<int>(code), asio::error::get_ssl_category()).message();
+}
+
 Text OpenSslReason(const asio::error_code& error) {
     if (error.category() == asio::error::get_ssl_category()) {
-        if (const char* reason =
-                ERR_reason_error_string(static_cast<unsigned long>(error.value()))) {
-            return reason;
-        }
+        return OpenSslReason(static_cast<unsigned long>(error.value()));
     }
     return error.message();
 }
 
 Text UnexpectedEofReason() {
-    return ERR_reason_error_string(ERR_PACK(ERR_LIB_SSL, 0, SSL_R_UNEXPECTED_EOF_WHILE_READING));
+    return OpenSslReason(ERR_PACK(ERR_LIB_SSL, 0, SSL_R_UNEXPECTED_EOF_WHILE_READING));
 }
 
 namespace {

@@ -12,7 +12,9 @@
 
 namespace httpsms {
 
-// OpenSSL's reason text for an error Asio reports from OpenSSL, as OpenSSL words it.
+// OpenSSL's reason text for one of its error codes, as OpenSSL words it.
+Text OpenSslReason(unsigned long code);
+// The same for an error Asio reports from OpenSSL; Asio's words for any other.
 Text OpenSslReason(const asio::error_code& error);
 
 // The peer went away without close_notify, in OpenSSL's words (those users

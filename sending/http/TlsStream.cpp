@@ -106,13 +106,6 @@ const BIO_METHOD* SocketMethod() {
     return method;
 }
 
-Text ReasonOf(unsigned long reason) {
-    if (const char* text = ERR_reason_error_string(reason)) {
-        return text;
-    }
-    return "error " + std::to_string(reason);
-}
-
 bool IsUnexpectedEof(unsigned long reason) {
     return ERR_GET_LIB(reason) == ERR_LIB_SSL &&
            ERR_GET_REASON(reason) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
@@ -128,13 +121,13 @@ TlsStream::TlsStream(Connection& connection, TlsContext& context, std::string re
     : m_connection(connection), m_context(context),
       m_ssl(SSL_new(context.Native().native_handle())) {
     if (!m_ssl) {
-        throw Failure::Tls(TlsFailure::Handshake, ReasonOf(ERR_get_error()));
+        throw Failure::Tls(TlsFailure::Handshake, OpenSslReason(ERR_get_error()));
     }
     m_bio.socket = connection.Socket().native_handle();
     m_bio.received = std::move(received);
     BIO* bio = BIO_new(SocketMethod());
     if (bio == nullptr) {
-        throw Failure::Tls(TlsFailure::Handshake, ReasonOf(ERR_get_error()));
+        throw Failure::Tls(TlsFailure::Handshake, OpenSslReason(ERR_get_error()));
     }
     BIO_set_data(bio, &m_bio);
     SSL_set_bio(m_ssl.get(), bio, bio);
@@ -223,7 +216,7 @@ void TlsStream::ThrowHandshakeFailure(const Outcome& outcome) {
         throw Failure::Tls(TlsFailure::CertificateVerification,
                            X509_verify_cert_error_string(verified));
     }
-    throw Failure::Tls(TlsFailure::Handshake, ReasonOf(outcome.reason));
+    throw Failure::Tls(TlsFailure::Handshake, OpenSslReason(outcome.reason));
 }
 
 void TlsStream::ThrowStreamFailure(const Outcome& outcome) {
@@ -231,7 +224,7 @@ void TlsStream::ThrowStreamFailure(const Outcome& outcome) {
         throw Failure::Socket(SocketFailureNumber(outcome.socketError));
     }
     throw Failure::Tls(TlsFailure::Record,
-                       outcome.reason != 0 ? ReasonOf(outcome.reason) : UnexpectedEofReason());
+                       outcome.reason != 0 ? OpenSslReason(outcome.reason) : UnexpectedEofReason());
 }
 
 void TlsStream::Write(std::string_view bytes) {
