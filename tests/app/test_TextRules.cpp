@@ -143,9 +143,6 @@ void TextRulesTest::FieldReadRefusesWhatCodePage950CannotHold() {
     }
 }
 
-QTEST_GUILESS_MAIN(TextRulesTest)
-#include "test_TextRules.moc"
-
 // clang-format off
 void TextRulesTest::OnlyInstalledFamiliesAreAskedFor_data() {
     QTest::addColumn<QStringList>("installed");
@@ -169,3 +166,6 @@ void TextRulesTest::OnlyInstalledFamiliesAreAskedFor() {
     const QStringList wanted{QStringLiteral("新細明體"), QStringLiteral("AR PL UMing TW")};
     QCOMPARE(InstalledFamilies(wanted, installed), asked);
 }
+
+QTEST_GUILESS_MAIN(TextRulesTest)
+#include "test_TextRules.moc"
