@@ -1,8 +1,10 @@
 #include "sending/GatewayExchange.h"
 #include "tests/peers/PeerDaemons.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/PostOutcome.h"
 
 #include <gtest/gtest.h>
+#include <openssl/ssl.h>
 #include <thread>
 
 namespace httpsms {
@@ -107,8 +109,6 @@ TEST_F(HttpsTest, UntrustedPeersFailWithTheVerificationMessage) {
          "Certificate verification failed: Hostname mismatch."},
         {"another address", "127.0.0.1", s_origins.otherName,
          "Certificate verification failed: IP address mismatch."},
-        {"TLS 1.0 and 1.1 only", "localhost", s_origins.oldProtocols,
-         "TLS handshake failed: Tlsv1 alert protocol version."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -121,6 +121,24 @@ TEST_F(HttpsTest, UntrustedPeersFailWithTheVerificationMessage) {
     // Not one request went out to a peer that failed the check.
     for (const NginxSeenRequest& seen : ReadNginxTlsRequests(Nginx())) {
         EXPECT_EQ(seen.port, s_origins.good) << seen.requestLine;
+    }
+}
+
+// Some hosts build OpenSSL without the old protocols; their nginx then
+// cannot be such a peer at all.
+TEST_F(HttpsTest, APeerOfOnlyTls10And11IsRefused) {
+    const std::string noTls10 = WhyThisHostCannotSpeak(TLS1_VERSION, "TLS 1.0");
+    const std::string noTls11 = WhyThisHostCannotSpeak(TLS1_1_VERSION, "TLS 1.1");
+    if (!noTls10.empty() && !noTls11.empty()) {
+        GTEST_SKIP() << noTls10 << " or TLS 1.1";
+    }
+    GatewayExchange exchange(SettingsFor("localhost", s_origins.oldProtocols, "/ok"));
+    const PostOutcome outcome = Post(exchange);
+    EXPECT_EQ(outcome.failure, "TLS handshake failed: Tlsv1 alert protocol version.")
+        << Nginx().LogTail();
+    EXPECT_EQ(outcome.replyText, "");
+    for (const NginxSeenRequest& seen : ReadNginxTlsRequests(Nginx())) {
+        EXPECT_NE(seen.port, s_origins.oldProtocols) << seen.requestLine;
     }
 }
 

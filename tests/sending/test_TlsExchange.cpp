@@ -470,30 +470,50 @@ TEST(TlsExchangeTest, ChainsThatEndAtATrustedCertificate) {
 
 // The floor is the program's own: TLS 1.2 with ECDHE, no finite-field DHE
 // (OpenSSL checks the size of a server's group, never its soundness), and
-// keys of 112-bit strength.
-TEST(TlsExchangeTest, ServersBelowTheFloorAreRefused) {
-    const TestCertificates& certificates = Certificates();
-    ServerIdentity ecdhe = certificates.Rsa();
-    ecdhe.tls12Ciphers = "ECDHE-RSA-AES128-GCM-SHA256";
-    ServerIdentity dhe = certificates.Rsa();
-    dhe.tls12Ciphers = "DHE-RSA-AES128-GCM-SHA256:DHE-RSA-AES256-GCM-SHA384";
-    const struct {
-        const char* name;
-        const ServerIdentity& identity;
-        Text failure;
-    } cases[] = {
-        {"TLS 1.2, ECDHE", ecdhe, ""},
-        {"TLS 1.2, DHE only", dhe, "TLS handshake failed: Sslv3 alert handshake failure."},
-        {"1024-bit RSA", certificates.WeakRsa(),
-         "Certificate verification failed: EE certificate key too weak."},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        LoopbackServer server(c.identity, {ScriptedExchange(kOk, AfterSend::KeepOpen)});
-        GatewayExchange exchange(TrustingTheTestCa(server.Url("/send")));
-        EXPECT_EQ(Post(exchange, kDemo).failure, c.failure);
-    }
+// keys of 112-bit strength. One test a row, so that a row whose peer this
+// host's OpenSSL cannot be skips alone.
+struct FloorCase {
+    const char* name;
+    ServerIdentity (*identity)(const TestCertificates&);
+    Text failure;
+};
+
+ServerIdentity WithTls12Ciphers(ServerIdentity identity, std::string ciphers) {
+    identity.tls12Ciphers = std::move(ciphers);
+    return identity;
 }
+
+const FloorCase kFloorCases[] = {
+    {"Tls12Ecdhe",
+     [](const TestCertificates& c) {
+         return WithTls12Ciphers(c.Rsa(), "ECDHE-RSA-AES128-GCM-SHA256");
+     },
+     ""},
+    {"Tls12DheOnly",
+     [](const TestCertificates& c) {
+         return WithTls12Ciphers(c.Rsa(), "DHE-RSA-AES128-GCM-SHA256:DHE-RSA-AES256-GCM-SHA384");
+     },
+     "TLS handshake failed: Sslv3 alert handshake failure."},
+    {"Rsa1024", [](const TestCertificates& c) { return c.WeakRsa(); },
+     "Certificate verification failed: EE certificate key too weak."},
+};
+
+class ServersBelowTheFloor : public testing::TestWithParam<FloorCase> {};
+
+TEST_P(ServersBelowTheFloor, AreRefused) {
+    const ServerIdentity identity = GetParam().identity(Certificates());
+    if (const std::string why = WhyThisHostCannotServe(identity); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    LoopbackServer server(identity, {ScriptedExchange(kOk, AfterSend::KeepOpen)});
+    GatewayExchange exchange(TrustingTheTestCa(server.Url("/send")));
+    EXPECT_EQ(Post(exchange, kDemo).failure, GetParam().failure);
+}
+
+INSTANTIATE_TEST_SUITE_P(TlsExchangeTest, ServersBelowTheFloor, testing::ValuesIn(kFloorCases),
+                         [](const testing::TestParamInfo<FloorCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 // Sets an environment variable for as long as it lives.
 class ScopedEnvironment {

@@ -95,17 +95,24 @@ SSL_CTX* MakeServerContext(const ServerIdentity& identity) {
         throw std::runtime_error("loopback server: SSL_CTX_new failed");
     }
     SSL_CTX_set_security_level(context, 0);
-    bool usable = SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) == 1 &&
-                  SSL_CTX_use_certificate_chain_file(context, identity.certificate.c_str()) == 1 &&
-                  SSL_CTX_use_PrivateKey_file(context, identity.key.c_str(), SSL_FILETYPE_PEM) == 1;
-    if (usable && !identity.tls12Ciphers.empty()) {
-        usable = SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION) == 1 &&
-                 SSL_CTX_set_cipher_list(context, identity.tls12Ciphers.c_str()) == 1 &&
-                 SSL_CTX_set_dh_auto(context, 1) == 1;
-    }
-    if (!usable) {
+    if (SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1 ||
+        SSL_CTX_use_certificate_chain_file(context, identity.certificate.c_str()) != 1 ||
+        SSL_CTX_use_PrivateKey_file(context, identity.key.c_str(), SSL_FILETYPE_PEM) != 1) {
         SSL_CTX_free(context);
         throw std::runtime_error("loopback server: cannot use " + identity.certificate.string());
+    }
+    if (!identity.tls12Ciphers.empty()) {
+        // Hosts build OpenSSL without some suites (finite-field DHE for one):
+        // such a peer cannot be made here, which says nothing of the client.
+        if (SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION) != 1 ||
+            SSL_CTX_set_cipher_list(context, identity.tls12Ciphers.c_str()) != 1 ||
+            SSL_CTX_set_dh_auto(context, 1) != 1) {
+            SSL_CTX_free(context);
+            ERR_clear_error();
+            throw PeerUnavailable("loopback server: this host's OpenSSL offers none of the TLS 1.2 "
+                                  "suites " +
+                                  identity.tls12Ciphers);
+        }
     }
     return context;
 }
@@ -126,6 +133,38 @@ bool PollFor(int client, short events, const std::atomic<bool>& stop) {
 }
 
 } // namespace
+
+std::string WhyThisHostCannotServe(const ServerIdentity& identity) {
+    try {
+        SSL_CTX_free(MakeServerContext(identity));
+        return {};
+    } catch (const PeerUnavailable& unavailable) {
+        return unavailable.what();
+    }
+}
+
+std::string WhyThisHostCannotSpeak(int tlsVersion, const char* name) {
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    SSL* probe = nullptr;
+    STACK_OF(SSL_CIPHER)* ciphers = nullptr;
+    if (context != nullptr) {
+        SSL_CTX_set_security_level(context, 0);
+        if (SSL_CTX_set_min_proto_version(context, tlsVersion) == 1 &&
+            SSL_CTX_set_max_proto_version(context, tlsVersion) == 1 &&
+            SSL_CTX_set_cipher_list(context, "DEFAULT@SECLEVEL=0") == 1) {
+            probe = SSL_new(context);
+        }
+    }
+    if (probe != nullptr) {
+        ciphers = SSL_get1_supported_ciphers(probe);
+    }
+    const bool speaks = ciphers != nullptr && sk_SSL_CIPHER_num(ciphers) > 0;
+    sk_SSL_CIPHER_free(ciphers);
+    SSL_free(probe);
+    SSL_CTX_free(context);
+    ERR_clear_error();
+    return speaks ? std::string() : std::string("this host's OpenSSL cannot speak ") + name;
+}
 
 LoopbackServer::LoopbackServer(std::vector<ScriptedExchange> script)
     : m_script(script.begin(), script.end()) {

@@ -16,6 +16,8 @@
 #include <deque>
 #include <mutex>
 #include <openssl/types.h>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -57,6 +59,21 @@ struct ScriptedExchange {
         : pieces{{std::move(reply), {}}}, after(afterSend) {}
 };
 
+// A server this host's OpenSSL cannot be: a test row that needs it skips
+// with this reason instead of failing.
+class PeerUnavailable : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Empty when a LoopbackServer with `identity` can be made here; otherwise
+// the reason, as PeerUnavailable would give it.
+std::string WhyThisHostCannotServe(const ServerIdentity& identity);
+// Empty when this host's OpenSSL, at security level 0, can speak
+// `tlsVersion` (TLS1_VERSION, ...) with some suite; otherwise why not, with
+// `name` for the version. Peers of old protocols are built from it.
+std::string WhyThisHostCannotSpeak(int tlsVersion, const char* name);
+
 class LoopbackServer {
   public:
     // A connection that finds the queue empty has its request read and is
@@ -65,6 +82,7 @@ class LoopbackServer {
     // Speaks TLS 1.2 or newer with `identity` on every connection, at
     // OpenSSL's security level 0, so that weak keys can be offered; a
     // handshake that fails ends the connection before any exchange is played.
+    // Throws PeerUnavailable when this host's OpenSSL cannot speak as asked.
     LoopbackServer(const ServerIdentity& identity, std::vector<ScriptedExchange> script);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
