@@ -1,5 +1,6 @@
 #include "sending/BuildSettings.h"
 #include "tests/cli/CommandFixture.h"
+#include "tests/support/PostOutcome.h"
 
 #include <chrono>
 #include <csignal>
@@ -24,10 +25,6 @@ const std::string kResultShown = "\xE7\xB5\x90\xE6\x9E\x9C";
 const Text kError = "\x3B\x20\xBF\xF9\xBB\x7E\xB5\x6F\xA5\xCD\x20\x3A\x20";
 const Text kSentTo = "\x3B\x20\xB6\xC7\xB0\x65\xB5\xB9\x20\x3A\x20";
 const Text kResult = "\x20\x3B\x20\xB5\xB2\xAA\x47\x20\x3A\x20";
-// " - 閘道可能已收到此簡訊，重送前請先確認", after an unsure failure in the log.
-const Text kMayHaveReceived = "\x20\x2D\x20\xB9\x68\xB9\x44\xA5\x69\xAF\xE0\xA4\x77\xA6\xAC"
-                              "\xA8\xEC\xA6\xB9\xC2\xB2\xB0\x54\xA1\x41\xAD\xAB\xB0\x65\xAB"
-                              "\x65\xBD\xD0\xA5\xFD\xBD\x54\xBB\x7B";
 
 struct StatusCase {
     const char* name;
@@ -705,8 +702,8 @@ TEST_F(InterruptTest, SignalGivesUpTheExchangeSavesAndExits130) {
         EXPECT_EQ(result.status, c.status) << result.err;
         EXPECT_EQ(gateway.ConnectionCount(), 1u);
         EXPECT_EQ(WithoutStamps(ReadFileBytes(directory.Path() / "SMSLog.txt")),
-                  kError + "Socket Error # 10004\r\nInterrupted system call." + kMayHaveReceived +
-                      "\r\n" + kSentTo + "0911" + kResult + "\r\n");
+                  kError + "Socket Error # 10004\r\nInterrupted system call." +
+                      kMayHaveReceivedLogged + "\r\n" + kSentTo + "0911" + kResult + "\r\n");
         EXPECT_EQ(ReadFileBytes(directory.Path() / "retry.txt"), "0922\n");
         EXPECT_EQ(ReadFileBytes(directory.Path() / "unsure.txt"), "0911\n");
         EXPECT_EQ(result.out, "[1/2] 0911  Socket Error # 10004 / Interrupted system call. () - "

@@ -32,10 +32,6 @@ const Text kSentTo = "\x3B\x20\xB6\xC7\xB0\x65\xB5\xB9\x20\x3A\x20";        // ;
 const Text kResult = "\x20\x3B\x20\xB5\xB2\xAA\x47\x20\x3A\x20";            //  ; 結果 :
 const Text kSent = "\xA6\xA8\xA5\x5C";                                      // 成功
 const Text kFullWidthBlank = "\xA1\x40";
-// " - 閘道可能已收到此簡訊，重送前請先確認"
-const Text kMayHaveReceived = "\x20\x2D\x20\xB9\x68\xB9\x44\xA5\x69\xAF\xE0\xA4\x77\xA6\xAC"
-                              "\xA8\xEC\xA6\xB9\xC2\xB2\xB0\x54\xA1\x41\xAD\xAB\xB0\x65\xAB"
-                              "\x65\xBD\xD0\xA5\xFD\xBD\x54\xBB\x7B";
 
 const Text kOkReply = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n0:ok";
 const Text kServerError = "HTTP/1.1 500 Broken\r\nContent-Length: 0\r\n\r\n";
@@ -252,7 +248,7 @@ TEST_F(SendRunTest, ThreeFailingRecipientsGiveSixEntriesInOrder) {
     for (int i = 0; i < 3; ++i) {
         const std::string recipient = std::to_string(i + 1);
         expected.push_back("2026/03/05 09:30:0" + std::to_string(2 * i) + kError +
-                           "HTTP/1.1 500 Broken" + kMayHaveReceived);
+                           "HTTP/1.1 500 Broken" + kMayHaveReceivedLogged);
         expected.push_back("2026/03/05 09:30:0" + std::to_string(2 * i + 1) + kSentTo + recipient +
                            kResult);
     }
@@ -356,7 +352,8 @@ TEST_F(SendRunTest, OutcomeOfEveryReplyOnceTheWholeRequestWent) {
             EXPECT_EQ(secondTry, c.secondTry);
             std::vector<Text> entries;
             if (!c.failure.empty()) {
-                const Text note = c.secondTry == SecondTry::AsksToCheck ? kMayHaveReceived : "";
+                const Text note =
+                    c.secondTry == SecondTry::AsksToCheck ? kMayHaveReceivedLogged : "";
                 entries.push_back(m_log.Entries().front().substr(0, 19) + kError + c.failure +
                                   note);
             }
@@ -622,7 +619,7 @@ TEST_F(SendRunTest, CancelGivesUpTheExchangeAndEndsTheRun) {
     EXPECT_EQ(m_log.Entries(),
               (std::vector<Text>{"2026/03/05 09:30:00" + kError +
                                      "Socket Error # 10004\r\nInterrupted system call." +
-                                     kMayHaveReceived,
+                                     kMayHaveReceivedLogged,
                                  "2026/03/05 09:30:01" + kSentTo + "0911" + kResult}));
     EXPECT_TRUE(m_pauses.empty());
     EXPECT_EQ(m_dialer->DialCount(), 1u);
