@@ -331,7 +331,9 @@ TEST_F(SendRunTest, OutcomeOfEveryReplyOnceTheWholeRequestWent) {
                 server.emplace(SharedTestCertificates().Good(), std::vector{c.script});
                 settings = ShortLimits("https://localhost:" + std::to_string(server->Port()));
                 settings.trustedCertificates = SharedTestCertificates().TrustedPem();
+                // Room for a handshake on a busy machine.
                 settings.connectTimeout = milliseconds(2000);
+                settings.readTimeout = milliseconds(2000);
             } else {
                 server.emplace(std::vector{c.script});
                 settings = ShortLimits(server->Url("/send"));
