@@ -31,8 +31,9 @@ struct RecipientOutcome {
     // whatever part of a body had come.
     Text replyCode;
     Text resultText;
-    // Whether the gateway can have the message: after a failure, only
-    // NothingSent says for certain that it has not.
+    // Whether the gateway can have the message: after a failure,
+    // RequestWritten says it may (MayHaveReachedGateway), NothingSent and
+    // a client error's Answered that it has not.
     PostProgress progress = PostProgress::NothingSent;
 };
 
