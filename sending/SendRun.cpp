@@ -137,7 +137,10 @@ void SendRun::SendTo(FieldSource& fields, std::size_t index) {
         m_exchange.PostRequest(userName, password, number, message, replyText);
     } catch (const Failure& failure) {
         outcome.failure = failure.Message();
-        outcome.progress = m_exchange.LastPostProgress();
+    }
+    WipeSecret(password);
+    outcome.progress = m_exchange.LastPostProgress();
+    if (outcome.failure) {
         m_log.Append(TimeStampNow() + kErrorOccurred + *outcome.failure +
                      (MayHaveReachedGateway(outcome) ? kMayHaveReceived : Text()));
         DropOpenConnection();
@@ -146,8 +149,6 @@ void SendRun::SendTo(FieldSource& fields, std::size_t index) {
         // after "1" as code 1.
         replyText.clear();
     }
-    WipeSecret(password);
-    outcome.progress = m_exchange.LastPostProgress();
     outcome.replyCode = ExtractReplyCode(replyText);
     outcome.resultText = m_codes.FindResultText(outcome.replyCode);
     m_seams.showStatus(outcome.resultText);
