@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace httpsms::cli {
@@ -43,12 +44,25 @@ std::vector<std::size_t> NonBlankIndexes(FixedFields& fields) {
 
 const char* const kMayHaveReceived = "the gateway may have received it: check before sending again";
 
+// A reply without a ":" is its own code, line end and all; a gateway that
+// answers "0" CR LF means "0". The table's lookup keeps the line end.
+std::string_view WithoutFinalLineBreak(std::string_view code) {
+    if (code.ends_with('\n')) {
+        code.remove_suffix(1);
+    }
+    if (code.ends_with('\r')) {
+        code.remove_suffix(1);
+    }
+    return code;
+}
+
 // A refusal needs --sent-code: without it the program cannot know which of
 // the table's codes mean "sent".
 bool IsRefusal(const RecipientOutcome& outcome, const std::vector<Text>& sentCodes) {
+    const std::string_view replyCode = WithoutFinalLineBreak(outcome.replyCode);
     return !outcome.failure && !sentCodes.empty() &&
            std::none_of(sentCodes.begin(), sentCodes.end(), [&](const Text& code) {
-               return EqualsIgnoringUnicodeCase(code, outcome.replyCode);
+               return EqualsIgnoringUnicodeCase(code, replyCode);
            });
 }
 
@@ -72,7 +86,7 @@ class RunReport {
         ++m_visited;
         m_lastIndex = outcome.index;
         std::string column;
-        if (outcome.failure && outcome.progress == PostProgress::RequestWritten) {
+        if (MayHaveReachedGateway(outcome)) {
             m_unsureLines.push_back(outcome.line);
             column = FailureColumn(outcome) + " - " + kMayHaveReceived;
         } else if (outcome.failure) {
@@ -93,7 +107,7 @@ class RunReport {
         std::fprintf(m_out, "[%zu/%zu] %s  %s\n", m_visited, m_toVisit.size(), line.c_str(),
                      column.c_str());
         std::fflush(m_out);
-        if (outcome.failure && outcome.progress == PostProgress::RequestWritten) {
+        if (MayHaveReachedGateway(outcome)) {
             std::fprintf(m_err, "httpsms-send: %s: %s\n", line.c_str(), kMayHaveReceived);
         }
     }

@@ -165,7 +165,8 @@ void AddRunOptions(CLI::App& app, SendOptions& options, OptionalTexts& texts) {
               "or cp950 take code page 950 bytes as they are\n"
               "(e.g. --encoding big5)");
     app.add_option("--sent-code", options.sentCodes,
-                   "A reply code that means the SMS was sent\n"
+                   "A reply code that means the SMS was sent, as\n"
+                   "the reply holds it before its first ':'\n"
                    "(repeatable, or a comma list; case ignored as\n"
                    "ErrCode.txt does); any other reply is a refusal\n"
                    "(e.g. --sent-code 0); without it replies are\n"
@@ -243,6 +244,22 @@ std::optional<std::string> RepeatedOption(const CLI::App& app) {
     return std::nullopt;
 }
 
+// A reply code stops before the reply's first ":", and a line break ends
+// it: a --sent-code holding either could never match, so every SMS sent
+// would count as refused and be offered for a second try.
+std::optional<std::string> UnmatchableSentCode(const SendOptions& options) {
+    for (const std::string& code : options.sentCodes) {
+        if (code.find_first_of("\r\n") != std::string::npos) {
+            return std::string("--sent-code holds a line break, which no reply code can match");
+        }
+        if (code.find(':') != std::string::npos) {
+            return "--sent-code " + code + " can never match: a reply code is what the reply " +
+                   "holds before its first \":\" (e.g. --sent-code 0 for \"0:ok\")";
+        }
+    }
+    return std::nullopt;
+}
+
 std::string VersionText() {
     return std::string("httpsms-send ") + HTTPSMS_VERSION +
            "\ngateway: " + HTTPSMS_DEFAULT_GATEWAY_URL +
@@ -284,6 +301,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, std::FILE* out, std::F
     }
     if (const auto repeated = RepeatedOption(app)) {
         return Refused(err, *repeated);
+    }
+    if (const auto unmatchable = UnmatchableSentCode(options)) {
+        return Refused(err, *unmatchable);
     }
     if (app.count("--user") == 0) {
         return Refused(err, "no user name: give -u NAME (--user)");

@@ -26,6 +26,22 @@ bool IsSuccess(const ReplyHead& head) {
            head.Value("Location").empty();
 }
 
+// Only a client error shows that the gateway did not take the request. A
+// 5xx may be a proxy's after it forwarded the request (a 504 once the gateway
+// was slower than the proxy), a 2xx with a Location, a 3xx or a 101 may
+// follow the gateway acting on it, and a status line cut short may be the
+// start of a success.
+bool ShowsNotTaken(const ReplyHead& head) {
+    return !head.statusLineCut && head.statusCode && *head.statusCode >= 400 &&
+           *head.statusCode <= 499;
+}
+
+// A 1xx reply ends with its head; after a 101 the bytes are another
+// protocol's, so none is waited for.
+bool HasBody(const ReplyHead& head) {
+    return !head.closedInHead && head.statusCode != 101;
+}
+
 bool AsksToClose(const ReplyHead& head) {
     return EqualsIgnoringAsciiCase(head.Value("Connection"), "close") ||
            EqualsIgnoringAsciiCase(head.Value("Proxy-Connection"), "close");
@@ -120,7 +136,7 @@ ReplyHead GatewayExchange::Impl::ReadFinalHead(ReplyReader& reader, const Url& g
 
 void GatewayExchange::Impl::ReadReply(ReplyReader& reader, const ReplyHead& head, Text& replyText) {
     if (!IsSuccess(head)) {
-        if (!head.closedInHead) {
+        if (HasBody(head)) {
             DiscardBody(reader, Carrier(), head, settings.failureBodyTimeout);
         }
         // The status line becomes the logged and shown message, so its bare
@@ -197,7 +213,7 @@ void GatewayExchange::PostRequest(const Text& userName, const Text& password, co
     if (!head) {
         head = impl.ReadFinalHead(reader, gateway);
     }
-    if (!IsSuccess(*head)) {
+    if (ShowsNotTaken(*head)) {
         impl.progress = PostProgress::Answered;
     }
     try {

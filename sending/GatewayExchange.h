@@ -32,10 +32,14 @@ enum class PostProgress {
     // Failed before the whole request was written: no connection, a proxy
     // that refused the tunnel, a failed handshake, a write cut short.
     NothingSent,
-    // The whole request was written and no complete final reply came: the
-    // gateway may have received it.
+    // The whole request was written and nothing read since shows what the
+    // gateway did with it: no reply, a reply cut short, a time-out, a cancel,
+    // or a status that is no client error (1xx, 3xx, 5xx, a 2xx with a
+    // Location). The gateway may have received it.
     RequestWritten,
-    // A final reply was read whole (a success or a refusing status line).
+    // A final reply shows what became of the request: a success read whole,
+    // or a whole status line with a 4xx code (the gateway, or a proxy before
+    // it, did not take it).
     Answered,
 };
 

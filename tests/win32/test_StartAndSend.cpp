@@ -219,7 +219,7 @@ TEST(StartAndSend, WindowWorksWhileARequestWaitsAndACloseCancelsTheRun) {
     EXPECT_TRUE(fixture.pauses.empty());
     EXPECT_EQ(Shown(ReadBytes(fixture.Directory() / "SMSLog.txt")),
               L"2026/12/22 14:05:09; 錯誤發生 : Socket Error # 10004\r\n"
-              L"Interrupted system call.\r\n"
+              L"Interrupted system call. - 閘道可能已收到此簡訊，重送前請先確認\r\n"
               L"2026/12/22 14:05:09; 傳送給 : 0911 ; 結果 : \r\n");
     EXPECT_FALSE(fixture.form->SendRunInProgress());
     EXPECT_TRUE(fixture.Closed());
