@@ -84,6 +84,79 @@ INSTANTIATE_TEST_SUITE_P(
                                     [](const fs::path&) {}}),
     [](const testing::TestParamInfo<OpenFailureCase>& row) { return std::string(row.param.name); });
 
+struct LinkCase {
+    const char* name;
+    // Puts the link at `file`, to `target`; throws filesystem_error where
+    // this system cannot make it.
+    std::function<void(const fs::path& target, const fs::path& file)> link;
+    const char* targetBytes; // nullptr: the target does not exist
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ActivityLogLinkInItsPlace : public testing::TestWithParam<LinkCase> {};
+
+// A link in the log's name, put there by whoever can write a shared folder,
+// would make the save append to a file of its choosing: each is refused, the
+// file it points at stays as it was, and once the link is gone the entries
+// are saved in a file of their own.
+TEST_P(ActivityLogLinkInItsPlace, IsRefusedAndItsTargetKept) {
+    const TempDirectory directory;
+    const fs::path file = directory.Path() / "SMSLog.txt";
+    const fs::path target = directory.Path() / "elsewhere.txt";
+    WriteFileBytes(target, "theirs\r\n");
+    try {
+        GetParam().link(target, file);
+    } catch (const fs::filesystem_error& error) {
+        GTEST_SKIP() << "this system cannot make the link: " << error.what();
+    }
+    ActivityLog log;
+    log.Append("kept");
+    try {
+        log.Save(directory.Path());
+        ADD_FAILURE() << "the save followed the link";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.Message(), "Cannot create file SMSLog.txt");
+    }
+    if (GetParam().targetBytes == nullptr) {
+        EXPECT_FALSE(fs::exists(target)) << "the save created the link's target";
+    } else {
+        EXPECT_EQ(ReadFileBytes(target), GetParam().targetBytes);
+    }
+
+    fs::remove(file);
+    log.Save(directory.Path());
+    EXPECT_EQ(ReadFileBytes(file), "kept\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ActivityLogLinkInItsPlace,
+                         testing::Values(LinkCase{"SymbolicLinkToAFile",
+                                                  [](const fs::path& target, const fs::path& file) {
+                                                      MakeSymbolicLink(target, file);
+                                                  },
+                                                  "theirs\r\n"},
+                                         LinkCase{"DanglingSymbolicLink",
+                                                  [](const fs::path& target, const fs::path& file) {
+                                                      fs::remove(target);
+                                                      MakeSymbolicLink(target, file);
+                                                  },
+                                                  nullptr},
+                                         LinkCase{"SymbolicLinkToADevice",
+                                                  [](const fs::path&, const fs::path& file) {
+                                                      MakeSymbolicLink(NullDevice(), file);
+                                                  },
+                                                  "theirs\r\n"},
+                                         LinkCase{"SecondHardLinkOfAFile",
+                                                  [](const fs::path& target, const fs::path& file) {
+                                                      fs::create_hard_link(target, file);
+                                                  },
+                                                  "theirs\r\n"}),
+                         [](const testing::TestParamInfo<LinkCase>& row) {
+                             return std::string(row.param.name);
+                         });
+
 // A lock held by another writer of the file (another open of it, as another
 // process's would be) fails the save once the wait is over, and the file
 // keeps what it had; once it is let go the entries follow.
