@@ -19,10 +19,6 @@ std::shared_ptr<void> HoldExclusiveLock(const std::filesystem::path& file);
 // the user, root) cannot be kept from reading it.
 bool MakeUnreadable(const std::filesystem::path& file);
 
-// A symbolic link at `link` to `target` (a file, there or not); throws
-// std::filesystem::filesystem_error where this system cannot make one.
-void MakeSymbolicLink(const std::filesystem::path& target, const std::filesystem::path& link);
-
 // The device that takes any bytes and keeps none: /dev/null, or NUL.
 std::filesystem::path NullDevice();
 

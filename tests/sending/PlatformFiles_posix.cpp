@@ -33,10 +33,6 @@ bool MakeUnreadable(const std::filesystem::path& file) {
     return true;
 }
 
-void MakeSymbolicLink(const std::filesystem::path& target, const std::filesystem::path& link) {
-    std::filesystem::create_symlink(target, link);
-}
-
 std::filesystem::path NullDevice() {
     return "/dev/null";
 }

@@ -1,12 +1,14 @@
 #include "sending/ActivityLog.h"
 #include "tests/sending/ActivityLogFixture.h"
 #include "tests/sending/PlatformFiles.h"
+#include "tests/support/SymbolicLink.h"
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -86,9 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct LinkCase {
     const char* name;
-    // Puts the link at `file`, to `target`; throws filesystem_error where
-    // this system cannot make it.
-    std::function<void(const fs::path& target, const fs::path& file)> link;
+    // Puts the link at `file`, to `target`; the reason when this system
+    // cannot make it.
+    std::function<std::optional<std::string>(const fs::path& target, const fs::path& file)> link;
     const char* targetBytes; // nullptr: the target does not exist
 };
 
@@ -107,10 +109,8 @@ TEST_P(ActivityLogLinkInItsPlace, IsRefusedAndItsTargetKept) {
     const fs::path file = directory.Path() / "SMSLog.txt";
     const fs::path target = directory.Path() / "elsewhere.txt";
     WriteFileBytes(target, "theirs\r\n");
-    try {
-        GetParam().link(target, file);
-    } catch (const fs::filesystem_error& error) {
-        GTEST_SKIP() << "this system cannot make the link: " << error.what();
+    if (const std::optional<std::string> whyNot = GetParam().link(target, file)) {
+        GTEST_SKIP() << "this system cannot make the link: " << *whyNot;
     }
     ActivityLog log;
     log.Append("kept");
@@ -134,23 +134,27 @@ TEST_P(ActivityLogLinkInItsPlace, IsRefusedAndItsTargetKept) {
 INSTANTIATE_TEST_SUITE_P(Links, ActivityLogLinkInItsPlace,
                          testing::Values(LinkCase{"SymbolicLinkToAFile",
                                                   [](const fs::path& target, const fs::path& file) {
-                                                      MakeSymbolicLink(target, file);
+                                                      return MakeSymbolicLink(target, file);
                                                   },
                                                   "theirs\r\n"},
                                          LinkCase{"DanglingSymbolicLink",
                                                   [](const fs::path& target, const fs::path& file) {
                                                       fs::remove(target);
-                                                      MakeSymbolicLink(target, file);
+                                                      return MakeSymbolicLink(target, file);
                                                   },
                                                   nullptr},
                                          LinkCase{"SymbolicLinkToADevice",
                                                   [](const fs::path&, const fs::path& file) {
-                                                      MakeSymbolicLink(NullDevice(), file);
+                                                      return MakeSymbolicLink(NullDevice(), file);
                                                   },
                                                   "theirs\r\n"},
                                          LinkCase{"SecondHardLinkOfAFile",
                                                   [](const fs::path& target, const fs::path& file) {
-                                                      fs::create_hard_link(target, file);
+                                                      std::error_code error;
+                                                      fs::create_hard_link(target, file, error);
+                                                      return error ? std::optional<std::string>(
+                                                                         error.message())
+                                                                   : std::nullopt;
                                                   },
                                                   "theirs\r\n"}),
                          [](const testing::TestParamInfo<LinkCase>& row) {
