@@ -359,7 +359,7 @@ TEST_F(ExitStatusTest, FilesThatCannotBeWrittenStopTheSendAndTheCheck) {
 // loopback server inside the test would lack descriptors too.
 TEST_F(ExitStatusTest, RunOutOfDescriptorsKeepsEveryLineNotSentAndSaysSo) {
     const std::string list = "0911111111\n0922222222\n";
-    const unsigned short closedPort = [] { return LoopbackServer().Port(); }();
+    const int closedPort = [] { return LoopbackServer().Port(); }();
     for (int left = 0; left <= 16; ++left) {
         SCOPED_TRACE(std::to_string(left) + " descriptors left");
         TempDirectory directory("httpsms-cli");
