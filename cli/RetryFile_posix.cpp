@@ -15,14 +15,6 @@ bool TakesLines(const struct stat& status) {
     return S_ISREG(status.st_mode) || S_ISCHR(status.st_mode);
 }
 
-} // namespace
-
-struct RetryFile::File {
-    FileDescriptor descriptor;
-};
-
-namespace {
-
 bool SameIdentity(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -45,6 +37,10 @@ std::filesystem::path WhereItLeads(const std::filesystem::path& name) {
 }
 
 } // namespace
+
+struct RetryFile::File {
+    FileDescriptor descriptor;
+};
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     struct stat first {};
