@@ -137,10 +137,10 @@ Overlap FromSpelling(const std::filesystem::path& top, const Spelling& spelling)
 
 // Each spelling leads to the log of -C or to the other list although the
 // names differ and the log is not there yet, so only the files themselves
-// can tell. Once the lists are open (made through the link or the other
-// name, nothing emptied) they are refused before the log is made, and the
-// names alone already refuse them before anything is made.
-TEST_P(RetryFileOverlap, IsRefusedOnceOpenAndByItsName) {
+// can tell. The names alone refuse them before anything is made, and so do
+// the lists once open (made through the link or the other name, nothing
+// emptied), before the log is made.
+TEST_P(RetryFileOverlap, IsRefusedByItsNameAndOnceOpen) {
     const TempDirectory top("httpsms-cli");
     std::filesystem::create_directory(top.Path() / "A long folder name");
     const Overlap overlap = GetParam().prepare(top.Path());
@@ -151,6 +151,21 @@ TEST_P(RetryFileOverlap, IsRefusedOnceOpenAndByItsName) {
     options.directory = overlap.directory;
     options.failedTo = overlap.failedTo;
     options.unsureTo = overlap.unsureTo;
+    const auto expectRefusal = [&](const std::function<void()>& check) {
+        try {
+            check();
+            ADD_FAILURE() << "not refused";
+        } catch (const UsageError& error) {
+            EXPECT_NE(std::string(error.what()).find(GetParam().refusal), std::string::npos)
+                << error.what();
+        }
+    };
+    {
+        SCOPED_TRACE("the names, before anything is made");
+        expectRefusal([&] { RefuseRetryFilesOverOtherFiles(options); });
+        EXPECT_FALSE(std::filesystem::exists(top.Path() / "A long folder name" / "SMSLog.txt"));
+    }
+    SCOPED_TRACE("the open files");
     std::optional<RetryFile> failed;
     std::optional<RetryFile> unsure;
     if (options.failedTo) {
@@ -159,21 +174,10 @@ TEST_P(RetryFileOverlap, IsRefusedOnceOpenAndByItsName) {
     if (options.unsureTo) {
         unsure.emplace(*options.unsureTo);
     }
-    for (const bool open : {true, false}) {
-        SCOPED_TRACE(open ? "the open files" : "the names");
-        try {
-            if (open) {
-                RefuseOpenedRetryFilesOverOtherFiles(options, failed ? &*failed : nullptr,
-                                                     unsure ? &*unsure : nullptr);
-            } else {
-                RefuseRetryFilesOverOtherFiles(options);
-            }
-            ADD_FAILURE() << "not refused";
-        } catch (const UsageError& error) {
-            EXPECT_NE(std::string(error.what()).find(GetParam().refusal), std::string::npos)
-                << error.what();
-        }
-    }
+    expectRefusal([&] {
+        RefuseOpenedRetryFilesOverOtherFiles(options, failed ? &*failed : nullptr,
+                                             unsure ? &*unsure : nullptr);
+    });
 }
 
 const char* const kIsTheLogOfC = "is SMSLog.txt of -C: the list of lines to send again would "
