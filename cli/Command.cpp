@@ -2,6 +2,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/CommandInputs.h"
+#include "cli/FileAccess.h"
 #include "cli/Interrupt.h"
 #include "cli/PreSendCheck.h"
 #include "cli/RetryFile.h"
@@ -74,6 +75,9 @@ int ParseAndRun(int argc, char** argv, const RunSettings& settings) {
         return SendOrCheck(*parsed.options, settings);
     } catch (const UsageError& error) {
         return Refuse(error.what());
+    } catch (const WorkingDirectoryGone& gone) {
+        std::fprintf(stderr, "httpsms-send: %s\n", gone.what());
+        return 3;
     } catch (const InterruptedBeforeSending&) {
         return InterruptedStatus();
     } catch (const std::bad_alloc&) {

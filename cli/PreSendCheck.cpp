@@ -124,8 +124,7 @@ void ReportReplies(const SendOptions& options, std::FILE* out) {
 // needs a folder it can be made in. True when every file can be written.
 bool ReportFiles(const SendOptions& options, const TextEncoding& output, std::FILE* out,
                  std::FILE* err) {
-    const std::filesystem::path directory =
-        std::filesystem::absolute(PathOfArgument(options.directory));
+    const std::filesystem::path directory = AbsolutePath(PathOfArgument(options.directory));
     ResultCodes codes;
     try {
         codes.LoadResultCodes(directory);

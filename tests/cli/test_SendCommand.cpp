@@ -2,6 +2,7 @@
 #include "tests/cli/CommandFixture.h"
 #include "tests/support/PostOutcome.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -190,6 +191,27 @@ TEST_F(ExitStatusTest, EachOutcomeGivesItsStatus) {
          2,
          0,
          "--failed-to and --unsure-to name the same file"},
+        {"--failed-to a dangling link to the log of -C",
+         with({"-C", "sms", "--failed-to", "retry.txt", "0911"}),
+         {},
+         2,
+         0,
+         "--failed-to retry.txt is SMSLog.txt of -C",
+         {kPasswordVariable},
+         [](const std::filesystem::path& directory) {
+             std::filesystem::create_directory(directory / "sms");
+             std::filesystem::create_symlink("sms/SMSLog.txt", directory / "retry.txt");
+         }},
+        {"--failed-to a dangling link to --unsure-to",
+         with({"--failed-to", "retry.txt", "--unsure-to", "unsure.txt", "0911"}),
+         {},
+         2,
+         0,
+         "--failed-to and --unsure-to name the same file",
+         {kPasswordVariable},
+         [](const std::filesystem::path& directory) {
+             std::filesystem::create_symlink("unsure.txt", directory / "retry.txt");
+         }},
         {"a password file of endless zeros",
          with({"--password-file", "/dev/zero", "0911"}),
          {},
@@ -266,6 +288,32 @@ TEST_F(ExitStatusTest, ReadOnlyDirectoryGivesStatusThree) {
     EXPECT_NE(result.err.find("Cannot create file SMSLog.txt"), std::string::npos) << result.err;
 }
 
+// A working directory removed under the program is said in its own words,
+// with the status of a file it cannot write, by a send and a check alike.
+TEST_F(ExitStatusTest, RemovedWorkingDirectoryIsSaidInTheProgramsOwnWords) {
+    const std::vector<std::vector<std::string>> extras = {
+        {}, {"--check"}, {"--failed-to", "retry.txt"}, {"-C", "TOP", "--unsure-to", "unsure.txt"}};
+    for (const std::vector<std::string>& extra : extras) {
+        SCOPED_TRACE(extra.empty() ? "a send" : extra[0]);
+        const TempDirectory top("httpsms-cli");
+        std::filesystem::create_directory(top.Path() / "gone");
+        std::vector<std::string> arguments{"-u", "acme", "-m", "hi", "--proxy", "PROXY", "0911"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        std::replace(arguments.begin(), arguments.end(), std::string("TOP"), top.Path().string());
+        ProcessSetup setup = Setup(arguments);
+        setup.directory = top.Path() / "gone";
+        setup.program = {"/bin/sh", "-c", "rmdir \"$(pwd)\" && exec \"$0\" \"$@\"",
+                         HTTPSMS_SEND_PROGRAM};
+        const ProcessResult result = RunSendProcess(setup);
+        EXPECT_EQ(result.status, 3) << result.err;
+        EXPECT_NE(result.err.find("httpsms-send: the working directory no longer exists"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.err.find("filesystem error"), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(m_gateway.ConnectionCount(), 0u);
+}
+
 // Nothing is sent that could not be logged or listed afterwards: the check
 // finds the same and says so with the same status.
 TEST_F(ExitStatusTest, FilesThatCannotBeWrittenStopTheSendAndTheCheck) {
@@ -320,6 +368,43 @@ TEST_F(ExitStatusTest, FilesThatCannotBeWrittenStopTheSendAndTheCheck) {
             EXPECT_NE(result.err.find(c.errorHas), std::string::npos) << result.err;
         }
     }
+}
+
+// Out of descriptors, wherever the run gives out (reading the list, at a
+// retry file, the log, the exchange's own, a connection), the list it was
+// given is still there to send again, even when it is the list the run
+// read, and a run that began says what it did. The limits rise until a run
+// has all it needs; the gateway's port has nothing listening, since a
+// loopback server inside the test would lack descriptors too.
+TEST_F(ExitStatusTest, RunOutOfDescriptorsKeepsEveryLineNotSentAndSaysSo) {
+    const std::string list = "0911111111\n0922222222\n";
+    const int closedPort = [] { return LoopbackServer().Port(); }();
+    for (int left = 0; left <= 16; ++left) {
+        SCOPED_TRACE(std::to_string(left) + " descriptors left");
+        TempDirectory directory("httpsms-cli");
+        WriteFileBytes(directory.Path() / "retry.txt", list);
+        ProcessSetup setup{{"-u", "acme", "-m", "hi", "--proxy",
+                            "127.0.0.1:" + std::to_string(closedPort), "-t", "retry.txt",
+                            "--failed-to", "retry.txt"},
+                           {kPasswordVariable},
+                           directory.Path(),
+                           ""};
+        setup.descriptorsLeft = left;
+        const ProcessResult result = RunCommandInProcess(setup);
+        EXPECT_EQ(ReadFileBytes(directory.Path() / "retry.txt"), list) << result.err;
+        if (result.status == 2) {
+            EXPECT_NE(result.err.find("cannot read retry.txt"), std::string::npos) << result.err;
+            continue;
+        }
+        EXPECT_NE(result.err.find("0 recipients sent"), std::string::npos) << result.err;
+        if (result.status == 1) {
+            EXPECT_NE(result.out.find("[2/2] 0922222222  Socket Error # 10061"), std::string::npos)
+                << result.out;
+            return;
+        }
+        EXPECT_EQ(result.status, 3) << result.err;
+    }
+    ADD_FAILURE() << "no run had the descriptors it needs";
 }
 
 // Input that does not fit in memory is refused like any other bad input:

@@ -170,6 +170,21 @@ TEST(WindowsRefusalTest, RefusesTheSameFilesWithTheSameStatusAsLinux) {
          [](const std::filesystem::path& directory) {
              WriteFileBytes(directory / "retry.txt", "");
          }},
+        {"a dangling link to the log of -C",
+         {"-C", "sms", "--failed-to", "retry.txt"},
+         2,
+         "--failed-to retry.txt is SMSLog.txt of -C",
+         [](const std::filesystem::path& directory) {
+             std::filesystem::create_directory(directory / "sms");
+             std::filesystem::create_symlink("sms/SMSLog.txt", directory / "retry.txt");
+         }},
+        {"one list a dangling link to the other",
+         {"--failed-to", "retry.txt", "--unsure-to", "unsure.txt"},
+         2,
+         "--failed-to and --unsure-to name the same file",
+         [](const std::filesystem::path& directory) {
+             std::filesystem::create_symlink("unsure.txt", directory / "retry.txt");
+         }},
         {"a folder as --unsure-to",
          {"--unsure-to", "unsure"},
          3,
