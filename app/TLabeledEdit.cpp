@@ -22,6 +22,8 @@ TLabeledEdit::TLabeledEdit(const QString& name, const QString& labelText, QWidge
     : QLineEdit(parent), m_label(new QLabel(labelText, parent)) {
     setObjectName(name);
     m_label->setObjectName(name + QStringLiteral("Label"));
+    // The edit's accessible name; the caption has no "&", so no access key.
+    m_label->setBuddy(this);
 }
 
 void TLabeledEdit::Place(int left, int top, int width, int height) {

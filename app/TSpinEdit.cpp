@@ -29,7 +29,9 @@ bool IsControlText(const QString& text) {
 
 TSpinEdit::TSpinEdit(QWidget* parent) : QLineEdit(parent) {
     m_up = MakeArrow(Qt::UpArrow, QStringLiteral("Up"), 1);
+    m_up->setAccessibleName(QStringLiteral("增加 1"));
     m_down = MakeArrow(Qt::DownArrow, QStringLiteral("Down"), -1);
+    m_down->setAccessibleName(QStringLiteral("減少 1"));
     setTextMargins(0, 0, kArrowWidth, 0);
 }
 
