@@ -57,6 +57,9 @@ class WindowDesignTest : public QObject {
     void HiddenPartsAreNeverSeen();
     void LinkLooksLikeALinkAndOpensTheSignUpPage();
     void LinkTextEndsBeforeTheSendButton();
+    void FocusIsSeenOnEveryControl_data();
+    void FocusIsSeenOnEveryControl();
+    void SendButtonShowsItsFocusAtStart();
 
   private:
     QList<QUrl> m_opened;
@@ -264,6 +267,73 @@ void WindowDesignTest::LinkTextEndsBeforeTheSendButton() {
     QDesktopServices::unsetUrlHandler(scheme);
     QCOMPARE(m_opened.size(), 1);
     QCOMPARE(sends.count(), 0);
+}
+
+namespace {
+
+int DifferingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) {
+        return a.width() * a.height();
+    }
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            differing += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return differing;
+}
+
+QImage Drawn(QWidget* control) {
+    QCoreApplication::processEvents();
+    return control->grab().toImage();
+}
+
+} // namespace
+
+// However the focus came (the start, a click, Tab), the control that has it
+// looks different from itself without it; and without the focus it looks as
+// it did before it ever had it.
+void WindowDesignTest::FocusIsSeenOnEveryControl_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("reason");
+    for (const char* name : {"BitBtn1", "BitBtn2", "SendToNo", "SendMsg", "SMSUser", "SMSPwd",
+                             "ProxyHost", "ProxyPort", "ProxyUser", "ProxyPwd"}) {
+        QTest::newRow((std::string(name) + " by click").c_str())
+            << name << int(Qt::MouseFocusReason);
+        QTest::newRow((std::string(name) + " by Tab").c_str()) << name << int(Qt::TabFocusReason);
+    }
+}
+
+void WindowDesignTest::FocusIsSeenOnEveryControl() {
+    QFETCH(QString, name);
+    QFETCH(int, reason);
+    FormFixture fixture;
+    QVERIFY(fixture.Show());
+    auto* control = fixture.Find<QWidget>(name);
+    auto* elsewhere = fixture.Find<QWidget>(name == QStringLiteral("BitBtn2")
+                                                ? QStringLiteral("SMSUser")
+                                                : QStringLiteral("BitBtn2"));
+    elsewhere->setFocus(Qt::FocusReason(reason));
+    const QImage before = Drawn(control);
+    control->setFocus(Qt::FocusReason(reason));
+    QTRY_VERIFY(control->hasFocus());
+    const QImage focused = Drawn(control);
+    elsewhere->setFocus(Qt::FocusReason(reason));
+    const QImage after = Drawn(control);
+    QVERIFY2(DifferingPixels(before, focused) > 0, "the focus is not seen");
+    QCOMPARE(DifferingPixels(before, after), 0);
+}
+
+// The window opens with the focus on the send button, given by no key.
+void WindowDesignTest::SendButtonShowsItsFocusAtStart() {
+    FormFixture fixture;
+    QVERIFY(fixture.Show());
+    auto* send = fixture.Find<TBitBtn>(QStringLiteral("BitBtn1"));
+    QVERIFY(send->hasFocus());
+    const QImage atStart = Drawn(send);
+    fixture.Find<QWidget>(QStringLiteral("BitBtn2"))->setFocus(Qt::MouseFocusReason);
+    QVERIFY2(DifferingPixels(atStart, Drawn(send)) > 0, "the send button shows no focus");
 }
 
 QTEST_MAIN(WindowDesignTest)
