@@ -1,8 +1,8 @@
 #include "app/TBitBtn.h"
 
 #include <QKeyEvent>
-#include <QShortcut>
 #include <QPainter>
+#include <QShortcut>
 #include <QStyleOptionButton>
 
 namespace httpsms {

@@ -24,9 +24,7 @@ class LinkAccessible : public QAccessibleWidget {
         }
         return QAccessibleWidget::text(kind);
     }
-    QStringList actionNames() const override {
-        return {QAccessibleActionInterface::pressAction()};
-    }
+    QStringList actionNames() const override { return {QAccessibleActionInterface::pressAction()}; }
     void doAction(const QString& action) override {
         if (action == QAccessibleActionInterface::pressAction()) {
             emit Label()->linkActivated(Label()->text());

@@ -311,9 +311,8 @@ void WindowDesignTest::FocusIsSeenOnEveryControl() {
     FormFixture fixture;
     QVERIFY(fixture.Show());
     auto* control = fixture.Find<QWidget>(name);
-    auto* elsewhere = fixture.Find<QWidget>(name == QStringLiteral("BitBtn2")
-                                                ? QStringLiteral("SMSUser")
-                                                : QStringLiteral("BitBtn2"));
+    auto* elsewhere = fixture.Find<QWidget>(
+        name == QStringLiteral("BitBtn2") ? QStringLiteral("SMSUser") : QStringLiteral("BitBtn2"));
     elsewhere->setFocus(Qt::FocusReason(reason));
     const QImage before = Drawn(control);
     control->setFocus(Qt::FocusReason(reason));
