@@ -3,6 +3,7 @@
 
 #include "FormFixture.h"
 #include "app/TBitBtn.h"
+#include "app/TLabeledEdit.h"
 #include "app/TSpinEdit.h"
 #include "sending/BuildSettings.h"
 #include "tests/frontend/WindowDesignRows.h"
@@ -60,6 +61,8 @@ class WindowDesignTest : public QObject {
     void FocusIsSeenOnEveryControl_data();
     void FocusIsSeenOnEveryControl();
     void SendButtonShowsItsFocusAtStart();
+    void LabelsAreAsHighAsTheirFaceDraws_data();
+    void LabelsAreAsHighAsTheirFaceDraws();
 
   private:
     QList<QUrl> m_opened;
@@ -333,6 +336,34 @@ void WindowDesignTest::SendButtonShowsItsFocusAtStart() {
     const QImage atStart = Drawn(send);
     fixture.Find<QWidget>(QStringLiteral("BitBtn2"))->setFocus(Qt::MouseFocusReason);
     QVERIFY2(DifferingPixels(atStart, Drawn(send)) > 0, "the send button shows no focus");
+}
+
+// The window's Ming face fills the design's 13 pixels; a face that stands in
+// where it is missing may draw taller and then sets the label's height.
+void WindowDesignTest::LabelsAreAsHighAsTheirFaceDraws_data() {
+    QTest::addColumn<QString>("family");
+    QTest::newRow("window's face") << QString();
+    QTest::newRow("a taller face") << QStringLiteral("DejaVu Sans");
+}
+
+void WindowDesignTest::LabelsAreAsHighAsTheirFaceDraws() {
+    QFETCH(QString, family);
+    FormFixture fixture;
+    QFont font = fixture.form->font();
+    if (!family.isEmpty()) {
+        font.setFamilies({family});
+    }
+    QWidget parent;
+    parent.setFont(font);
+    TLabeledEdit edit(QStringLiteral("Edit"), QStringLiteral("主機 :"), &parent);
+    edit.Place(18, 33, 88, 21);
+    QLabel* label = edit.EditLabel();
+    const QFontMetrics metrics(font);
+    QCOMPARE(label->height(), std::max(13, metrics.height()));
+    QCOMPARE(label->geometry().bottom() + 1 + 3, edit.y());
+    if (family.isEmpty()) {
+        QCOMPARE(label->height(), 13);
+    }
 }
 
 QTEST_MAIN(WindowDesignTest)
