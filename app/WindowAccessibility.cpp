@@ -1,12 +1,12 @@
 #include "app/WindowAccessibility.h"
 
+#include "app/SpinEditAccessible.h"
 #include "app/TSpinEdit.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QLabel>
 #include <QLineEdit>
-#include <limits>
 
 namespace httpsms {
 
@@ -33,34 +33,6 @@ class LinkAccessible : public QAccessibleWidget {
 
   private:
     QLabel* Label() const { return static_cast<QLabel*>(widget()); }
-};
-
-// A spin box to a screen reader: its value is the field's value, with no
-// limits, stepped by 1; the arrows are its children, named by what they do.
-class SpinEditAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
-  public:
-    explicit SpinEditAccessible(TSpinEdit* edit) : QAccessibleWidget(edit, QAccessible::SpinBox) {}
-
-    QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Value) {
-            return Edit()->text();
-        }
-        return QAccessibleWidget::text(kind);
-    }
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        if (type == QAccessible::ValueInterface) {
-            return static_cast<QAccessibleValueInterface*>(this);
-        }
-        return QAccessibleWidget::interface_cast(type);
-    }
-    QVariant currentValue() const override { return Edit()->Value(); }
-    void setCurrentValue(const QVariant& value) override { Edit()->SetValue(value.toInt()); }
-    QVariant maximumValue() const override { return std::numeric_limits<int>::max(); }
-    QVariant minimumValue() const override { return std::numeric_limits<int>::min(); }
-    QVariant minimumStepSize() const override { return 1; }
-
-  private:
-    TSpinEdit* Edit() const { return static_cast<TSpinEdit*>(widget()); }
 };
 
 QAccessibleInterface* MakeInterface(const QString& className, QObject* object) {

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QtGui/private/qguiapplication_p.h>
+#include <algorithm>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 #include <vector>
@@ -128,6 +129,7 @@ class AccessibilityTest : public QObject {
     void ControlsHaveTheirRolesAndNames_data();
     void ControlsHaveTheirRolesAndNames();
     void LinkIsPressedLikeAClick();
+    void PortIsReadAsASpinBox();
 
   private:
     QList<QUrl> m_opened;
@@ -237,6 +239,33 @@ void AccessibilityTest::LinkIsPressedLikeAClick() {
     QDesktopServices::unsetUrlHandler(scheme);
     QCOMPARE(m_opened, QList<QUrl>{QUrl(QStringLiteral(HTTPSMS_SIGNUP_URL))});
     QVERIFY(fixture.errors.isEmpty());
+}
+
+// Its value and text as the field holds them, and each step announced as
+// the new value.
+void AccessibilityTest::PortIsReadAsASpinBox() {
+    FormFixture fixture;
+    QVERIFY(Shown(fixture));
+    auto* port = fixture.Find<TSpinEdit>(QStringLiteral("ProxyPort"));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(port);
+    QAccessibleValueInterface* value = iface->valueInterface();
+    QAccessibleTextInterface* text = iface->textInterface();
+    QVERIFY(value != nullptr);
+    QVERIFY(text != nullptr);
+    QCOMPARE(value->currentValue().toInt(), 8080);
+    QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("8080"));
+    QCOMPARE(iface->childCount(), 2);
+    g_updates.clear();
+    QTest::mouseClick(port->UpButton(), Qt::LeftButton);
+    QCOMPARE(port->text(), QStringLiteral("8081"));
+    QCOMPARE(value->currentValue().toInt(), 8081);
+    const bool announced = std::any_of(g_updates.begin(), g_updates.end(), [&](const Update& u) {
+        return u.object == port && u.type == QAccessible::ValueChanged &&
+               u.texts.contains(QStringLiteral("8081"));
+    });
+    QVERIFY(announced);
+    value->setCurrentValue(-5);
+    QCOMPARE(port->text(), QStringLiteral("-5"));
 }
 
 // The recorder stands where the platform's bridge would: the window's own
