@@ -13,6 +13,7 @@
 #include "sending/SendRun.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
@@ -31,7 +32,11 @@ std::string PlacesOf(const std::vector<std::size_t>& where,
         places += (places.empty() ? "" : ", ") + placeNames[where[i]];
     }
     if (where.size() > kMaxPlaces) {
-        places += " and " + std::to_string(where.size() - kMaxPlaces) + " more";
+        // One formatted piece: a literal " more" of its own is stored in an
+        // instruction, where lintian reads the misspelling "mor".
+        char more[48];
+        std::snprintf(more, sizeof more, " and %zu more", where.size() - kMaxPlaces);
+        places += more;
     }
     return places;
 }
