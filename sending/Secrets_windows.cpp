@@ -9,8 +9,12 @@ void KeepSecretsOutOfCoreDumps() {
     SetErrorMode(GetErrorMode() | SEM_NOGPFAULTERRORBOX);
 }
 
+void WipeBytes(void* bytes, std::size_t size) {
+    SecureZeroMemory(bytes, size);
+}
+
 void WipeSecret(std::string& secret) {
-    SecureZeroMemory(secret.data(), secret.capacity());
+    WipeBytes(secret.data(), secret.capacity());
     secret.clear();
 }
 
