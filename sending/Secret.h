@@ -15,13 +15,11 @@
 namespace httpsms {
 
 // Wipes what it hands back before the memory is freed.
-template <class T>
-struct WipingAllocator {
+template <class T> struct WipingAllocator {
     using value_type = T;
 
     WipingAllocator() = default;
-    template <class U>
-    WipingAllocator(const WipingAllocator<U>&) noexcept {}
+    template <class U> WipingAllocator(const WipingAllocator<U>&) noexcept {}
 
     T* allocate(std::size_t count) { return std::allocator<T>().allocate(count); }
     void deallocate(T* items, std::size_t count) noexcept {
