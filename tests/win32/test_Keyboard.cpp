@@ -118,6 +118,10 @@ TEST(Keyboard, AccessKeysInEitherCaseAndTheLetterAloneOnAButton) {
         fixture.Key(row.key, row.held);
         EXPECT_EQ(fixture.Closed(), row.closes);
         EXPECT_EQ(fixture.errors.size(), row.closes ? 0u : 1u);
+        // The access key clicks; it leaves the focus where it was.
+        if (!row.closes) {
+            EXPECT_EQ(GetFocus(), fixture.Control(row.focus));
+        }
     }
 }
 
