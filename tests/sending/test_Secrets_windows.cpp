@@ -42,7 +42,7 @@ Ended RunRaiseUncaught(const std::wstring& arguments) {
     if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
         ADD_FAILURE() << "still running after 30 s: a debugger or a report holds it";
         TerminateProcess(process.hProcess, 1);
-        WaitForSingleObject(process.hProcess, INFINITE);
+        WaitForSingleObject(process.hProcess, 5000);
     }
     GetExitCodeProcess(process.hProcess, &ended.status);
     CloseHandle(process.hProcess);
