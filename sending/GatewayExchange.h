@@ -85,8 +85,10 @@ class GatewayExchange {
     GatewayExchange& operator=(const GatewayExchange&) = delete;
 
     // Stored unchanged for every later PostRequest; an empty host means no
-    // proxy. The password goes only into Proxy-Authorization, never elsewhere.
-    void ApplyProxy(const Text& host, int port, const Text& userName, const Text& password);
+    // proxy. The password goes only into Proxy-Authorization, never elsewhere;
+    // the exchange keeps it, and what it builds from it, in Secrets (the
+    // caller wipes its own).
+    void ApplyProxy(const Text& host, int port, const Text& userName, std::string_view password);
 
     // Posts "CID=..&CPW=..&N=..&M=.." on a new connection. `replyText` is
     // filled before this returns or throws: the body on success; after a
@@ -95,7 +97,8 @@ class GatewayExchange {
     // as received: a front end that shows or logs it masks it first
     // (MaskControlBytes). Throws Failure; a reply that is no success fails
     // with its status line, control bytes but TAB already masked.
-    void PostRequest(const Text& userName, const Text& password, const Text& number,
+    // The exchange keeps no copy of `password` but in Secrets.
+    void PostRequest(const Text& userName, std::string_view password, const Text& number,
                      const Text& message, Text& replyText);
 
     // Of the PostRequest that returned or threw last; NothingSent before any.

@@ -1,7 +1,7 @@
 #include "sending/SendRun.h"
 
 #include "sending/ScopedFlag.h"
-#include "sending/Secrets.h"
+#include "sending/Secret.h"
 
 #include <exception>
 #include <thread>
@@ -84,9 +84,7 @@ bool MayHaveReachedGateway(const RecipientOutcome& outcome) {
 
 void CheckCompleteness(FieldSource& fields) {
     const bool userName = !fields.UserName().empty();
-    Text passwordText = fields.Password();
-    const bool password = !passwordText.empty();
-    WipeSecret(passwordText);
+    const bool password = !Secret(fields.Password()).Empty();
     const bool recipients = !fields.RecipientsText().empty();
     const bool message = !fields.MessageText().empty();
     if (!userName || !password || !recipients || !message) {
@@ -104,9 +102,8 @@ void SendRun::ApplyProxyFields(FieldSource& fields) {
     const Text host = fields.ProxyHost();
     const int port = fields.ProxyPort();
     const Text userName = fields.ProxyUserName();
-    Text password = fields.ProxyPassword();
-    m_exchange.ApplyProxy(host, port, userName, password);
-    WipeSecret(password);
+    const Secret password(fields.ProxyPassword());
+    m_exchange.ApplyProxy(host, port, userName, password.View());
 }
 
 void SendRun::VisitRecipients(FieldSource& fields) {
@@ -127,18 +124,17 @@ void SendRun::VisitRecipients(FieldSource& fields) {
 void SendRun::SendTo(FieldSource& fields, std::size_t index) {
     m_seams.showStatus(kSendingTo + fields.RecipientLine(index) + kInProgress);
     const Text userName = fields.UserName();
-    Text password = fields.Password();
+    const Secret password(fields.Password());
     const Text number = fields.RecipientLine(index);
     const Text message = fields.MessageText();
     Text replyText;
     RecipientOutcome outcome;
     outcome.index = index;
     try {
-        m_exchange.PostRequest(userName, password, number, message, replyText);
+        m_exchange.PostRequest(userName, password.View(), number, message, replyText);
     } catch (const Failure& failure) {
         outcome.failure = failure.Message();
     }
-    WipeSecret(password);
     outcome.progress = m_exchange.LastPostProgress();
     if (outcome.failure) {
         m_log.Append(TimeStampNow() + kErrorOccurred + *outcome.failure +
