@@ -44,9 +44,6 @@ int InterruptedStatus() {
     return 130;
 }
 
-QuitRecorded::QuitRecorded() = default;
-QuitRecorded::~QuitRecorded() = default;
-
 bool WaitForInterrupt(std::chrono::milliseconds limit) {
     if (Interrupted() || g_wake == nullptr) {
         return Interrupted();

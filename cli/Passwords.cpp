@@ -24,9 +24,6 @@ ReadPassword TakePassword(const PasswordSource& source) {
         password.placeName = std::string("the password from ") + source.environmentName;
         return password;
     }
-    // Ctrl-\ too must find the echo put back: the terminal, made after it,
-    // is put back before SIGQUIT may end the program again.
-    const QuitRecorded quit;
     Terminal terminal;
     if (!terminal.Open()) {
         throw UsageError(std::string("no password: set ") + source.environmentName +
