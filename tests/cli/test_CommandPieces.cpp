@@ -5,10 +5,13 @@
 #include "cli/PreSendCheck.h"
 #include "cli/ProgressLine.h"
 #include "cli/ReportText.h"
+#include "cli/SendOptions.h"
 #include "cli/SmsParts.h"
 #include "tests/cli/ConsoleEncoding.h"
+#include "tests/cli/ShellRules.h"
 
 #include <chrono>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -44,6 +47,39 @@ TEST(PauseTest, LastsItsWholeLengthWithoutASignal) {
             EXPECT_GE(slices, 1);
         }
     }
+}
+
+std::string HelpText() {
+    std::FILE* out = std::tmpfile();
+    std::string program = "httpsms-send";
+    std::string option = "--help";
+    char* arguments[] = {program.data(), option.data(), nullptr};
+    const ParsedCommandLine parsed = ParseCommandLine(2, arguments, out, stderr);
+    EXPECT_EQ(parsed.exitStatus, 0);
+    std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
+    std::rewind(out);
+    text.resize(std::fread(text.data(), 1, text.size(), out));
+    std::fclose(out);
+    return text;
+}
+
+// The examples are typed as they stand in the platform's shell; the second
+// try keeps the first run's unsure list.
+TEST(HelpTest, ExamplesSpeakThePlatformsShellAndKeepTheFirstUnsureList) {
+    const std::string help = HelpText();
+    const ShellRules rules = HelpShellRules();
+    for (const std::string& required : rules.required) {
+        EXPECT_NE(help.find(required), std::string::npos) << "missing: " << required;
+    }
+    for (const std::string& forbidden : rules.forbidden) {
+        EXPECT_EQ(help.find(forbidden), std::string::npos) << "found: " << forbidden;
+    }
+    const std::size_t retry = help.find("-t retry.txt");
+    ASSERT_NE(retry, std::string::npos) << help;
+    const std::size_t first = help.find("--unsure-to unsure.txt");
+    const std::size_t second = help.find("--unsure-to ", retry);
+    EXPECT_LT(first, retry);
+    EXPECT_EQ(help.compare(second, 23, "--unsure-to unsure2.txt"), 0) << help.substr(retry, 120);
 }
 
 std::u16string Repeat(std::u16string_view piece, std::size_t times) {
