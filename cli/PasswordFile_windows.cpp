@@ -1,4 +1,5 @@
 #include "cli/Arguments.h"
+#include "cli/FirstLine.h"
 #include "cli/InputFiles.h"
 #include "cli/Interrupt.h"
 #include "cli/PasswordFile.h"
@@ -32,7 +33,8 @@ std::string ReadPasswordLine(const std::string& name) {
             CloseHandle(file);
         }
     };
-    std::string line;
+    FirstLine first;
+    std::string& line = first.Bytes();
     for (;;) {
         char byte = 0;
         DWORD count = 0;
@@ -48,17 +50,16 @@ std::string ReadPasswordLine(const std::string& name) {
             WipeSecret(line);
             throw UsageError("cannot read " + InputFileName(name) + ": " + SystemReason(error));
         }
-        if (!read || count == 0 || byte == '\r' || byte == '\n') {
+        if (!read || count == 0 || !first.Take(byte)) {
             closeOwn();
-            return line;
+            return std::move(line);
         }
-        if (line.size() == kMaxPasswordLine) {
+        if (first.Longer(kMaxPasswordLine)) {
             closeOwn();
             WipeSecret(line);
             throw UsageError("the first line of " + InputFileName(name) + " is longer than " +
                              std::to_string(kMaxPasswordLine) + " bytes: no password file");
         }
-        line += byte;
     }
 }
 

@@ -17,6 +17,7 @@ ReadPassword TakePassword(const PasswordSource& source) {
     if (source.file) {
         password.bytes = ReadPasswordLine(*source.file);
         password.placeName = "the password in " + *source.file;
+        password.fromFile = true;
         return password;
     }
     if (std::optional<std::string> value = EnvironmentValue(source.environmentName)) {

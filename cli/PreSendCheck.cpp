@@ -1,6 +1,7 @@
 #include "cli/PreSendCheck.h"
 
 #include "cli/Arguments.h"
+#include "cli/CommandInputs.h"
 #include "cli/FileAccess.h"
 #include "cli/ReportText.h"
 #include "cli/RetryFile.h"
@@ -167,7 +168,7 @@ void CheckPassword(const std::optional<PasswordSource>& source, const TextEncodi
     }
     if (!WouldAskTerminal(*source)) {
         const ReadPassword read = TakePassword(*source);
-        password = encoding.ToCodePage950(read.bytes, {read.placeName, false, true});
+        password = PasswordToCodePage950(read, encoding);
         return;
     }
     if (!TerminalAvailable()) {

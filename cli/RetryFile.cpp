@@ -11,12 +11,13 @@ std::string CannotWrite(const std::string& name, const std::string& reason) {
 
 bool RetryFile::Write(const std::vector<Text>& lines, const TextEncoding& encoding,
                       std::FILE* err) {
-    std::string bytes;
+    Text text;
     for (const Text& line : lines) {
-        bytes += encoding.FromCodePage950(line);
-        bytes += '\n';
+        text += line;
+        text += '\n';
     }
-    return Replace(bytes, err);
+    // Whole, so that a UTF-16 file has its line breaks in UTF-16 too.
+    return Replace(text.empty() ? std::string() : encoding.FileFromCodePage950(text), err);
 }
 
 void RefuseRetryFilesOverOtherFiles(const SendOptions& options) {

@@ -215,6 +215,70 @@ TEST(WindowsRefusalTest, RefusesTheSameFilesWithTheSameStatusAsLinux) {
     }
 }
 
+// Notepad's files on a Traditional Chinese Windows (ANSI code page 950, as
+// Wine gives with LC_ALL=zh_TW.UTF-8): the byte order mark decides, and a
+// UTF-8 file without one is refused rather than sent garbled, unless
+// --encoding says what it is.
+TEST(WindowsEncodingTest, NotepadFilesAreReadByTheirMarkOrRefused) {
+    const WindowsProgram windows;
+    if (windows.program.empty()) {
+        GTEST_SKIP() << "configure with -DHTTPSMS_WINDOWS_SEND_PROGRAM=... to run it";
+    }
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> arguments;
+        int status;
+        std::string messageSent; // empty: nothing sent
+        std::string errorHas = "";
+    };
+    const std::string utf8 = "\xE6\xB8\xAC\xE8\xA9\xA6";
+    const std::vector<Case> cases = {
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + utf8 + "\r\n", {}, 0, "%B4%FA%B8%D5"},
+        {"Unicode (UTF-16 LE with a mark)",
+         std::string("\xFF\xFE\x2C\x6E\x66\x8A\r\0\n\0", 10),
+         {},
+         0,
+         "%B4%FA%B8%D5"},
+        {"UTF-8 without a mark", utf8, {}, 2, "", "notice.txt: looks like UTF-8"},
+        {"UTF-8 without a mark, --encoding utf-8",
+         utf8,
+         {"--encoding", "utf-8"},
+         0,
+         "%B4%FA%B8%D5"},
+        {"the same bytes, --encoding big5", utf8, {"--encoding", "big5"}, 0, "%E6%B8%AC%E8%A9%A6"},
+        {"UTF-16 without a mark, --encoding utf-16",
+         std::string("\x2C\x6E\x66\x8A", 4),
+         {"--encoding", "utf-16"},
+         0,
+         "%B4%FA%B8%D5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory directory("httpsms-cli");
+        LoopbackServer gateway({kOkReply});
+        WriteFileBytes(directory.Path() / "notice.txt", c.file);
+        ProcessSetup setup{{"-u", "acme", "-f", "notice.txt", "--proxy",
+                            "127.0.0.1:" + std::to_string(gateway.Port()), "0912345678"},
+                           {kPasswordVariable, "LC_ALL=zh_TW.UTF-8", "WINEPREFIX=" + windows.prefix,
+                            "WINEDEBUG=-all", "HOME=" + windows.prefix},
+                           directory.Path(),
+                           ""};
+        setup.arguments.insert(setup.arguments.end(), c.arguments.begin(), c.arguments.end());
+        setup.program = {windows.wine, windows.program};
+        const ProcessResult result = RunSendProcess(setup);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_NE(result.err.find(c.errorHas), std::string::npos) << result.err;
+        if (c.messageSent.empty()) {
+            EXPECT_EQ(gateway.ConnectionCount(), 0u);
+            continue;
+        }
+        ASSERT_EQ(gateway.Requests().size(), 1u);
+        EXPECT_EQ(BodyOf(gateway.Requests()[0]),
+                  "CID=acme&CPW=pa%26ss%3Dw0rd&N=0912345678&M=" + c.messageSent);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fields, WindowsProgramTest,
     testing::Values(
