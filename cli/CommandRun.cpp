@@ -1,5 +1,6 @@
 #include "cli/CommandRun.h"
 
+#include "cli/Arguments.h"
 #include "cli/Interrupt.h"
 #include "cli/PreSendCheck.h"
 #include "cli/ProgressLine.h"
@@ -143,7 +144,7 @@ class RunReport {
             text += ", " + std::to_string(m_toVisit.size() - m_visited) + " not reached";
         }
         return text + " in " + FormatDuration(std::chrono::duration_cast<milliseconds>(taken)) +
-               (logSaved ? "; log: " : "; log NOT saved: ") + log.string();
+               (logSaved ? "; log: " : "; log NOT saved: ") + ShownPath(log);
     }
 
     bool AnyNotSent() const { return !m_failedLines.empty() || !m_unsureLines.empty(); }
@@ -242,7 +243,7 @@ int Send(const SendOptions& options, FixedFields& fields, const TextEncoding& en
          const TextEncoding& output, const RunSettings& settings, std::FILE* out, std::FILE* err) {
     const auto started = Clock::now();
     const std::filesystem::path directory =
-        std::filesystem::absolute(options.directory).lexically_normal();
+        std::filesystem::absolute(PathOfArgument(options.directory)).lexically_normal();
     ActivityLog log;
     RetryFiles retryFiles;
     if (!OpenFilesToWrite(options, directory, log, retryFiles, output, err)) {

@@ -26,7 +26,8 @@ std::string ReadPasswordLine(const std::string& name) {
                                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE || file == nullptr) {
-        throw UsageError("cannot read " + name + ": " + SystemReason(GetLastError()));
+        throw UsageError("cannot read " + InputFileName(name) + ": " +
+                         SystemReason(GetLastError()));
     }
     const auto closeOwn = [&] {
         if (!standardInput) {

@@ -1,6 +1,7 @@
 #include "cli/Passwords.h"
 
 #include "cli/Arguments.h"
+#include "cli/InputFiles.h"
 #include "cli/Interrupt.h"
 #include "cli/PasswordFile.h"
 #include "cli/Terminal.h"
@@ -16,7 +17,7 @@ ReadPassword TakePassword(const PasswordSource& source) {
     ReadPassword password;
     if (source.file) {
         password.bytes = ReadPasswordLine(*source.file);
-        password.placeName = "the password in " + *source.file;
+        password.placeName = "the password in " + InputFileName(*source.file);
         password.fromFile = true;
         return password;
     }

@@ -131,7 +131,7 @@ bool ReportFiles(const SendOptions& options, const TextEncoding& output, std::FI
     try {
         codes.LoadResultCodes(directory);
         std::fprintf(out, "result codes: %zu lines in %s\n", codes.LineCount(),
-                     (directory / "ErrCode.txt").lexically_normal().string().c_str());
+                     ShownPath((directory / "ErrCode.txt").lexically_normal()).c_str());
     } catch (const Failure& failure) {
         std::fprintf(out, "warning: %s; every result text will be empty\n",
                      output.FromCodePage950(failure.Message()).c_str());

@@ -6,7 +6,7 @@
 namespace httpsms::cli {
 
 std::string CannotWrite(const std::string& name, const std::string& reason) {
-    return "cannot write " + name + ": " + reason;
+    return "cannot write " + ShownName(name) + ": " + reason;
 }
 
 bool RetryFile::Write(const std::vector<Text>& lines, const TextEncoding& encoding,
@@ -32,8 +32,8 @@ void RefuseRetryFilesOverOtherFiles(const SendOptions& options) {
         }
         for (const char* own : {"SMSLog.txt", "ErrCode.txt"}) {
             if (SameFile(PathOfArgument(*retry.name), PathOfArgument(options.directory) / own)) {
-                throw UsageError(std::string(retry.option) + " " + *retry.name + " is " + own +
-                                 (options.directory == "." ? "" : " of -C") +
+                throw UsageError(std::string(retry.option) + " " + ShownName(*retry.name) + " is " +
+                                 own + (options.directory == "." ? "" : " of -C") +
                                  ": the list of lines to send again would replace it; name "
                                  "another file");
             }
