@@ -7,7 +7,7 @@ namespace httpsms::cli {
 // comes from a signal.
 ShellRules HelpShellRules() {
     return {{" ^\n", "\"%USERPROFILE%\\", "-m \"Meeting at 3\"", "130 Ctrl-C"},
-            {" \\\n", "~/", "$'", "'Meeting", "SIG", "cut ", "/srv"}};
+            {" \\\n", "~/", "$'", "'Meeting", "SIG", "cut -d", "/srv"}};
 }
 
 } // namespace httpsms::cli

@@ -161,9 +161,12 @@ std::string HelpText() {
 }
 
 // The examples are typed as they stand in the platform's shell; the second
-// try keeps the first run's unsure list.
+// try keeps the first run's unsure list; every line fits 80 columns.
 TEST(HelpTest, ExamplesSpeakThePlatformsShellAndKeepTheFirstUnsureList) {
     const std::string help = HelpText();
+    for (const Text& line : SplitLines(help)) {
+        EXPECT_LE(line.size(), 80u) << line;
+    }
     const ShellRules rules = HelpShellRules();
     for (const std::string& required : rules.required) {
         EXPECT_NE(help.find(required), std::string::npos) << "missing: " << required;
