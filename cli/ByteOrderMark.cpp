@@ -60,19 +60,6 @@ std::size_t LengthOf(Mark mark) {
     return 0;
 }
 
-const char* NameOf(Mark mark) {
-    switch (mark) {
-    case Mark::Utf8:
-        return "UTF-8";
-    case Mark::Utf16Le:
-        return "UTF-16LE";
-    case Mark::Utf16Be:
-        return "UTF-16BE";
-    default:
-        return "";
-    }
-}
-
 bool DecodeUtf16(std::string_view bytes, bool bigEndian, std::u16string& text) {
     text.clear();
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {

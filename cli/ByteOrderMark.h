@@ -23,9 +23,6 @@ Mark MarkAt(std::string_view start);
 
 std::size_t LengthOf(Mark mark);
 
-// The name a refusal gives the mark's encoding: "UTF-8", "UTF-16LE".
-const char* NameOf(Mark mark);
-
 // UTF-16 bytes in the given order into units. False when the bytes are no
 // UTF-16 (an odd byte at the end, a lone surrogate); `text` then holds the
 // units before the fault.
