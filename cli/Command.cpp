@@ -32,7 +32,10 @@ int Refuse(const std::string& message) {
 int SendOrCheck(const SendOptions& options, const RunSettings& settings) {
     RefuseRetryFilesOverOtherFiles(options);
     const TextEncoding output(TextEncoding::LocaleCodeset());
-    const TextEncoding encoding(options.encoding.value_or(TextEncoding::LocaleCodeset()));
+    const TextEncoding encoding =
+        options.encoding
+            ? TextEncoding(*options.encoding)
+            : TextEncoding(TextEncoding::LocaleCodeset(), TextEncoding::Origin::SystemDefault);
     CommandInputs inputs = GatherInputs(options, encoding);
     if (options.check) {
         TakePasswordsForCheck(options, encoding, inputs.values, stdout);

@@ -1,5 +1,6 @@
 #include "cli/CommandRun.h"
 
+#include "cli/Arguments.h"
 #include "cli/FileAccess.h"
 #include "cli/Interrupt.h"
 #include "cli/PreSendCheck.h"
@@ -159,7 +160,7 @@ class RunReport {
             text += ", " + std::to_string(m_toVisit.size() - m_visited) + " not reached";
         }
         return text + " in " + FormatDuration(std::chrono::duration_cast<milliseconds>(taken)) +
-               (logSaved ? "; log: " : "; log NOT saved: ") + log.string();
+               (logSaved ? "; log: " : "; log NOT saved: ") + ShownPath(log);
     }
 
     bool AnyNotSent() const { return !m_failedLines.empty() || !m_unsureLines.empty(); }
@@ -319,7 +320,8 @@ void Perform(FixedFields& fields, const std::filesystem::path& directory, Activi
 int Send(const SendOptions& options, FixedFields& fields, const TextEncoding& encoding,
          const TextEncoding& output, const RunSettings& settings, std::FILE* out, std::FILE* err) {
     const auto started = Clock::now();
-    const std::filesystem::path directory = AbsolutePath(options.directory).lexically_normal();
+    const std::filesystem::path directory =
+        AbsolutePath(PathOfArgument(options.directory)).lexically_normal();
     RetryFiles retryFiles;
     const bool retryFilesOpen = OpenRetryFiles(options, retryFiles, err);
     RefuseOpenedRetryFilesOverOtherFiles(options, retryFiles.Failed(), retryFiles.Unsure());

@@ -1,6 +1,7 @@
 #include "cli/PreSendCheck.h"
 
 #include "cli/Arguments.h"
+#include "cli/CommandInputs.h"
 #include "cli/FileAccess.h"
 #include "cli/ReportText.h"
 #include "cli/RetryFile.h"
@@ -134,7 +135,7 @@ bool ReportFiles(const SendOptions& options, const TextEncoding& output, std::FI
     try {
         codes.LoadResultCodes(directory);
         std::fprintf(out, "result codes: %zu lines in %s\n", codes.LineCount(),
-                     (directory / "ErrCode.txt").lexically_normal().string().c_str());
+                     ShownPath((directory / "ErrCode.txt").lexically_normal()).c_str());
     } catch (const Failure& failure) {
         std::fprintf(out, "warning: %s; every result text will be empty\n",
                      output.FromCodePage950(failure.Message()).c_str());
@@ -171,7 +172,7 @@ void CheckPassword(const std::optional<PasswordSource>& source, const TextEncodi
     }
     if (!WouldAskTerminal(*source)) {
         const ReadPassword read = TakePassword(*source);
-        password = encoding.ToCodePage950(read.bytes, {read.placeName, false, true});
+        password = PasswordToCodePage950(read, encoding);
         return;
     }
     if (!TerminalAvailable()) {

@@ -8,17 +8,18 @@
 namespace httpsms::cli {
 
 std::string CannotWrite(const std::string& name, const std::string& reason) {
-    return "cannot write " + name + ": " + reason;
+    return "cannot write " + ShownName(name) + ": " + reason;
 }
 
 bool RetryFile::Write(const std::vector<Text>& lines, const TextEncoding& encoding,
                       std::FILE* err) {
-    std::string bytes;
+    Text text;
     for (const Text& line : lines) {
-        bytes += encoding.FromCodePage950(line);
-        bytes += '\n';
+        text += line;
+        text += '\n';
     }
-    return Replace(bytes, err);
+    // Whole, so that a UTF-16 file has its line breaks in UTF-16 too.
+    return Replace(text.empty() ? std::string() : encoding.FileFromCodePage950(text), err);
 }
 
 namespace {
@@ -42,8 +43,8 @@ void RefuseOverlaps(const SendOptions& options,
         }
         for (const char* own : {"SMSLog.txt", "ErrCode.txt"}) {
             if (isOwn(retry, PathOfArgument(options.directory) / own)) {
-                throw UsageError(std::string(retry.option) + " " + *retry.name + " is " + own +
-                                 (options.directory == "." ? "" : " of -C") +
+                throw UsageError(std::string(retry.option) + " " + ShownName(*retry.name) + " is " +
+                                 own + (options.directory == "." ? "" : " of -C") +
                                  ": the list of lines to send again would replace it; name "
                                  "another file");
             }

@@ -239,7 +239,10 @@ INSTANTIATE_TEST_SUITE_P(
                     kOneFile}),
     [](const testing::TestParamInfo<OverlapCase>& row) { return std::string(row.param.name); });
 
-// The first line and nothing after it; its end is CR, LF or the file's.
+// The first line and nothing after it; its end is CR, LF or the file's. A
+// byte order mark stays in front for the decoding; after a UTF-16 one the
+// line ends at a UTF-16 CR or LF, not at a byte 0x0A or 0x0D of another
+// character (U+4E0A, U+0D00).
 TEST_F(PlatformFilesTest, PasswordFileGivesItsFirstLineUpToTheLimit) {
     struct Case {
         const char* name;
@@ -252,7 +255,17 @@ TEST_F(PlatformFilesTest, PasswordFileGivesItsFirstLineUpToTheLimit) {
           Case{"LF", "secret\nnot this\n", "secret"}, Case{"no line break", "secret", "secret"},
           Case{"empty", "", ""}, Case{"the longest line", longest + "\n", longest},
           Case{"one byte too long", longest + "p\n", std::nullopt},
-          Case{"bytes as they are", "\xB1\x4B\xBD\x58\n", "\xB1\x4B\xBD\x58"}}) {
+          Case{"bytes as they are", "\xB1\x4B\xBD\x58\n", "\xB1\x4B\xBD\x58"},
+          Case{"UTF-8 with a mark", "\xEF\xBB\xBFpw\r\nnot this", "\xEF\xBB\xBFpw"},
+          Case{"UTF-16 LE", std::string("\xFF\xFE\x0A\x4E\x00\x0D\r\0\n\0x\0", 12),
+               std::string("\xFF\xFE\x0A\x4E\x00\x0D", 6)},
+          Case{"UTF-16 BE", std::string("\xFE\xFF\x4E\x0Ap\0\0\nx", 9),
+               std::string("\xFE\xFF\x4E\x0Ap\0", 6)},
+          Case{"UTF-16 at the longest line", "\xFF\xFE" + longest + std::string("\r\0", 2),
+               "\xFF\xFE" + longest},
+          Case{"UTF-16 a unit too long", "\xFF\xFE" + longest + std::string("p\0", 2),
+               std::nullopt},
+          Case{"what is no mark, with its break", "\xEF\n", "\xEF"}}) {
         SCOPED_TRACE(c.name);
         Write("password.txt", c.bytes);
         std::filesystem::permissions(m_directory.Path() / "password.txt",

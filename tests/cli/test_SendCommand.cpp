@@ -756,6 +756,8 @@ class InterruptTest : public CommandTest {};
 
 // The request waits on a gateway that never answers; the signal gives it up
 // as closing the window does, and a second signal does not skip the save.
+// SIGQUIT (Ctrl-\) too, whether it came in ignored (a shell's background
+// job) or at its default, a core dump that would skip the save.
 // The gateway had the whole request: its line is unsure, not to be retried.
 TEST_F(InterruptTest, SignalGivesUpTheExchangeSavesAndExits130) {
     struct Case {
@@ -766,7 +768,8 @@ TEST_F(InterruptTest, SignalGivesUpTheExchangeSavesAndExits130) {
     };
     for (const Case c : {Case{"SIGINT", SIGINT, 1, 130}, Case{"SIGTERM", SIGTERM, 1, 130},
                          Case{"two SIGINTs", SIGINT, 2, 130}, Case{"SIGHUP", SIGHUP, 1, 129},
-                         Case{"SIGUSR1", SIGUSR1, 1, 130}, Case{"SIGALRM", SIGALRM, 1, 130}}) {
+                         Case{"SIGUSR1", SIGUSR1, 1, 130}, Case{"SIGALRM", SIGALRM, 1, 130},
+                         Case{"SIGQUIT", SIGQUIT, 1, 131}}) {
         SCOPED_TRACE(c.name);
         TempDirectory directory("httpsms-cli");
         LoopbackServer gateway({ScriptedExchange("", AfterSend::StaySilent), kOkReply});
