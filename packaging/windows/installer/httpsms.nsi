@@ -276,10 +276,11 @@ Section "httpsms" Main
   ${If} $MultiUser.InstallMode == AllUsers
     WriteRegStr HKLM "${ACTIVE_SETUP_KEY}" "" "${PRODUCT}"
     WriteRegStr HKLM "${ACTIVE_SETUP_KEY}" "StubPath" '"$INSTDIR\user-folder.exe"'
-    WriteRegStr HKLM "${ACTIVE_SETUP_KEY}" "Version" "${NUMERIC_VERSION}"
+    ; Active Setup reads the version as numbers between commas.
+    WriteRegStr HKLM "${ACTIVE_SETUP_KEY}" "Version" "${COMMA_VERSION}"
     WriteRegDWORD HKLM "${ACTIVE_SETUP_KEY}" "IsInstalled" 1
     ; This user has theirs now.
-    WriteRegStr HKCU "${ACTIVE_SETUP_KEY}" "Version" "${NUMERIC_VERSION}"
+    WriteRegStr HKCU "${ACTIVE_SETUP_KEY}" "Version" "${COMMA_VERSION}"
   ${EndIf}
 
   StrCpy $OUTDIR "${HTTPSMS_WORK_FOLDER}"
