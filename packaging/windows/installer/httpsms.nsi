@@ -335,7 +335,9 @@ Section "Uninstall"
   DeleteRegKey SHCTX "${UNINSTALL_KEY}"
   ; Run in place (_?=), this process holds its own file: a copy from the
   ; temporary folder removes it when this one has ended.
-  ${If} $EXEDIR == $INSTDIR
+  StrCpy $R0 $INSTDIR
+  !insertmacro HTTPSMS_TRIM_SLASH
+  ${If} $EXEDIR == $R0
     Exec '"$INSTDIR\uninstall.exe" /RemoveUninstaller'
   ${Else}
     Call un.RemoveUninstaller
