@@ -5,14 +5,21 @@
 ; a shortcut's working folder).
 !define HTTPSMS_WORK_FOLDER "%USERPROFILE%\Documents\httpsms"
 
-; Makes the user's working folder with a copy of TABLE as its
-; "ErrCode.txt" when it has none (never over the user's own), and leaves its
-; path in $R0.
+; Makes the user's working folder with a table as its "ErrCode.txt" when
+; it has none (never over the user's own), and leaves its path in $R0. The
+; table is the one all users shared in the public Documents\httpsms, where
+; earlier all-users installs worked, and otherwise the example TABLE.
 !macro HTTPSMS_USER_FOLDER TABLE
   ReadEnvStr $R0 USERPROFILE
   StrCpy $R0 "$R0\Documents\httpsms"
   CreateDirectory "$R0"
   ${IfNot} ${FileExists} "$R0\ErrCode.txt"
-    CopyFiles /SILENT "${TABLE}" "$R0\ErrCode.txt"
+    ReadEnvStr $R1 PUBLIC
+    ${If} $R1 != ""
+    ${AndIf} ${FileExists} "$R1\Documents\httpsms\ErrCode.txt"
+      CopyFiles /SILENT "$R1\Documents\httpsms\ErrCode.txt" "$R0\ErrCode.txt"
+    ${Else}
+      CopyFiles /SILENT "${TABLE}" "$R0\ErrCode.txt"
+    ${EndIf}
   ${EndIf}
 !macroend
