@@ -1,12 +1,13 @@
-// The Windows side's TLS against openssl s_server peers on 127.0.0.1, which
-// tests/sending/with-tls-peers starts before this program and names in
-// HTTPSMS_TLS_PEERS.
+// Each platform's TLS against the same openssl s_server peers on 127.0.0.1,
+// which tests/sending/with-tls-peers starts before this program and names in
+// HTTPSMS_TLS_PEERS: one table, read alike on Linux and under Wine.
 #include "sending/GatewayExchange.h"
 #include "sending/http/Connection.h"
 #include "sending/http/TlsChannel.h"
 #include "tests/support/PostOutcome.h"
 
 #include <asio.hpp>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -36,12 +37,20 @@ std::string ReadPeerFile(const std::string& name) {
     return bytes.str();
 }
 
-std::string PeerPort(const std::string& peer) {
-    std::string port = ReadPeerFile(peer);
-    while (!port.empty() && (port.back() == '\n' || port.back() == '\r')) {
-        port.pop_back();
+std::string WithoutLineEnd(std::string line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.pop_back();
     }
-    return port;
+    return line;
+}
+
+std::string PeerPort(const std::string& peer) {
+    return WithoutLineEnd(ReadPeerFile(peer));
+}
+
+// Why the peer could not be started on this host; empty when it runs.
+std::string PeerSkipReason(const std::string& peer) {
+    return WithoutLineEnd(ReadPeerFile(peer + ".skip"));
 }
 
 ExchangeSettings TrustingTheTestCa(Text sendAddress) {
@@ -82,7 +91,7 @@ PageOutcome GetPage(const Text& host, const std::string& port,
     return outcome;
 }
 
-TEST(SchannelTest, AGoodChainForTheHostIsTrustedAndEndsWithNotify) {
+TEST(TlsPeerTest, AGoodChainForTheHostIsTrustedAndEndsWithNotify) {
     for (const Text host : {"127.0.0.1", "localhost"}) {
         SCOPED_TRACE(host);
         const PageOutcome outcome = GetPage(host, PeerPort("good"));
@@ -94,7 +103,7 @@ TEST(SchannelTest, AGoodChainForTheHostIsTrustedAndEndsWithNotify) {
 
 // Built-in certificates may be a private CA's intermediate: a chain that
 // reaches one is trusted without its root.
-TEST(SchannelTest, ChainsThatReachATrustedCertificate) {
+TEST(TlsPeerTest, ChainsThatReachATrustedCertificate) {
     for (const char* trusted : {"ca.pem", "intermediate.pem"}) {
         SCOPED_TRACE(trusted);
         const PageOutcome outcome = GetPage("localhost", PeerPort("by-intermediate"), trusted);
@@ -103,7 +112,7 @@ TEST(SchannelTest, ChainsThatReachATrustedCertificate) {
     }
 }
 
-TEST(SchannelTest, PeersThatFailVerificationGetNoRequest) {
+TEST(TlsPeerTest, PeersThatFailVerificationGetNoRequest) {
     struct Row {
         const char* peer;
         const char* host;
@@ -130,7 +139,7 @@ TEST(SchannelTest, PeersThatFailVerificationGetNoRequest) {
 
 // Wine's SSL policy passes a chain whose issuer it does not know; the
 // chain's own bits refuse it.
-TEST(SchannelTest, WithoutTheTestCaTheSystemStoreDecides) {
+TEST(TlsPeerTest, WithoutTheTestCaTheSystemStoreDecides) {
     ExchangeSettings settings =
         TrustingTheTestCa("https://localhost:" + PeerPort("good") + "/api/send");
     settings.trustedCertificates.clear();
@@ -139,15 +148,19 @@ TEST(SchannelTest, WithoutTheTestCaTheSystemStoreDecides) {
               "Certificate verification failed: Unable to get local issuer certificate.");
 }
 
-TEST(SchannelTest, TrustedCertificatesThatCannotBeReadFailThePost) {
+TEST(TlsPeerTest, TrustedCertificatesThatCannotBeReadFailThePost) {
     ExchangeSettings settings =
         TrustingTheTestCa("https://localhost:" + PeerPort("good") + "/api/send");
     settings.trustedCertificates = "-----BEGIN CERTIFICATE-----\nbm90IGEgY2VydA==\n"
                                    "-----END CERTIFICATE-----\n";
     GatewayExchange exchange(settings);
-    EXPECT_EQ(Post(exchange, kDemo).failure,
-              "Certificate verification failed: Cannot read the trusted certificates: a "
-              "certificate is damaged.");
+    // The rest is the platform library's reason.
+    const PostOutcome outcome = Post(exchange, kDemo);
+    EXPECT_EQ(outcome.failure.rfind(
+                  "Certificate verification failed: Cannot read the trusted certificates: ", 0),
+              0u)
+        << outcome.failure;
+    EXPECT_EQ(outcome.failureKind, FailureKind::Tls);
 }
 
 // Accepts one plain connection, keeps what it receives up to the end of a
@@ -190,7 +203,7 @@ class PlainRecorder {
     std::string m_received;
 };
 
-TEST(SchannelTest, TheRequestInsideTlsIsThePlainOne) {
+TEST(TlsPeerTest, TheRequestInsideTlsIsThePlainOne) {
     std::string plain;
     {
         PlainRecorder recorder;
@@ -219,24 +232,29 @@ TEST(SchannelTest, TheRequestInsideTlsIsThePlainOne) {
         std::this_thread::sleep_for(milliseconds(10));
     }
     // Compared without printing: the request holds the password. Nothing
-    // came after it but the close_notify.
-    EXPECT_TRUE(recorded.find(plain + "DONE\n") != std::string::npos);
+    // came after it but the connection's end (with close_notify or, after
+    // a timeout on Linux, without).
+    EXPECT_TRUE(recorded.find(plain + "DONE\n") != std::string::npos ||
+                recorded.find(plain + "ERROR\n") != std::string::npos);
 }
 
 // Accepts one connection, reads what comes first, answers `answer` (or
-// nothing) and closes.
+// nothing) and closes, or resets the connection.
 class OneShotPeer {
   public:
-    explicit OneShotPeer(std::string answer)
+    explicit OneShotPeer(std::string answer, bool reset = false)
         : m_acceptor(m_io, {asio::ip::make_address_v4("127.0.0.1"), 0}),
           m_answer(std::move(answer)) {
-        m_thread = std::thread([this] {
+        m_thread = std::thread([this, reset] {
             asio::error_code error;
             asio::ip::tcp::socket socket(m_io);
             m_acceptor.accept(socket, error);
             char buffer[4096];
             socket.read_some(asio::buffer(buffer), error);
             asio::write(socket, asio::buffer(m_answer), error);
+            if (reset) {
+                socket.set_option(asio::socket_base::linger(true, 0), error);
+            }
             socket.close(error);
         });
     }
@@ -250,28 +268,33 @@ class OneShotPeer {
     std::thread m_thread;
 };
 
-TEST(SchannelTest, PeersThatSpeakNoTls) {
+TEST(TlsPeerTest, PeersThatSpeakNoTls) {
     struct Row {
         const char* name;
         std::string answer;
+        bool reset;
         const char* failure;
+        FailureKind kind;
     } rows[] = {
-        {"an http server", "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n",
-         "TLS handshake failed: Wrong version number."},
-        {"one that closes", "", "TLS handshake failed: Unexpected eof while reading."},
+        {"an http server", "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n", false,
+         "TLS handshake failed: Wrong version number.", FailureKind::Tls},
+        {"one that closes", "", false, "TLS handshake failed: Unexpected eof while reading.",
+         FailureKind::Tls},
+        {"one that resets", "", true, "Socket Error # 10054\r\nConnection reset by peer.",
+         FailureKind::Socket},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        OneShotPeer peer(row.answer);
+        OneShotPeer peer(row.answer, row.reset);
         GatewayExchange exchange(TrustingTheTestCa("https://127.0.0.1:" + peer.Port() + "/"));
         const PostOutcome outcome = Post(exchange, kDemo);
         EXPECT_EQ(outcome.failure, row.failure);
-        EXPECT_EQ(outcome.failureKind, FailureKind::Tls);
+        EXPECT_EQ(outcome.failureKind, row.kind);
     }
 }
 
 // A peer that takes the connection and says nothing.
-TEST(SchannelTest, ASilentPeerIsCancelledOrTimedOut) {
+TEST(TlsPeerTest, ASilentPeerIsCancelledOrTimedOut) {
     asio::io_context io;
     asio::ip::tcp::acceptor silent(io, {asio::ip::make_address_v4("127.0.0.1"), 0});
     const std::string address =
@@ -291,6 +314,169 @@ TEST(SchannelTest, ASilentPeerIsCancelledOrTimedOut) {
     });
     EXPECT_EQ(Post(exchange, kDemo).failure, "Socket Error # 10004\r\nInterrupted system call.");
     EXPECT_GE(calls, 3);
+}
+
+// What the program lets through and what it refuses of the peer's choices,
+// whatever the platform's TLS library would take: each refusal comes
+// before a byte of the request, in the words OpenSSL uses.
+struct FloorRow {
+    const char* name;
+    const char* peer;
+    const char* host;
+    const char* failure; // empty: the page comes back
+};
+
+const char* const kProtocolVersion = "TLS handshake failed: Tlsv1 alert protocol version.";
+const char* const kHandshakeFailure = "TLS handshake failed: Sslv3 alert handshake failure.";
+
+const FloorRow kFloorRows[] = {
+    {"TLS 1.0", "tls1.0", "localhost", kProtocolVersion},
+    {"TLS 1.1", "tls1.1", "localhost", kProtocolVersion},
+    {"static RSA key exchange", "static-rsa", "localhost", kHandshakeFailure},
+    {"CBC suites", "cbc", "localhost", kHandshakeFailure},
+    {"finite-field DHE", "dhe", "localhost", kHandshakeFailure},
+    {"TLS 1.2 with ECDHE and AES-GCM", "tls1.2", "localhost", ""},
+    {"TLS 1.3 only", "tls1.3", "localhost", ""},
+    {"10,000 names", "many-names", "localhost", ""},
+    // The peer alerts for any server name but "localhost": an address is no
+    // server name, so none goes out for it.
+    {"no server name for an address", "only-localhost", "127.0.0.1", ""},
+    {"the server name", "only-localhost", "localhost", ""},
+    {"a fatal alert", "only-other-name", "localhost",
+     "TLS handshake failed: Tlsv1 unrecognized name."},
+    {"a client certificate required over TLS 1.2", "client-cert-tls1.2", "localhost",
+     kHandshakeFailure},
+    {"a client certificate required over TLS 1.3", "client-cert-tls1.3", "localhost",
+     "TLS error: Tlsv13 alert certificate required."},
+};
+
+class TlsFloorTest : public testing::TestWithParam<FloorRow> {};
+
+TEST_P(TlsFloorTest, ThePeersChoiceIsCheckedBeforeTheRequest) {
+    const FloorRow& row = GetParam();
+    if (const std::string reason = PeerSkipReason(row.peer); !reason.empty()) {
+        GTEST_SKIP() << row.peer << ": " << reason;
+    }
+    const std::string port = PeerPort(row.peer);
+    if (*row.failure == '\0') {
+        const PageOutcome outcome = GetPage(row.host, port);
+        EXPECT_EQ(outcome.page.rfind("HTTP/1.0 200 ok\r\n", 0), 0u) << outcome.page.substr(0, 80);
+        EXPECT_FALSE(outcome.cutShort);
+        return;
+    }
+    GatewayExchange exchange(
+        TrustingTheTestCa("https://" + std::string(row.host) + ":" + port + "/api/send"));
+    const PostOutcome outcome = Post(exchange, kDemo);
+    EXPECT_EQ(outcome.failure, row.failure);
+    EXPECT_EQ(outcome.failureKind, FailureKind::Tls);
+    EXPECT_FALSE(exchange.ConnectionOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, TlsFloorTest, testing::ValuesIn(kFloorRows),
+                         [](const testing::TestParamInfo<FloorRow>& row) {
+                             std::string name;
+                             for (const char* c = row.param.name; *c != '\0'; ++c) {
+                                 const auto byte = static_cast<unsigned char>(*c);
+                                 const bool plain = (byte >= '0' && byte <= '9') ||
+                                                    (byte >= 'A' && byte <= 'Z') ||
+                                                    (byte >= 'a' && byte <= 'z');
+                                 name += plain ? *c : '_';
+                             }
+                             return name;
+                         });
+
+// The peer asks for a renegotiation once the request is in, and answers
+// after it: the reply is read as from any gateway.
+TEST(TlsPeerTest, ARenegotiationAfterTheRequestIsTaken) {
+    ExchangeSettings settings =
+        TrustingTheTestCa("https://localhost:" + PeerPort("renegotiating") + "/api/send");
+    settings.readTimeout = milliseconds(10000);
+    GatewayExchange exchange(settings);
+    const PostOutcome outcome = Post(exchange, kDemo);
+    EXPECT_EQ(outcome.failure, "");
+    EXPECT_EQ(outcome.replyText, "ok");
+}
+
+// Passes a TLS 1.2 handshake between the client and a peer, then answers
+// the client's first application data record with plain text, as a
+// gateway that dropped TLS, or a party on the path, would.
+class PlainTextAfterTheHandshake {
+  public:
+    explicit PlainTextAfterTheHandshake(int peerPort)
+        : m_acceptor(m_io, {asio::ip::make_address_v4("127.0.0.1"), 0}), m_client(m_io),
+          m_peer(m_io) {
+        m_peer.connect({asio::ip::make_address_v4("127.0.0.1"),
+                        static_cast<unsigned short>(peerPort)});
+        m_toClient = std::thread([this] {
+            asio::error_code error;
+            m_acceptor.accept(m_client, error);
+            m_accepted = true;
+            char buffer[4096];
+            while (!error) {
+                const std::size_t count = m_peer.read_some(asio::buffer(buffer), error);
+                if (!m_plainSent) {
+                    asio::write(m_client, asio::buffer(buffer, count), error);
+                }
+            }
+        });
+        m_toPeer = std::thread([this] { ForwardRecordsToPeer(); });
+    }
+    ~PlainTextAfterTheHandshake() {
+        asio::error_code ignored;
+        m_peer.shutdown(asio::socket_base::shutdown_both, ignored);
+        if (!m_accepted) {
+            m_acceptor.close(ignored);
+        }
+        m_toPeer.join();
+        m_toClient.join();
+    }
+    std::string Port() const { return std::to_string(m_acceptor.local_endpoint().port()); }
+
+  private:
+    void ForwardRecordsToPeer() {
+        while (!m_accepted) {
+            std::this_thread::yield();
+        }
+        asio::error_code error;
+        std::string pending;
+        char buffer[4096];
+        while (!error) {
+            pending.append(buffer, m_client.read_some(asio::buffer(buffer), error));
+            while (pending.size() >= 5) {
+                const std::size_t size =
+                    5 + static_cast<std::size_t>(static_cast<unsigned char>(pending[3])) * 256 +
+                    static_cast<unsigned char>(pending[4]);
+                if (pending.size() < size) {
+                    break;
+                }
+                if (static_cast<unsigned char>(pending[0]) == 23) {
+                    m_plainSent = true;
+                    asio::write(m_client, asio::buffer(std::string_view("HTTP/1.1 200 OK\r\n")),
+                                error);
+                    return;
+                }
+                asio::write(m_peer, asio::buffer(pending.data(), size), error);
+                pending.erase(0, size);
+            }
+        }
+    }
+
+    asio::io_context m_io;
+    asio::ip::tcp::acceptor m_acceptor;
+    asio::ip::tcp::socket m_client;
+    asio::ip::tcp::socket m_peer;
+    std::atomic<bool> m_accepted{false};
+    std::atomic<bool> m_plainSent{false};
+    std::thread m_toClient;
+    std::thread m_toPeer;
+};
+
+TEST(TlsPeerTest, PlainTextAfterTheHandshakeIsNoRecord) {
+    PlainTextAfterTheHandshake relay(std::stoi(PeerPort("tls1.2")));
+    GatewayExchange exchange(TrustingTheTestCa("https://localhost:" + relay.Port() + "/api/send"));
+    const PostOutcome outcome = Post(exchange, kDemo);
+    EXPECT_EQ(outcome.failure, "TLS error: Wrong version number.");
+    EXPECT_EQ(outcome.failureKind, FailureKind::Tls);
 }
 
 } // namespace
