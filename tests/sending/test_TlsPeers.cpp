@@ -6,8 +6,8 @@
 #include "sending/http/TlsChannel.h"
 #include "tests/support/PostOutcome.h"
 
+#include <array>
 #include <asio.hpp>
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -438,68 +438,91 @@ class PlainTextAfterTheHandshake {
           m_peer(m_io) {
         m_peer.connect(
             {asio::ip::make_address_v4("127.0.0.1"), static_cast<unsigned short>(peerPort)});
-        m_toClient = std::thread([this] {
-            asio::error_code error;
-            m_acceptor.accept(m_client, error);
-            m_accepted = true;
-            char buffer[4096];
-            while (!error) {
-                const std::size_t count = m_peer.read_some(asio::buffer(buffer), error);
-                if (!m_plainSent) {
-                    asio::write(m_client, asio::buffer(buffer, count), error);
-                }
+        m_acceptor.async_accept(m_client, [this](const asio::error_code& error) {
+            if (!error) {
+                ReadClient();
+                ReadPeer();
             }
         });
-        m_toPeer = std::thread([this] { ForwardRecordsToPeer(); });
+        m_thread = std::thread([this] { m_io.run(); });
     }
     ~PlainTextAfterTheHandshake() {
-        asio::error_code ignored;
-        m_peer.shutdown(asio::socket_base::shutdown_both, ignored);
-        if (!m_accepted) {
-            m_acceptor.close(ignored);
-        }
-        m_toPeer.join();
-        m_toClient.join();
+        asio::post(m_io, [this] { End(); });
+        m_thread.join();
     }
+    PlainTextAfterTheHandshake(const PlainTextAfterTheHandshake&) = delete;
+    PlainTextAfterTheHandshake& operator=(const PlainTextAfterTheHandshake&) = delete;
+
     std::string Port() const { return std::to_string(m_acceptor.local_endpoint().port()); }
 
   private:
-    void ForwardRecordsToPeer() {
-        while (!m_accepted) {
-            std::this_thread::yield();
+    // On the relay's own thread, so that every read in hand ends with it,
+    // whatever the client or the peer still do.
+    void End() {
+        asio::error_code ignored;
+        m_acceptor.close(ignored);
+        m_client.close(ignored);
+        m_peer.close(ignored);
+    }
+
+    void ReadClient() {
+        m_client.async_read_some(asio::buffer(m_fromClient),
+                                 [this](const asio::error_code& error, std::size_t count) {
+                                     if (error) {
+                                         End();
+                                         return;
+                                     }
+                                     m_pending.append(m_fromClient.data(), count);
+                                     if (ForwardWholeRecords()) {
+                                         ReadClient();
+                                     }
+                                 });
+    }
+
+    // False once plain text went back in place of the first application
+    // data record.
+    bool ForwardWholeRecords() {
+        asio::error_code ignored;
+        while (m_pending.size() >= 5) {
+            const std::size_t size =
+                5 + static_cast<std::size_t>(static_cast<unsigned char>(m_pending[3])) * 256 +
+                static_cast<unsigned char>(m_pending[4]);
+            if (m_pending.size() < size) {
+                break;
+            }
+            if (static_cast<unsigned char>(m_pending[0]) == 23) {
+                m_plainSent = true;
+                asio::write(m_client, asio::buffer(std::string_view("HTTP/1.1 200 OK\r\n")),
+                            ignored);
+                return false;
+            }
+            asio::write(m_peer, asio::buffer(m_pending.data(), size), ignored);
+            m_pending.erase(0, size);
         }
-        asio::error_code error;
-        std::string pending;
-        char buffer[4096];
-        while (!error) {
-            pending.append(buffer, m_client.read_some(asio::buffer(buffer), error));
-            while (pending.size() >= 5) {
-                const std::size_t size =
-                    5 + static_cast<std::size_t>(static_cast<unsigned char>(pending[3])) * 256 +
-                    static_cast<unsigned char>(pending[4]);
-                if (pending.size() < size) {
-                    break;
-                }
-                if (static_cast<unsigned char>(pending[0]) == 23) {
-                    m_plainSent = true;
-                    asio::write(m_client, asio::buffer(std::string_view("HTTP/1.1 200 OK\r\n")),
-                                error);
+        return true;
+    }
+
+    void ReadPeer() {
+        m_peer.async_read_some(
+            asio::buffer(m_fromPeer), [this](const asio::error_code& error, std::size_t count) {
+                if (error || m_plainSent) {
                     return;
                 }
-                asio::write(m_peer, asio::buffer(pending.data(), size), error);
-                pending.erase(0, size);
-            }
-        }
+                asio::error_code ignored;
+                asio::write(m_client, asio::buffer(m_fromPeer.data(), count), ignored);
+                ReadPeer();
+            });
     }
 
     asio::io_context m_io;
     asio::ip::tcp::acceptor m_acceptor;
     asio::ip::tcp::socket m_client;
     asio::ip::tcp::socket m_peer;
-    std::atomic<bool> m_accepted{false};
-    std::atomic<bool> m_plainSent{false};
-    std::thread m_toClient;
-    std::thread m_toPeer;
+    std::array<char, 4096> m_fromClient{};
+    std::array<char, 4096> m_fromPeer{};
+    std::string m_pending;
+    bool m_plainSent = false;
+    std::thread m_thread;
 };
 
 TEST(TlsPeerTest, PlainTextAfterTheHandshakeIsNoRecord) {
