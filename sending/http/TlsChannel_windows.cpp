@@ -528,18 +528,19 @@ bool SchannelStream::DecryptRecord(std::chrono::steady_clock::time_point deadlin
 }
 
 bool SchannelStream::Renegotiate(std::chrono::steady_clock::time_point deadline) {
-    if (!HandshakeUntilDone(deadline)) {
-        return false;
-    }
-    SecPkgContext_ConnectionInfo connection{};
-    if (QueryContextAttributesW(&m_context, SECPKG_ATTR_CONNECTION_INFO, &connection) == SEC_E_OK &&
-        (connection.dwProtocol & SP_PROT_TLS1_3_CLIENT) != 0) {
-        // TLS 1.3 has no renegotiation: a session ticket or a key update
-        // changes nothing that was checked.
-        return true;
-    }
-    // A renegotiation may bring another suite and another certificate.
     try {
+        if (!HandshakeUntilDone(deadline)) {
+            return false;
+        }
+        SecPkgContext_ConnectionInfo connection{};
+        if (QueryContextAttributesW(&m_context, SECPKG_ATTR_CONNECTION_INFO, &connection) ==
+                SEC_E_OK &&
+            (connection.dwProtocol & SP_PROT_TLS1_3_CLIENT) != 0) {
+            // TLS 1.3 has no renegotiation: a session ticket or a key update
+            // changes nothing that was checked.
+            return true;
+        }
+        // A renegotiation may bring another suite and another certificate.
         CheckSecured();
     } catch (const Failure&) {
         m_peerClosed = true;
