@@ -327,6 +327,9 @@ struct FloorRow {
     const char* failure; // empty: the page comes back
     // The peer speaks TLS 1.3 only, which some platforms' TLS (Wine's) has not.
     bool tls13Only = false;
+    // TLS 1.3 ends the client's handshake before the server has judged it:
+    // its refusal comes after the request.
+    PostProgress refusedAt = PostProgress::NothingSent;
 };
 
 const char* const kProtocolVersion = "TLS handshake failed: Tlsv1 alert protocol version.";
@@ -350,7 +353,7 @@ const FloorRow kFloorRows[] = {
     {"a client certificate required over TLS 1.2", "client-cert-tls1.2", "localhost",
      kHandshakeFailure},
     {"a client certificate required over TLS 1.3", "client-cert-tls1.3", "localhost",
-     "TLS error: Tlsv13 alert certificate required.", true},
+     "TLS error: Tlsv13 alert certificate required.", true, PostProgress::RequestWritten},
 };
 
 // What a row that expects the page gets: the failure's text, or "" with
@@ -377,6 +380,7 @@ TEST_P(TlsFloorTest, ThePeersChoiceIsCheckedBeforeTheRequest) {
     Text failure;
     std::optional<FailureKind> kind;
     bool connectionOpen = false;
+    PostProgress progress = PostProgress::Answered;
     if (*row.failure == '\0') {
         failure = FetchThePage(row, port);
     } else {
@@ -386,6 +390,7 @@ TEST_P(TlsFloorTest, ThePeersChoiceIsCheckedBeforeTheRequest) {
         failure = outcome.failure;
         kind = outcome.failureKind;
         connectionOpen = exchange.ConnectionOpen();
+        progress = exchange.LastPostProgress();
     }
     if (row.tls13Only && failure == kProtocolVersion) {
         GTEST_SKIP() << "this platform's TLS offers no TLS 1.3: " << failure;
@@ -397,6 +402,7 @@ TEST_P(TlsFloorTest, ThePeersChoiceIsCheckedBeforeTheRequest) {
     if (*row.failure != '\0') {
         EXPECT_EQ(kind, FailureKind::Tls);
         EXPECT_FALSE(connectionOpen);
+        EXPECT_EQ(progress, row.refusedAt);
     }
 }
 
