@@ -84,7 +84,7 @@ std::string WhyTaken(const TableEncoding& encoding) {
         return " (its byte-order mark says so)";
     case TableEncodingReason::Named:
         return " (--encoding names the encoding of arguments and files)";
-    case TableEncodingReason::ValidUtf8:
+    case TableEncodingReason::ValidUtf8: // taken because they are valid: never refused as invalid
     case TableEncodingReason::NotUtf8:
         break;
     }
