@@ -5,6 +5,7 @@
 #include "app/TBitBtn.h"
 #include "app/TLabeledEdit.h"
 #include "app/TSpinEdit.h"
+#include "app/WindowAccessibility.h"
 #include "app/WindowFields.h"
 #include "sending/BuildSettings.h"
 #include "sending/CodePage.h"
@@ -84,6 +85,7 @@ TForm1::TForm1(FormSeams seams, QWidget* parent)
       m_runSeams(WithWindowCallbacks(std::move(seams.run))),
       m_run(IdHTTP1, Memo1, LogList, m_runSeams) {
     IdHTTP1.SetIdleHook([this] { IdAntiFreeze1(); });
+    InstallWindowAccessibility();
     CreateWindowFrame();
     CreateCommandPanel();
     CreateRecipientControls();
@@ -114,11 +116,13 @@ void TForm1::CreateRecipientControls() {
     SendToNo = MakeMemo(QStringLiteral("SendToNo"), this, {222, 24, 211, 43});
     SendToNo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SendToNo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Label5->setBuddy(SendToNo);
     Label6 = MakeLabel(QStringLiteral("Label6"), QStringLiteral("發送簡訊 :"), this, 222, 72);
     SendMsg = MakeMemo(QStringLiteral("SendMsg"), this, {222, 90, 211, 112});
     SendMsg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     SendMsg->setLineWrapMode(QPlainTextEdit::NoWrap);
     SendMsg->setPlainText(QStringLiteral("測試藉由KorvaneHTTP\n發手機簡訊\n"));
+    Label6->setBuddy(SendMsg);
 }
 
 void TForm1::CreateAccountControls() {
@@ -140,6 +144,7 @@ void TForm1::CreateProxyControls() {
     ProxyPort->setObjectName(QStringLiteral("ProxyPort"));
     ProxyPort->setGeometry(18, 72, 88, 22);
     ProxyPort->SetValue(8080);
+    Label3->setBuddy(ProxyPort);
     ProxyUser = MakeEdit(QStringLiteral("ProxyUser"), QStringLiteral("UserName"), GroupBox1,
                          {111, 33, 85, 21});
     ProxyPwd = MakeEdit(QStringLiteral("ProxyPwd"), QStringLiteral("Password"), GroupBox1,
@@ -173,6 +178,8 @@ void TForm1::CreateCommandPanel() {
     Label2->move(144, 15);
     Label2->resize(Label2->sizeHint());
     Label2->installEventFilter(this);
+    PresentAsLink(Label2);
+    connect(Label2, &QLabel::linkActivated, this, &TForm1::Label2Click);
     BitBtn1 = new TBitBtn(QStringLiteral("BitBtn1"), QStringLiteral("&S 送出"),
                           QIcon(QStringLiteral(":/httpsms/check.png")), Panel1);
     BitBtn1->setGeometry(270, 9, 75, 25);

@@ -1,7 +1,9 @@
 #include "app/TBitBtn.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QShortcut>
+#include <QStyleOptionButton>
 
 namespace httpsms {
 
@@ -67,6 +69,25 @@ void TBitBtn::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QPushButton::keyPressEvent(event);
+}
+
+// The styles draw a button's focus only after a key has moved it (Fusion
+// barely then, and its default button looks the same with the focus or
+// without), but the window opens with the focus on the send button. A
+// dotted frame inside the edge marks it in every case, as on the platform
+// the window was designed for; a button without the focus is drawn as the
+// style draws it.
+void TBitBtn::paintEvent(QPaintEvent* event) {
+    QPushButton::paintEvent(event);
+    if (!hasFocus()) {
+        return;
+    }
+    QStyleOptionButton button;
+    initStyleOption(&button);
+    const QRect inside = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &button, this);
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::ButtonText), 1, Qt::DotLine));
+    painter.drawRect(inside.adjusted(1, 1, -2, -2));
 }
 
 } // namespace httpsms

@@ -2,7 +2,8 @@
 // A push button with a picture that behaves like a dialog's button: Enter
 // or Space on it clicks it, its access key clicks it at once without taking
 // the focus (upper or lower case alike), and while any button of the window
-// has the focus the access letter alone clicks its button too.
+// has the focus the access letter alone clicks its button too. A button with
+// the focus shows it, however the focus came.
 
 #include <QPushButton>
 
@@ -20,6 +21,7 @@ class TBitBtn : public QPushButton {
   protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     bool ClickButtonWithAccessLetter(QChar letter);

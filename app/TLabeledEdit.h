@@ -17,7 +17,7 @@ class TLabeledEdit : public QLineEdit {
     TLabeledEdit(const QString& name, const QString& labelText, QWidget* parent);
 
     // Places the edit and puts its label above it, aligned left, 3 pixels
-    // clear of the edit.
+    // clear of the edit, however high the label is.
     void Place(int left, int top, int width, int height);
 
     QLabel* EditLabel() const { return m_label; }
@@ -32,7 +32,11 @@ class TLabeledEdit : public QLineEdit {
     QLabel* m_label;
 };
 
-// Sizes a label to its text, at the design's label height of 13 pixels.
+// Sizes a label to its text, at the design's label height of 13 pixels,
+// which the Ming faces of the design fill exactly. A face that draws taller
+// (where the designed one is missing) gets its own height, so that no glyph
+// is cut ("主機" would read "丰機").
 void PlaceLabel(QLabel* label, int left, int top);
+int LabelHeight(const QLabel* label);
 
 } // namespace httpsms

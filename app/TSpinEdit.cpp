@@ -4,6 +4,7 @@
 #include "frontend/SpinEditValue.h"
 #include "sending/Bytes.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -29,8 +30,15 @@ bool IsControlText(const QString& text) {
 
 TSpinEdit::TSpinEdit(QWidget* parent) : QLineEdit(parent) {
     m_up = MakeArrow(Qt::UpArrow, QStringLiteral("Up"), 1);
+    m_up->setAccessibleName(QStringLiteral("增加 1"));
     m_down = MakeArrow(Qt::DownArrow, QStringLiteral("Down"), -1);
+    m_down->setAccessibleName(QStringLiteral("減少 1"));
     setTextMargins(0, 0, kArrowWidth, 0);
+    // A screen reader reads a spin box's value, not its text events.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        QAccessibleValueChangeEvent changed(this, Value());
+        QAccessible::updateAccessibility(&changed);
+    });
 }
 
 QToolButton* TSpinEdit::MakeArrow(Qt::ArrowType arrow, const QString& name, int step) {

@@ -1,4 +1,6 @@
 #include "cli/Arguments.h"
+#include "cli/SystemEncoding.h"
+#include "cli/TextEncoding.h"
 #include "cli/UsageError.h"
 #include "cli/WindowsCodePages.h"
 
@@ -68,6 +70,17 @@ std::vector<std::string> CommandArguments(int argc, char** argv) {
 
 std::filesystem::path PathOfArgument(const std::string& name) {
     return FromCodePage(g_argumentCodePage, name);
+}
+
+std::string ShownPath(const std::filesystem::path& path) {
+    const std::wstring& wide = path.native();
+    return TextEncoding(SystemCodeset())
+        .FromUtf16(
+            std::u16string_view(reinterpret_cast<const char16_t*>(wide.data()), wide.size()));
+}
+
+std::string ShownName(const std::string& name) {
+    return g_argumentCodePage == GetACP() ? name : ShownPath(PathOfArgument(name));
 }
 
 std::optional<std::string> EnvironmentValue(const char* name) {

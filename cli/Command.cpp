@@ -2,6 +2,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/CommandInputs.h"
+#include "cli/FileAccess.h"
 #include "cli/Interrupt.h"
 #include "cli/PreSendCheck.h"
 #include "cli/RetryFile.h"
@@ -31,7 +32,10 @@ int Refuse(const std::string& message) {
 int SendOrCheck(const SendOptions& options, const RunSettings& settings) {
     RefuseRetryFilesOverOtherFiles(options);
     const TextEncoding output(TextEncoding::LocaleCodeset());
-    const TextEncoding encoding(options.encoding.value_or(TextEncoding::LocaleCodeset()));
+    const TextEncoding encoding =
+        options.encoding
+            ? TextEncoding(*options.encoding)
+            : TextEncoding(TextEncoding::LocaleCodeset(), TextEncoding::Origin::SystemDefault);
     CommandInputs inputs = GatherInputs(options, encoding);
     if (options.check) {
         TakePasswordsForCheck(options, encoding, inputs.values, stdout);
@@ -74,6 +78,9 @@ int ParseAndRun(int argc, char** argv, const RunSettings& settings) {
         return SendOrCheck(*parsed.options, settings);
     } catch (const UsageError& error) {
         return Refuse(error.what());
+    } catch (const WorkingDirectoryGone& gone) {
+        std::fprintf(stderr, "httpsms-send: %s\n", gone.what());
+        return 3;
     } catch (const InterruptedBeforeSending&) {
         return InterruptedStatus();
     } catch (const std::bad_alloc&) {

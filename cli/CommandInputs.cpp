@@ -26,7 +26,7 @@ Text GatherMessage(const SendOptions& options, const TextEncoding& encoding) {
         return WithCrLf(encoding.ToCodePage950(*options.message, {"--message", true, false}));
     }
     const std::string& file = *options.messageFile;
-    const Text text = encoding.ToCodePage950(ReadInputFile(file), {InputFileName(file), true});
+    const Text text = encoding.FileToCodePage950(ReadInputFile(file), {InputFileName(file), true});
     return WithCrLf(DropOneFinalLineBreak(text));
 }
 
@@ -76,8 +76,8 @@ void GatherRecipients(const SendOptions& options, const TextEncoding& encoding,
     }
     if (options.toFile) {
         const std::string name = InputFileName(*options.toFile);
-        AddLines(encoding.ToCodePage950(ReadInputFile(*options.toFile), {name, true}), name, true,
-                 lines, inputs.places);
+        AddLines(encoding.FileToCodePage950(ReadInputFile(*options.toFile), {name, true}), name,
+                 true, lines, inputs.places);
     }
     RefuseControlBytes(lines, inputs.places);
     inputs.values.recipients = JoinLines(lines);
@@ -117,13 +117,21 @@ void GatherProxy(const SendOptions& options, const TextEncoding& encoding, Comma
 Text TakeOnePassword(const PasswordSource& source, const TextEncoding& encoding) {
     ReadPassword password = TakePassword(source);
     const WipedOnExit wipe(password.bytes);
-    // Typed on the terminal, it is in the terminal's codeset.
-    const TextEncoding typedIn =
-        password.fromTerminal ? TextEncoding(TextEncoding::LocaleCodeset()) : encoding;
-    return typedIn.ToCodePage950(password.bytes, {password.placeName, false, true});
+    return PasswordToCodePage950(password, encoding);
 }
 
 } // namespace
+
+Text PasswordToCodePage950(const ReadPassword& password, const TextEncoding& encoding) {
+    const TextPlace place{password.placeName, false, true};
+    if (password.fromFile) {
+        return encoding.FileToCodePage950(password.bytes, place);
+    }
+    // Typed on the terminal, it is in the terminal's codeset.
+    const TextEncoding typedIn =
+        password.fromTerminal ? TextEncoding(TextEncoding::LocaleCodeset()) : encoding;
+    return typedIn.ToCodePage950(password.bytes, place);
+}
 
 Text ReplaceLineBreaks(std::string_view text, std::string_view replacement) {
     Text out;

@@ -31,6 +31,10 @@ std::optional<PasswordSource> ProxyPasswordSource(const SendOptions& options);
 // given. Throws UsageError, or InterruptedBeforeSending.
 void TakePasswords(const SendOptions& options, const TextEncoding& encoding, CommandInputs& inputs);
 
+// A password as read, through the edge its source takes: a file's (its byte
+// order mark decides), the terminal's codeset, or `encoding`.
+Text PasswordToCodePage950(const ReadPassword& password, const TextEncoding& encoding);
+
 // Each CR LF, LF or lone CR becomes `replacement`.
 Text ReplaceLineBreaks(std::string_view text, std::string_view replacement);
 // A LF or a lone CR becomes CR LF, as the window gives line breaks.

@@ -1,10 +1,13 @@
 #include "cli/CommandRun.h"
 
+#include "cli/Arguments.h"
+#include "cli/FileAccess.h"
 #include "cli/Interrupt.h"
 #include "cli/PreSendCheck.h"
 #include "cli/ProgressLine.h"
 #include "cli/ReportText.h"
 #include "cli/RetryFile.h"
+#include "cli/UsageError.h"
 #include "sending/ActivityLog.h"
 #include "sending/Bytes.h"
 #include "sending/CodePage.h"
@@ -16,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace httpsms::cli {
@@ -43,12 +47,25 @@ std::vector<std::size_t> NonBlankIndexes(FixedFields& fields) {
 
 const char* const kMayHaveReceived = "the gateway may have received it: check before sending again";
 
+// A reply without a ":" is its own code, line end and all; a gateway that
+// answers "0" CR LF means "0". The table's lookup keeps the line end.
+std::string_view WithoutFinalLineBreak(std::string_view code) {
+    if (code.ends_with('\n')) {
+        code.remove_suffix(1);
+    }
+    if (code.ends_with('\r')) {
+        code.remove_suffix(1);
+    }
+    return code;
+}
+
 // A refusal needs --sent-code: without it the program cannot know which of
 // the table's codes mean "sent".
 bool IsRefusal(const RecipientOutcome& outcome, const std::vector<Text>& sentCodes) {
+    const std::string_view replyCode = WithoutFinalLineBreak(outcome.replyCode);
     return !outcome.failure && !sentCodes.empty() &&
            std::none_of(sentCodes.begin(), sentCodes.end(), [&](const Text& code) {
-               return EqualsIgnoringUnicodeCase(code, outcome.replyCode);
+               return EqualsIgnoringUnicodeCase(code, replyCode);
            });
 }
 
@@ -72,7 +89,7 @@ class RunReport {
         ++m_visited;
         m_lastIndex = outcome.index;
         std::string column;
-        if (outcome.failure && outcome.progress == PostProgress::RequestWritten) {
+        if (MayHaveReachedGateway(outcome)) {
             m_unsureLines.push_back(outcome.line);
             column = FailureColumn(outcome) + " - " + kMayHaveReceived;
         } else if (outcome.failure) {
@@ -93,7 +110,7 @@ class RunReport {
         std::fprintf(m_out, "[%zu/%zu] %s  %s\n", m_visited, m_toVisit.size(), line.c_str(),
                      column.c_str());
         std::fflush(m_out);
-        if (outcome.failure && outcome.progress == PostProgress::RequestWritten) {
+        if (MayHaveReachedGateway(outcome)) {
             std::fprintf(m_err, "httpsms-send: %s: %s\n", line.c_str(), kMayHaveReceived);
         }
     }
@@ -114,18 +131,18 @@ class RunReport {
 
     void ClearProgress() { m_progress.Clear(); }
 
-    // After an interrupt, the lines not reached go with the failed ones, so
-    // the file is the whole rest of the work.
-    std::vector<Text> LinesToRetry(bool interrupted) const {
+    // After a run cut short, the lines not reached go with the failed ones.
+    std::vector<Text> LinesToRetry(bool cutShort) const {
         std::vector<Text> lines = m_failedLines;
-        for (std::size_t i = m_visited; interrupted && i < m_toVisit.size(); ++i) {
+        for (std::size_t i = m_visited; cutShort && i < m_toVisit.size(); ++i) {
             lines.push_back(m_fields.RecipientLine(m_toVisit[i]));
         }
         return lines;
     }
     const std::vector<Text>& UnsureLines() const { return m_unsureLines; }
+    bool VisitedAll() const { return m_visited == m_toVisit.size(); }
 
-    std::string Summary(bool interrupted, Clock::duration taken, const std::filesystem::path& log,
+    std::string Summary(bool cutShort, Clock::duration taken, const std::filesystem::path& log,
                         bool logSaved) const {
         const std::size_t sent = m_visited - m_failed - m_refused - m_unsureLines.size();
         std::string text = Counted(sent, "recipient sent", "recipients sent") + ", " +
@@ -137,13 +154,13 @@ class RunReport {
             text +=
                 ", " + std::to_string(m_unsureLines.size()) + " unsure (" + kMayHaveReceived + ")";
         }
-        text += ", " +
-                Counted(BlankLinesPassed(interrupted), "blank line skipped", "blank lines skipped");
-        if (interrupted) {
+        text +=
+            ", " + Counted(BlankLinesPassed(cutShort), "blank line skipped", "blank lines skipped");
+        if (cutShort) {
             text += ", " + std::to_string(m_toVisit.size() - m_visited) + " not reached";
         }
         return text + " in " + FormatDuration(std::chrono::duration_cast<milliseconds>(taken)) +
-               (logSaved ? "; log: " : "; log NOT saved: ") + log.string();
+               (logSaved ? "; log: " : "; log NOT saved: ") + ShownPath(log);
     }
 
     bool AnyNotSent() const { return !m_failedLines.empty() || !m_unsureLines.empty(); }
@@ -164,9 +181,9 @@ class RunReport {
                "\"";
     }
 
-    std::size_t BlankLinesPassed(bool interrupted) const {
+    std::size_t BlankLinesPassed(bool cutShort) const {
         const std::size_t lines = m_fields.RecipientLineCount();
-        if (!interrupted) {
+        if (!cutShort) {
             return lines - m_toVisit.size();
         }
         const std::size_t passed = m_visited == 0 ? 0 : m_lastIndex + 1;
@@ -206,15 +223,18 @@ void LoadCodes(ResultCodes& codes, const std::filesystem::path& directory,
 struct RetryFiles {
     std::optional<RetryFile> failed;
     std::optional<RetryFile> unsure;
+
+    const RetryFile* Failed() const { return failed ? &*failed : nullptr; }
+    const RetryFile* Unsure() const { return unsure ? &*unsure : nullptr; }
 };
 
-// Made before the first request: a run that could not list what it leaves
-// undone, or log what it does, sends nothing.
-bool OpenFilesToWrite(const SendOptions& options, const std::filesystem::path& directory,
-                      ActivityLog& log, RetryFiles& files, const TextEncoding& output,
-                      std::FILE* err) {
+// Made or opened before the log and the first request, with nothing emptied
+// until the run ends: a run that could not list what it leaves undone sends
+// nothing, and a list that turns out to be the log or the other list
+// (RefuseOpenedRetryFilesOverOtherFiles) has lost nothing. False, said on
+// `err`, when one cannot be opened; the other may be open then.
+bool OpenRetryFiles(const SendOptions& options, RetryFiles& files, std::FILE* err) {
     try {
-        log.Save(directory);
         if (options.failedTo) {
             files.failed.emplace(*options.failedTo);
         }
@@ -222,12 +242,36 @@ bool OpenFilesToWrite(const SendOptions& options, const std::filesystem::path& d
             files.unsure.emplace(*options.unsureTo);
         }
         return true;
-    } catch (const Failure& failure) {
-        std::fprintf(err, "httpsms-send: %s\n", output.FromCodePage950(failure.Message()).c_str());
     } catch (const RetryFileError& error) {
         std::fprintf(err, "httpsms-send: %s\n", error.what());
     }
     return false;
+}
+
+// The log is made before the first request, so that a run never sends what
+// it could not log.
+bool OpenLog(ActivityLog& log, const std::filesystem::path& directory, const TextEncoding& output,
+             std::FILE* err) {
+    try {
+        log.Save(directory);
+        return true;
+    } catch (const Failure& failure) {
+        std::fprintf(err, "httpsms-send: %s\n", output.FromCodePage950(failure.Message()).c_str());
+    }
+    return false;
+}
+
+// False, said on `err`, when either could not be written whole.
+bool WriteRetryFiles(RetryFiles& files, const RunReport& report, bool cutShort,
+                     const TextEncoding& encoding, std::FILE* err) {
+    bool written = true;
+    if (files.failed) {
+        written = files.failed->Write(report.LinesToRetry(cutShort), encoding, err);
+    }
+    if (files.unsure) {
+        written = files.unsure->Write(report.UnsureLines(), encoding, err) && written;
+    }
+    return written;
 }
 
 std::vector<Text> SentCodesOf(const SendOptions& options, const TextEncoding& encoding) {
@@ -238,18 +282,11 @@ std::vector<Text> SentCodesOf(const SendOptions& options, const TextEncoding& en
     return codes;
 }
 
-int Send(const SendOptions& options, FixedFields& fields, const TextEncoding& encoding,
-         const TextEncoding& output, const RunSettings& settings, std::FILE* out, std::FILE* err) {
-    const auto started = Clock::now();
-    const std::filesystem::path directory =
-        std::filesystem::absolute(options.directory).lexically_normal();
-    ActivityLog log;
-    RetryFiles retryFiles;
-    if (!OpenFilesToWrite(options, directory, log, retryFiles, output, err)) {
-        return 3;
-    }
-    RunReport report(fields, options, SentCodesOf(options, encoding), output, settings.pauseLength,
-                     out, err);
+// The exchange and the run are made inside the caller's catch: either may
+// fail for want of a descriptor, and that ends the run as any failure does.
+void Perform(FixedFields& fields, const std::filesystem::path& directory, ActivityLog& log,
+             RunReport& report, const TextEncoding& output, const RunSettings& settings,
+             std::FILE* err) {
     ResultCodes codes;
     LoadCodes(codes, directory, output, err);
     GatewayExchange exchange;
@@ -277,11 +314,26 @@ int Send(const SendOptions& options, FixedFields& fields, const TextEncoding& en
             report.Draw();
         }
     });
+    run->Perform(fields);
+}
 
-    bool logSaved = true;
-    bool written = true;
+int Send(const SendOptions& options, FixedFields& fields, const TextEncoding& encoding,
+         const TextEncoding& output, const RunSettings& settings, std::FILE* out, std::FILE* err) {
+    const auto started = Clock::now();
+    const std::filesystem::path directory =
+        AbsolutePath(PathOfArgument(options.directory)).lexically_normal();
+    RetryFiles retryFiles;
+    const bool retryFilesOpen = OpenRetryFiles(options, retryFiles, err);
+    RefuseOpenedRetryFilesOverOtherFiles(options, retryFiles.Failed(), retryFiles.Unsure());
+    ActivityLog log;
+    bool logSaved = OpenLog(log, directory, output, err);
+    bool written = retryFilesOpen;
+    RunReport report(fields, options, SentCodesOf(options, encoding), output, settings.pauseLength,
+                     out, err);
     try {
-        run->Perform(fields);
+        if (retryFilesOpen && logSaved) {
+            Perform(fields, directory, log, report, output, settings, err);
+        }
     } catch (const Failure& failure) {
         // Exchanges fail inside the run; what leaves it is the clean-up's
         // save, or whatever else broke the run off.
@@ -297,17 +349,16 @@ int Send(const SendOptions& options, FixedFields& fields, const TextEncoding& en
     }
     report.ClearProgress();
     const bool interrupted = Interrupted();
-    if (retryFiles.failed) {
-        written =
-            retryFiles.failed->Write(report.LinesToRetry(interrupted), encoding, err) && written;
-    }
-    if (retryFiles.unsure) {
-        written = retryFiles.unsure->Write(report.UnsureLines(), encoding, err) && written;
-    }
+    // A run cut short by a signal or by a failure lists the lines it never
+    // reached with the failed ones, so that the file is the whole rest of
+    // the work: a failure at the start leaves --failed-to every line it was
+    // given, never an empty list.
+    const bool cutShort = interrupted || !report.VisitedAll();
+    written = WriteRetryFiles(retryFiles, report, cutShort, encoding, err) && written;
     if (!options.quiet) {
         std::fprintf(err, "httpsms-send: %s\n",
                      report
-                         .Summary(interrupted, Clock::now() - started,
+                         .Summary(cutShort, Clock::now() - started,
                                   (directory / "SMSLog.txt").lexically_normal(), logSaved)
                          .c_str());
     }
@@ -324,6 +375,9 @@ int RunSend(const SendOptions& options, FixedFields& fields, const TextEncoding&
             std::FILE* err) {
     try {
         return Send(options, fields, encoding, output, settings, out, err);
+    } catch (const UsageError& error) {
+        std::fprintf(err, "httpsms-send: %s\n", error.what());
+        return 2;
     } catch (const std::exception& failure) {
         std::fprintf(err, "httpsms-send: %s\n", failure.what());
         return 3;

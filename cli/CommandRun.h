@@ -22,10 +22,13 @@ struct RunSettings {
 
 // The fields have passed the completeness check. Nothing is sent unless
 // "SMSLog.txt" and the --failed-to and --unsure-to files can be opened
-// first. Gives the exit status: 0 every recipient sent, 1 at least one
-// exchange failed, was refused or may have reached the gateway, 3 a file
-// could not be written or the run broke off (that wins over the others),
-// 129 or 130 a signal came (InterruptedStatus).
+// first; a run that breaks off, at its start too, still writes them (every
+// line not reached among the failed ones) and prints its summary. Gives the
+// exit status: 0 every recipient sent, 1 at least one exchange failed, was
+// refused or may have reached the gateway, 2 a retry file proved, once
+// open, to be the log, the table or the other one (nothing sent, nothing
+// replaced), 3 a file could not be written or the run broke off (that wins
+// over 0 and 1), 129 or 130 a signal came (InterruptedStatus).
 int RunSend(const SendOptions& options, FixedFields& fields, const TextEncoding& encoding,
             const TextEncoding& output, const RunSettings& settings, std::FILE* out,
             std::FILE* err);

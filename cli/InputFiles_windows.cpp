@@ -8,7 +8,7 @@
 
 namespace httpsms::cli {
 std::string InputFileName(const std::string& name) {
-    return name == "-" ? "standard input" : name;
+    return name == "-" ? "standard input" : ShownName(name);
 }
 
 std::string ReadInputFile(const std::string& name) {

@@ -1,6 +1,6 @@
 #pragma once
-// SIGINT, SIGTERM, SIGHUP (a closed terminal, a dropped ssh), SIGUSR1,
-// SIGUSR2 and SIGALRM as a request to stop: the handler only records it (an
+// SIGINT, SIGTERM, SIGHUP (a closed terminal, a dropped ssh), SIGQUIT,
+// SIGUSR1, SIGUSR2 and SIGALRM as a request to stop: the handler only records it (an
 // atomic flag and a byte down a pipe), and the run looks at it from its
 // waiting points, so a signal ends the exchange in hand as closing the
 // window does and never skips the save. Every later signal is recorded the
@@ -17,19 +17,9 @@ void InstallInterruptHandlers();
 
 bool Interrupted();
 
-// The exit status an interrupt gives: 129 for SIGHUP, 131 for SIGQUIT (at
-// the password prompt only), 130 for the others.
+// The exit status an interrupt gives: 129 for SIGHUP, 131 for SIGQUIT, 130
+// for the others.
 int InterruptedStatus();
-
-// While one lives, SIGQUIT is recorded like the others, so that the
-// password prompt puts the terminal back before the program ends.
-class QuitRecorded {
-  public:
-    QuitRecorded();
-    ~QuitRecorded();
-    QuitRecorded(const QuitRecorded&) = delete;
-    QuitRecorded& operator=(const QuitRecorded&) = delete;
-};
 
 // Thrown when a signal comes while input is still being read (a password
 // asked, standard input): nothing has been sent and there is nothing to log.

@@ -11,12 +11,14 @@
 namespace httpsms::cli {
 namespace {
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGALRM};
+// SIGQUIT (Ctrl-\) too: its default, a core dump, would skip the save of the
+// log and the retry files, and a shell's background job starts with it
+// ignored, so Ctrl-\ would do nothing at all.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
 
 std::atomic<int> g_firstSignal{0};
 int g_wakeRead = -1;
 int g_wakeWrite = -1;
-struct sigaction g_quitBefore {};
 
 extern "C" void RecordInterrupt(int signal) {
     const int savedErrno = errno;
@@ -66,15 +68,6 @@ int InterruptedStatus() {
     default:
         return 130;
     }
-}
-
-QuitRecorded::QuitRecorded() {
-    const struct sigaction action = Recording();
-    ::sigaction(SIGQUIT, &action, &g_quitBefore);
-}
-
-QuitRecorded::~QuitRecorded() {
-    ::sigaction(SIGQUIT, &g_quitBefore, nullptr);
 }
 
 bool WaitForInterrupt(std::chrono::milliseconds limit) {

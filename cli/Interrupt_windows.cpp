@@ -1,4 +1,5 @@
 #include "cli/Interrupt.h"
+#include "cli/InterruptWait.h"
 
 #include <algorithm>
 #include <atomic>
@@ -44,15 +45,32 @@ int InterruptedStatus() {
     return 130;
 }
 
-QuitRecorded::QuitRecorded() = default;
-QuitRecorded::~QuitRecorded() = default;
-
 bool WaitForInterrupt(std::chrono::milliseconds limit) {
     if (Interrupted() || g_wake == nullptr) {
         return Interrupted();
     }
     WaitForSingleObject(g_wake, static_cast<DWORD>(std::max<long long>(limit.count(), 0)));
     return Interrupted();
+}
+
+bool WaitForHandleOrInterrupt(HANDLE handle) {
+    for (;;) {
+        if (Interrupted()) {
+            return true;
+        }
+        const HANDLE waits[2] = {handle, g_wake};
+        const DWORD woke =
+            WaitForMultipleObjects(g_wake != nullptr ? 2 : 1, waits, FALSE, INFINITE);
+        if (Interrupted()) {
+            return true;
+        }
+        if (woke == WAIT_OBJECT_0) {
+            return false;
+        }
+        if (woke == WAIT_FAILED) {
+            return Interrupted();
+        }
+    }
 }
 
 // No wait of its own: a pipe's handle cannot be waited on, and a read from

@@ -1,3 +1,4 @@
+#include "cli/FirstLine.h"
 #include "cli/InputFiles.h"
 #include "cli/Interrupt.h"
 #include "cli/PasswordFile.h"
@@ -46,7 +47,8 @@ std::string ReadPasswordLine(const std::string& name) {
     if (!standardInput) {
         WarnWhenOthersMayReadOrWrite(fd, name);
     }
-    std::string line;
+    FirstLine first;
+    std::string& line = first.Bytes();
     char byte = 0;
     for (;;) {
         const ssize_t count = WaitForInputOrInterrupt(fd) ? -1 : ::read(fd, &byte, 1);
@@ -62,15 +64,14 @@ std::string ReadPasswordLine(const std::string& name) {
             WipeSecret(line);
             throw UsageError("cannot read " + InputFileName(name) + ": " + std::strerror(error));
         }
-        if (count == 0 || byte == '\r' || byte == '\n') {
-            return line;
+        if (count == 0 || !first.Take(byte)) {
+            return std::move(line);
         }
-        if (line.size() == kMaxPasswordLine) {
+        if (first.Longer(kMaxPasswordLine)) {
             WipeSecret(line);
             throw UsageError("the first line of " + InputFileName(name) + " is longer than " +
                              std::to_string(kMaxPasswordLine) + " bytes: no password file");
         }
-        line += byte;
     }
 }
 

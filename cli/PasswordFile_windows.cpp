@@ -1,4 +1,5 @@
 #include "cli/Arguments.h"
+#include "cli/FirstLine.h"
 #include "cli/InputFiles.h"
 #include "cli/Interrupt.h"
 #include "cli/PasswordFile.h"
@@ -25,14 +26,16 @@ std::string ReadPasswordLine(const std::string& name) {
                                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE || file == nullptr) {
-        throw UsageError("cannot read " + name + ": " + SystemReason(GetLastError()));
+        throw UsageError("cannot read " + InputFileName(name) + ": " +
+                         SystemReason(GetLastError()));
     }
     const auto closeOwn = [&] {
         if (!standardInput) {
             CloseHandle(file);
         }
     };
-    std::string line;
+    FirstLine first;
+    std::string& line = first.Bytes();
     for (;;) {
         char byte = 0;
         DWORD count = 0;
@@ -48,17 +51,16 @@ std::string ReadPasswordLine(const std::string& name) {
             WipeSecret(line);
             throw UsageError("cannot read " + InputFileName(name) + ": " + SystemReason(error));
         }
-        if (!read || count == 0 || byte == '\r' || byte == '\n') {
+        if (!read || count == 0 || !first.Take(byte)) {
             closeOwn();
-            return line;
+            return std::move(line);
         }
-        if (line.size() == kMaxPasswordLine) {
+        if (first.Longer(kMaxPasswordLine)) {
             closeOwn();
             WipeSecret(line);
             throw UsageError("the first line of " + InputFileName(name) + " is longer than " +
                              std::to_string(kMaxPasswordLine) + " bytes: no password file");
         }
-        line += byte;
     }
 }
 

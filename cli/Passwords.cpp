@@ -1,6 +1,7 @@
 #include "cli/Passwords.h"
 
 #include "cli/Arguments.h"
+#include "cli/InputFiles.h"
 #include "cli/Interrupt.h"
 #include "cli/PasswordFile.h"
 #include "cli/Terminal.h"
@@ -16,7 +17,8 @@ ReadPassword TakePassword(const PasswordSource& source) {
     ReadPassword password;
     if (source.file) {
         password.bytes = ReadPasswordLine(*source.file);
-        password.placeName = "the password in " + *source.file;
+        password.placeName = "the password in " + InputFileName(*source.file);
+        password.fromFile = true;
         return password;
     }
     if (std::optional<std::string> value = EnvironmentValue(source.environmentName)) {
@@ -24,9 +26,6 @@ ReadPassword TakePassword(const PasswordSource& source) {
         password.placeName = std::string("the password from ") + source.environmentName;
         return password;
     }
-    // Ctrl-\ too must find the echo put back: the terminal, made after it,
-    // is put back before SIGQUIT may end the program again.
-    const QuitRecorded quit;
     Terminal terminal;
     if (!terminal.Open()) {
         throw UsageError(std::string("no password: set ") + source.environmentName +

@@ -19,6 +19,7 @@ struct ReadPassword {
     std::string bytes;
     std::string placeName; // for a refusal: "the password from HTTPSMS_PASSWORD"
     bool fromTerminal = false;
+    bool fromFile = false; // a password file's first line, its byte order mark kept
 };
 
 // Throws UsageError when the file cannot be read or when no source is

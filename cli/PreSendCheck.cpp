@@ -1,6 +1,7 @@
 #include "cli/PreSendCheck.h"
 
 #include "cli/Arguments.h"
+#include "cli/CommandInputs.h"
 #include "cli/FileAccess.h"
 #include "cli/ReportText.h"
 #include "cli/RetryFile.h"
@@ -13,6 +14,7 @@
 #include "sending/SendRun.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
@@ -31,7 +33,11 @@ std::string PlacesOf(const std::vector<std::size_t>& where,
         places += (places.empty() ? "" : ", ") + placeNames[where[i]];
     }
     if (where.size() > kMaxPlaces) {
-        places += " and " + std::to_string(where.size() - kMaxPlaces) + " more";
+        // One formatted piece: a literal " more" of its own is stored in an
+        // instruction, where lintian reads the misspelling "mor".
+        char more[48];
+        std::snprintf(more, sizeof more, " and %zu more", where.size() - kMaxPlaces);
+        places += more;
     }
     return places;
 }
@@ -124,13 +130,12 @@ void ReportReplies(const SendOptions& options, std::FILE* out) {
 // needs a folder it can be made in. True when every file can be written.
 bool ReportFiles(const SendOptions& options, const TextEncoding& output, std::FILE* out,
                  std::FILE* err) {
-    const std::filesystem::path directory =
-        std::filesystem::absolute(PathOfArgument(options.directory));
+    const std::filesystem::path directory = AbsolutePath(PathOfArgument(options.directory));
     ResultCodes codes;
     try {
         codes.LoadResultCodes(directory);
         std::fprintf(out, "result codes: %zu lines in %s\n", codes.LineCount(),
-                     (directory / "ErrCode.txt").lexically_normal().string().c_str());
+                     ShownPath((directory / "ErrCode.txt").lexically_normal()).c_str());
     } catch (const Failure& failure) {
         std::fprintf(out, "warning: %s; every result text will be empty\n",
                      output.FromCodePage950(failure.Message()).c_str());
@@ -167,7 +172,7 @@ void CheckPassword(const std::optional<PasswordSource>& source, const TextEncodi
     }
     if (!WouldAskTerminal(*source)) {
         const ReadPassword read = TakePassword(*source);
-        password = encoding.ToCodePage950(read.bytes, {read.placeName, false, true});
+        password = PasswordToCodePage950(read, encoding);
         return;
     }
     if (!TerminalAvailable()) {

@@ -35,6 +35,13 @@ class RetryFile {
     // False, with the reason on `err`, when they could not all be written.
     bool Write(const std::vector<Text>& lines, const TextEncoding& encoding, std::FILE* err);
 
+    // Whether the open file is the one `path` names now, or the one `other`
+    // has open: by the file's identity (device and inode; on Windows the
+    // volume's serial number and the file's index), which no spelling of a
+    // name hides. False when `path` names nothing.
+    bool IsFileAt(const std::filesystem::path& path) const;
+    bool IsSameFileAs(const RetryFile& other) const;
+
   private:
     // What the file is to the system: a descriptor, or a handle on Windows.
     struct File;
@@ -51,8 +58,11 @@ class RetryFile {
 std::string CannotWrite(const std::string& name, const std::string& reason);
 
 // Whether `a` and `b` name one file however they are spelt: by the file's
-// identity when both exist, otherwise by the path they resolve to, so
-// "./retry.txt" and "retry.txt" are one file before either exists.
+// identity when both exist, otherwise by where they lead (the folder's
+// identity and the name in it on Windows, a dangling symbolic link's target
+// on Linux), so "./retry.txt" and "retry.txt" are one file before either
+// exists. A spelling this cannot see through is found by
+// RefuseOpenedRetryFilesOverOtherFiles once the files are open.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 
 // Why RetryFile(name) would fail, found without creating anything.
@@ -60,6 +70,14 @@ std::optional<std::string> RetryFileProblem(const std::string& name);
 
 // Throws UsageError when --failed-to or --unsure-to names the log, the
 // result-code table or the other one: the same file however it is spelt.
+// Before anything is made, by the names (SameFile).
 void RefuseRetryFilesOverOtherFiles(const SendOptions& options);
+
+// The same refusal once the retry files are open (made, if need be, but
+// nothing emptied) and before the log is: by the identity of the open files,
+// so that no spelling of a name lets a list replace the log or the table,
+// or one list the other. Either file may be absent (not asked for).
+void RefuseOpenedRetryFilesOverOtherFiles(const SendOptions& options, const RetryFile* failed,
+                                          const RetryFile* unsure);
 
 } // namespace httpsms::cli

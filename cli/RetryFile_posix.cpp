@@ -1,3 +1,4 @@
+#include "cli/FileAccess.h"
 #include "cli/RetryFile.h"
 #include "sending/FileDescriptor.h"
 
@@ -14,6 +15,27 @@ bool TakesLines(const struct stat& status) {
     return S_ISREG(status.st_mode) || S_ISCHR(status.st_mode);
 }
 
+bool SameIdentity(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Where a name leads before its file is there: a dangling symbolic link
+// leads to the file an open would make, through any links of the folders.
+std::filesystem::path WhereItLeads(const std::filesystem::path& name) {
+    std::filesystem::path path = AbsolutePath(name);
+    std::error_code error;
+    for (int hop = 0;
+         hop < 40 && std::filesystem::is_symlink(std::filesystem::symlink_status(path, error));
+         ++hop) {
+        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error) {
+            break;
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return std::filesystem::weakly_canonical(path, error);
+}
+
 } // namespace
 
 struct RetryFile::File {
@@ -26,11 +48,23 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     const bool firstThere = ::stat(a.c_str(), &first) == 0;
     const bool secondThere = ::stat(b.c_str(), &second) == 0;
     if (firstThere && secondThere) {
-        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+        return SameIdentity(first, second);
     }
-    std::error_code ignored;
-    return std::filesystem::weakly_canonical(std::filesystem::absolute(a), ignored) ==
-           std::filesystem::weakly_canonical(std::filesystem::absolute(b), ignored);
+    return WhereItLeads(a) == WhereItLeads(b);
+}
+
+bool RetryFile::IsFileAt(const std::filesystem::path& path) const {
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(m_file->descriptor.Get(), &open) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           SameIdentity(open, named);
+}
+
+bool RetryFile::IsSameFileAs(const RetryFile& other) const {
+    struct stat one {};
+    struct stat another {};
+    return ::fstat(m_file->descriptor.Get(), &one) == 0 &&
+           ::fstat(other.m_file->descriptor.Get(), &another) == 0 && SameIdentity(one, another);
 }
 
 RetryFile::RetryFile(std::string name)

@@ -1,4 +1,5 @@
 #include "cli/Arguments.h"
+#include "cli/FileAccess.h"
 #include "cli/RetryFile.h"
 #include "cli/WindowsErrors.h"
 
@@ -35,14 +36,50 @@ HANDLE OpenForIdentity(const std::filesystem::path& path) {
                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-bool PathsEqualIgnoringCase(const std::filesystem::path& a, const std::filesystem::path& b) {
-    std::error_code ignored;
-    const std::wstring first =
-        std::filesystem::weakly_canonical(std::filesystem::absolute(a), ignored).wstring();
-    const std::wstring second =
-        std::filesystem::weakly_canonical(std::filesystem::absolute(b), ignored).wstring();
+bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& one, const BY_HANDLE_FILE_INFORMATION& other) {
+    return one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+           one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+}
+
+// Whether two handles are one file; false when either cannot tell.
+bool SameIdentity(HANDLE first, HANDLE second) {
+    BY_HANDLE_FILE_INFORMATION one{};
+    BY_HANDLE_FILE_INFORMATION other{};
+    return GetFileInformationByHandle(first, &one) && GetFileInformationByHandle(second, &other) &&
+           SameIdentity(one, other);
+}
+
+bool SameFileIdentity(const std::filesystem::path& a, const std::filesystem::path& b) {
+    const Handle first(OpenForIdentity(a));
+    const Handle second(OpenForIdentity(b));
+    return first.IsOpen() && second.IsOpen() && SameIdentity(first.Get(), second.Get());
+}
+
+bool NamesEqualIgnoringCase(const std::wstring& first, const std::wstring& second) {
     return CompareStringOrdinal(first.data(), static_cast<int>(first.size()), second.data(),
                                 static_cast<int>(second.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// Before the file is there: one name in one folder, the folder known by its
+// identity, so that an 8.3 name, another drive letter or a \\?\ prefix of
+// it is the same folder. The file's own name may still be spelt otherwise;
+// the identity of the open files settles that later.
+bool SameNameInOneFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
+    if (!NamesEqualIgnoringCase(a.filename().wstring(), b.filename().wstring())) {
+        return false;
+    }
+    if (SameFileIdentity(FolderOf(a), FolderOf(b))) {
+        return true;
+    }
+    std::error_code ignored;
+    return NamesEqualIgnoringCase(
+        std::filesystem::weakly_canonical(AbsolutePath(a), ignored).wstring(),
+        std::filesystem::weakly_canonical(AbsolutePath(b), ignored).wstring());
 }
 
 } // namespace
@@ -57,15 +94,19 @@ struct RetryFile::File {
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     const Handle first(OpenForIdentity(a));
     const Handle second(OpenForIdentity(b));
-    BY_HANDLE_FILE_INFORMATION one{};
-    BY_HANDLE_FILE_INFORMATION other{};
-    if (first.IsOpen() && second.IsOpen() && GetFileInformationByHandle(first.Get(), &one) &&
-        GetFileInformationByHandle(second.Get(), &other)) {
-        return one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
-               one.nFileIndexHigh == other.nFileIndexHigh &&
-               one.nFileIndexLow == other.nFileIndexLow;
+    if (first.IsOpen() && second.IsOpen()) {
+        return SameIdentity(first.Get(), second.Get());
     }
-    return PathsEqualIgnoringCase(a, b);
+    return SameNameInOneFolder(a, b);
+}
+
+bool RetryFile::IsFileAt(const std::filesystem::path& path) const {
+    const Handle named(OpenForIdentity(path));
+    return named.IsOpen() && SameIdentity(m_file->handle.Get(), named.Get());
+}
+
+bool RetryFile::IsSameFileAs(const RetryFile& other) const {
+    return SameIdentity(m_file->handle.Get(), other.m_file->handle.Get());
 }
 
 // OPEN_ALWAYS keeps what the file holds until the run has its lines; only

@@ -1,5 +1,6 @@
 #include "cli/SendOptions.h"
 
+#include "cli/HelpText.h"
 #include "sending/BuildSettings.h"
 
 #include <CLI/CLI.hpp>
@@ -15,7 +16,7 @@ constexpr const char* kDescription =
     "after every recipient, each result looked up in ErrCode.txt and appended to\n"
     "SMSLog.txt. Prints one line a recipient: [n/m] LINE  RESULT.\n";
 
-constexpr const char* kFooter =
+constexpr const char* kFooterStart =
     "\nPasswords never come from the command line, where every user of the machine\n"
     "can read them. The gateway password is the first line of --password-file\n"
     "FILE, else the variable HTTPSMS_PASSWORD, else it is asked on the terminal\n"
@@ -25,24 +26,12 @@ constexpr const char* kFooter =
     "A failed exchange whose request was written whole may still have reached\n"
     "the gateway: such a line goes to --unsure-to, never to --failed-to, and is\n"
     "named as \"the gateway may have received it: check before sending again\".\n"
-    "\n"
-    "Exit status: 0 every recipient sent; 1 at least one exchange failed, was\n"
-    "refused (--sent-code) or may have reached the gateway; 2 bad usage or input\n"
-    "(nothing sent, nothing logged); 3 SMSLog.txt, a --failed-to or --unsure-to\n"
-    "file or the output could not be written; 129 SIGHUP, 130 SIGINT, SIGTERM,\n"
-    "SIGUSR1, SIGUSR2 or SIGALRM (the exchange in hand is given up and logged, no\n"
-    "further recipient is visited, the files are written); 131 SIGQUIT at the\n"
-    "password prompt.\n"
-    "\n"
-    "Examples:\n"
-    "  httpsms-send -u acme01 --password-file ~/.httpsms-password \\\n"
-    "      -m 'Meeting at 3' 0912345678\n"
-    "  httpsms-send -u acme01 -f notice.txt -t numbers.txt --sent-code 0 \\\n"
-    "      --failed-to retry.txt --unsure-to unsure.txt\n"
-    "  httpsms-send -u acme01 -f notice.txt -t retry.txt --sent-code 0 \\\n"
-    "      --failed-to retry.txt --unsure-to unsure.txt\n"
-    "  cut -d, -f2 customers.csv | httpsms-send -u acme01 -f notice.txt -t -\n"
-    "  httpsms-send --check -u acme01 -f notice.txt -t numbers.txt\n";
+    "\n";
+
+std::string Footer() {
+    const ShellHelp& shell = PlatformHelp();
+    return std::string(kFooterStart) + shell.exitStatus + "\n" + shell.examples;
+}
 
 // Thrown by an option a user might reach for to give a password, as soon as
 // CLI11 meets it: its value is neither kept nor repeated.
@@ -88,7 +77,7 @@ void AddRefusedPasswordOptions(CLI::App& app) {
 class OptionalTexts {
   public:
     CLI::Option* Add(CLI::App& app, const char* names, std::optional<std::string>& target,
-                     const char* typeName, const char* help) {
+                     const char* typeName, const std::string& help) {
         Slot& slot = m_slots.emplace_back();
         slot.target = &target;
         slot.option = app.add_option(names, slot.value, help)->type_name(typeName);
@@ -123,8 +112,8 @@ void AddTextOptions(CLI::App& app, SendOptions& options, OptionalTexts& texts) {
                    "(e.g. -u acme01)")
         ->type_name("NAME");
     CLI::Option* message = texts.Add(app, "-m,--message", options.message, "TEXT",
-                                     "The message; LF or CR LF become CR LF\n"
-                                     "(e.g. -m $'Power cut tonight\\nfrom 22:00')");
+                                     std::string("The message; LF or CR LF become CR LF\n") +
+                                         PlatformHelp().messageExample);
     message->excludes(texts.Add(app, "-f,--message-file", options.messageFile, "FILE",
                                 "The message from FILE, '-' for standard input;\n"
                                 "one final line break is dropped\n"
@@ -134,8 +123,8 @@ void AddTextOptions(CLI::App& app, SendOptions& options, OptionalTexts& texts) {
               "kept, after the NUMBER arguments; '-' for\n"
               "standard input (e.g. -t numbers.txt)");
     texts.Add(app, "--password-file", options.passwordFile, "FILE",
-              "The gateway password is the first line of FILE\n"
-              "(e.g. --password-file ~/.httpsms-password)");
+              std::string("The gateway password is the first line of FILE\n") +
+                  PlatformHelp().passwordFileExample);
     CLI::Option* proxy = texts.Add(app, "--proxy", options.proxy, "HOST[:PORT]",
                                    "Send through this HTTP proxy (an IPv4 address\n"
                                    "or a name); port 8080 when left out\n"
@@ -146,26 +135,32 @@ void AddTextOptions(CLI::App& app, SendOptions& options, OptionalTexts& texts) {
     proxyUser->needs(proxy);
     texts
         .Add(app, "--proxy-password-file", options.proxyPasswordFile, "FILE",
-             "The proxy password is the first line of FILE\n"
-             "(e.g. --proxy-password-file ~/.proxy-password)")
+             std::string("The proxy password is the first line of FILE\n") +
+                 PlatformHelp().proxyPasswordFileExample)
         ->needs(proxyUser);
 }
 
 void AddRunOptions(CLI::App& app, SendOptions& options, OptionalTexts& texts) {
     app.add_option("-C,--directory", options.directory,
-                   "Read ErrCode.txt and append to SMSLog.txt in\n"
-                   "DIR; other files stay relative to the working\n"
-                   "directory (default: the working directory;\n"
-                   "e.g. -C /srv/sms)")
+                   std::string("Read ErrCode.txt and append to SMSLog.txt in\n"
+                               "DIR; other files stay relative to the working\n"
+                               "directory (default: the working directory;\n") +
+                       PlatformHelp().directoryExample)
         ->type_name("DIR")
         ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
     texts.Add(app, "--encoding", options.encoding, "NAME",
-              "The encoding of arguments, HTTPSMS_* variables\n"
-              "and files (default: the locale's codeset); big5\n"
-              "or cp950 take code page 950 bytes as they are\n"
-              "(e.g. --encoding big5)");
+              std::string("The encoding of arguments, HTTPSMS_* variables\n"
+                          "and files (default: ") +
+                  PlatformHelp().defaultEncoding +
+                  ");\n"
+                  "big5 or cp950 take code page 950 bytes as they\n"
+                  "are; utf-16 is for files, arguments are then\n"
+                  "read as without --encoding. A file that starts\n"
+                  "with a byte order mark is read as the UTF-8 or\n"
+                  "UTF-16 it marks (e.g. --encoding big5)");
     app.add_option("--sent-code", options.sentCodes,
-                   "A reply code that means the SMS was sent\n"
+                   "A reply code that means the SMS was sent, as\n"
+                   "the reply holds it before its first ':'\n"
                    "(repeatable, or a comma list; case ignored as\n"
                    "ErrCode.txt does); any other reply is a refusal\n"
                    "(e.g. --sent-code 0); without it replies are\n"
@@ -243,6 +238,22 @@ std::optional<std::string> RepeatedOption(const CLI::App& app) {
     return std::nullopt;
 }
 
+// A reply code stops before the reply's first ":", and a line break ends
+// it: a --sent-code holding either could never match, so every SMS sent
+// would count as refused and be offered for a second try.
+std::optional<std::string> UnmatchableSentCode(const SendOptions& options) {
+    for (const std::string& code : options.sentCodes) {
+        if (code.find_first_of("\r\n") != std::string::npos) {
+            return std::string("--sent-code holds a line break, which no reply code can match");
+        }
+        if (code.find(':') != std::string::npos) {
+            return "--sent-code " + code + " can never match: a reply code is what the reply " +
+                   "holds before its first \":\" (e.g. --sent-code 0 for \"0:ok\")";
+        }
+    }
+    return std::nullopt;
+}
+
 std::string VersionText() {
     return std::string("httpsms-send ") + HTTPSMS_VERSION +
            "\ngateway: " + HTTPSMS_DEFAULT_GATEWAY_URL +
@@ -255,7 +266,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, std::FILE* out, std::F
     SendOptions options;
     OptionalTexts texts;
     CLI::App app{kDescription, "httpsms-send"};
-    app.footer(kFooter);
+    app.footer(Footer());
     app.get_formatter()->column_width(30);
     app.allow_extras();
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
@@ -284,6 +295,9 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, std::FILE* out, std::F
     }
     if (const auto repeated = RepeatedOption(app)) {
         return Refused(err, *repeated);
+    }
+    if (const auto unmatchable = UnmatchableSentCode(options)) {
+        return Refused(err, *unmatchable);
     }
     if (app.count("--user") == 0) {
         return Refused(err, "no user name: give -u NAME (--user)");

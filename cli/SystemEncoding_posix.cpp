@@ -16,4 +16,8 @@ std::string SystemCodeset() {
     return codeset;
 }
 
+std::string ArgumentCodesetBesideUtf16Files() {
+    return SystemCodeset();
+}
+
 } // namespace httpsms::cli

@@ -11,4 +11,8 @@ std::string SystemCodeset() {
     return codePage == CP_UTF8 ? "utf-8" : "cp" + std::to_string(codePage);
 }
 
+std::string ArgumentCodesetBesideUtf16Files() {
+    return "utf-8";
+}
+
 } // namespace httpsms::cli

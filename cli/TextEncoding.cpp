@@ -1,5 +1,6 @@
 #include "cli/TextEncoding.h"
 
+#include "cli/ByteOrderMark.h"
 #include "cli/SystemEncoding.h"
 #include "cli/UsageError.h"
 #include "cli/Utf16Units.h"
@@ -44,34 +45,14 @@ std::string PositionOf(std::u16string_view text, std::size_t index, bool multiLi
     return position + " column " + std::to_string(column);
 }
 
-} // namespace
-
-TextEncoding::TextEncoding(std::string name)
-    : m_name(std::move(name)), m_takesBytes(NamesCodePage950(m_name)) {
-    if (!m_takesBytes && !IsKnownCharacterSet(m_name.c_str())) {
-        throw UsageError("unknown encoding \"" + m_name + "\" (try utf-8 or big5)");
-    }
+[[noreturn]] void RefuseInvalid(std::u16string_view valid, const std::string& encoding,
+                                const TextPlace& place) {
+    const std::string where = place.secret ? "" : PositionOf(valid, valid.size(), place.multiLine);
+    throw UsageError(place.name + where + ": not valid " + encoding +
+                     " (--encoding names the encoding of arguments and files)");
 }
 
-std::string TextEncoding::LocaleCodeset() {
-    return SystemCodeset();
-}
-
-Text TextEncoding::ToCodePage950(std::string_view bytes, const TextPlace& place) const {
-    if (m_takesBytes) {
-        return Text(bytes);
-    }
-    std::u16string decoded;
-    if (!DecodeCharacterSet(m_name.c_str(), bytes, decoded)) {
-        std::string where =
-            place.secret ? "" : PositionOf(decoded, decoded.size(), place.multiLine);
-        throw UsageError(place.name + where + ": not valid " + m_name +
-                         " (--encoding names the encoding of arguments and files)");
-    }
-    std::u16string_view text = decoded;
-    if (text.starts_with(u'\uFEFF')) {
-        text.remove_prefix(1);
-    }
+Text EncodeOrRefuse(std::u16string_view text, const TextPlace& place) {
     EncodeCodePage950Result encoded = EncodeCodePage950(text);
     if (!encoded.unrepresentable) {
         return std::move(encoded.bytes);
@@ -92,13 +73,93 @@ Text TextEncoding::ToCodePage950(std::string_view bytes, const TextPlace& place)
                      CodePointName(character) + " cannot be represented in code page 950 (Big5)");
 }
 
+} // namespace
+
+TextEncoding::TextEncoding(std::string name, Origin origin)
+    : m_name(std::move(name)), m_takesBytes(NamesCodePage950(m_name)), m_origin(origin) {
+    const Text lower = ToLowerAscii(m_name);
+    if (lower == "utf-16" || lower == "utf16" || lower == "utf-16le" || lower == "utf16le") {
+        m_utf16 = Utf16::LittleEndian;
+    } else if (lower == "utf-16be" || lower == "utf16be") {
+        m_utf16 = Utf16::BigEndian;
+    } else if (!m_takesBytes && !IsKnownCharacterSet(m_name.c_str())) {
+        throw UsageError("unknown encoding \"" + m_name + "\" (try utf-8 or big5)");
+    }
+}
+
+std::string TextEncoding::LocaleCodeset() {
+    return SystemCodeset();
+}
+
+Text TextEncoding::ToCodePage950(std::string_view bytes, const TextPlace& place) const {
+    if (m_utf16 != Utf16::None) {
+        return TextEncoding(ArgumentCodesetBesideUtf16Files()).ToCodePage950(bytes, place);
+    }
+    if (m_takesBytes) {
+        return Text(bytes);
+    }
+    std::u16string decoded;
+    if (!DecodeCharacterSet(m_name.c_str(), bytes, decoded)) {
+        RefuseInvalid(decoded, m_name, place);
+    }
+    std::u16string_view text = decoded;
+    if (text.starts_with(u'\uFEFF')) {
+        text.remove_prefix(1);
+    }
+    return EncodeOrRefuse(text, place);
+}
+
+Text TextEncoding::FileToCodePage950(std::string_view bytes, const TextPlace& place) const {
+    const Mark mark = MarkAt(bytes);
+    switch (mark) {
+    case Mark::Utf8:
+        return TextEncoding("UTF-8").ToCodePage950(bytes.substr(LengthOf(mark)), place);
+    case Mark::Utf16Le:
+    case Mark::Utf16Be:
+        return Utf16ToCodePage950(bytes.substr(LengthOf(mark)), mark == Mark::Utf16Be, place);
+    default:
+        break;
+    }
+    if (m_utf16 != Utf16::None) {
+        return Utf16ToCodePage950(bytes, m_utf16 == Utf16::BigEndian, place);
+    }
+    // A short Big5 text can be valid UTF-8 by chance, so a named big5 is
+    // obeyed; only the default is second-guessed.
+    if (m_takesBytes && m_origin == Origin::SystemDefault && LooksLikeUtf8(bytes)) {
+        throw UsageError(place.name +
+                         ": looks like UTF-8, but files are read as code page 950 (Big5) by "
+                         "default here; give --encoding utf-8 if it is UTF-8, or --encoding big5 "
+                         "if it is Big5");
+    }
+    return ToCodePage950(bytes, place);
+}
+
+Text TextEncoding::Utf16ToCodePage950(std::string_view bytes, bool bigEndian,
+                                      const TextPlace& place) const {
+    std::u16string decoded;
+    if (!DecodeUtf16(bytes, bigEndian, decoded)) {
+        RefuseInvalid(decoded, bigEndian ? "UTF-16BE" : "UTF-16LE", place);
+    }
+    return EncodeOrRefuse(decoded, place);
+}
+
 std::string TextEncoding::FromCodePage950(std::string_view text) const {
     return m_takesBytes ? std::string(text) : FromUtf16(DecodeCodePage950(text));
 }
 
 std::string TextEncoding::FromUtf16(std::u16string_view text) const {
+    if (m_utf16 != Utf16::None) {
+        return EncodeUtf16(text, m_utf16 == Utf16::BigEndian);
+    }
     return m_takesBytes ? EncodeCodePage950Replacing(text)
                         : EncodeCharacterSetReplacing(m_name.c_str(), text);
+}
+
+std::string TextEncoding::FileFromCodePage950(std::string_view text) const {
+    if (m_utf16 == Utf16::None) {
+        return FromCodePage950(text);
+    }
+    return EncodeUtf16(u"\uFEFF", m_utf16 == Utf16::BigEndian) + FromCodePage950(text);
 }
 
 } // namespace httpsms::cli

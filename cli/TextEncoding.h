@@ -20,8 +20,16 @@ struct TextPlace {
 
 class TextEncoding {
   public:
-    // Throws UsageError for a name the converter does not know.
-    explicit TextEncoding(std::string name);
+    enum class Origin {
+        Named,         // by --encoding: always obeyed
+        SystemDefault, // the system's, as no --encoding was given
+    };
+
+    // Throws UsageError for a name the converter does not know. "utf-16",
+    // "utf-16le" and "utf-16be" name an encoding of files only (UTF-16
+    // without a mark is little-endian, as Windows writes it); arguments and
+    // variables are then read in the system's encoding.
+    explicit TextEncoding(std::string name, Origin origin = Origin::Named);
 
     // The codeset of the process's LC_CTYPE ("UTF-8" normally, and for the
     // C locale too).
@@ -43,9 +51,28 @@ class TextEncoding {
     std::string FromCodePage950(std::string_view text) const;
     std::string FromUtf16(std::u16string_view text) const;
 
+    // A file's bytes, a password file's first line among them. A byte order
+    // mark at the start decides (UTF-8, UTF-16 LE or BE) whatever this
+    // encoding is, and is dropped. Without one, this encoding; but when it
+    // is code page 950 only by default, a file whose bytes are valid UTF-8
+    // holding more than ASCII is refused (a UsageError naming --encoding
+    // utf-8 and --encoding big5): taken as code page 950 it would send
+    // every SMS garbled.
+    Text FileToCodePage950(std::string_view bytes, const TextPlace& place) const;
+
+    // A whole file's text in this encoding, to be read again with it: a
+    // UTF-16 file gets its byte order mark.
+    std::string FileFromCodePage950(std::string_view text) const;
+
   private:
+    enum class Utf16 { None, LittleEndian, BigEndian };
+
+    Text Utf16ToCodePage950(std::string_view bytes, bool bigEndian, const TextPlace& place) const;
+
     std::string m_name;
     bool m_takesBytes = false;
+    Origin m_origin = Origin::Named;
+    Utf16 m_utf16 = Utf16::None;
 };
 
 } // namespace httpsms::cli

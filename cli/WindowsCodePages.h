@@ -9,8 +9,9 @@
 
 namespace httpsms::cli {
 
-// "utf-8", "big5", "cp950", "windows-1252" and the like; the ANSI code page
-// for a name the system does not know.
+// "utf-8", "big5", "cp950", "windows-1252" and the like (UTF-8 for the
+// UTF-16 names, which only files can be in); the ANSI code page for a name
+// the system does not know.
 UINT CodePageOfEncoding(std::string_view name);
 
 // nullopt, and `missing` set to the first such character, when the code

@@ -5,7 +5,10 @@ namespace httpsms::cli {
 
 UINT CodePageOfEncoding(std::string_view name) {
     const std::string lower = ToLowerAscii(name);
-    if (lower == "utf-8" || lower == "utf8") {
+    // Arguments are UTF-16 already; with UTF-16 files they are taken
+    // whole, as UTF-8.
+    if (lower == "utf-8" || lower == "utf8" || lower.starts_with("utf-16") ||
+        lower.starts_with("utf16")) {
         return CP_UTF8;
     }
     if (lower == "big5" || lower == "ms950") {

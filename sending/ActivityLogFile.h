@@ -14,7 +14,9 @@ namespace httpsms {
 // exclusive lock on it (waiting up to `lockWait` on `clock` for another
 // process's).
 // Fails with "Cannot create file SMSLog.txt" when anything but a regular
-// file or a character device is there or the lock is not had in time, and
+// file or a character device is there (a symbolic link, even a dangling
+// one, and a file with a second hard link included) or the lock is not
+// had in time, and
 // with "Stream write error" when the write fails; whatever of `bytes`
 // reached the file is then removed again.
 void AppendToLogFile(const std::filesystem::path& path, std::string_view bytes,

@@ -17,17 +17,42 @@ constexpr milliseconds kLockRetry{5};
     throw Failure::File("Cannot create file SMSLog.txt");
 }
 
+// A reparse point that stands for another name (a symbolic link, a
+// junction) is a link, and so is a file with a second hard link.
+bool IsLink(const FileHandle& file, const BY_HANDLE_FILE_INFORMATION& information) {
+    if (information.nNumberOfLinks > 1) {
+        return true;
+    }
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return false;
+    }
+    FILE_ATTRIBUTE_TAG_INFO tag{};
+    return !GetFileInformationByHandleEx(file.Get(), FileAttributeTagInfo, &tag, sizeof tag) ||
+           IsReparseTagNameSurrogate(tag.ReparseTag);
+}
+
 // Others may read and append while the file is open; the lock keeps their
 // saves from interleaving with ours. A directory fails the open itself, and
 // anything but a disk file or a character device (NUL) fails as it does.
+// As on Linux, whoever can write a shared folder could put a link there in
+// the log's name and make us append to any file we may write: the link
+// itself is opened, not followed, and refused, as is a second hard link. A
+// reparse point that is no link (a cloud or deduplicated file) holds its
+// own data and is taken.
 FileHandle OpenForAppending(const std::filesystem::path& path) {
     FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!file.IsOpen()) {
         FailToCreate();
     }
     const DWORD type = GetFileType(file.Get());
-    if (type != FILE_TYPE_DISK && type != FILE_TYPE_CHAR) {
+    if (type == FILE_TYPE_CHAR) {
+        return file;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (type != FILE_TYPE_DISK || !GetFileInformationByHandle(file.Get(), &information) ||
+        IsLink(file, information)) {
         FailToCreate();
     }
     return file;

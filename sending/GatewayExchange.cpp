@@ -4,7 +4,7 @@
 #include "sending/Bytes.h"
 #include "sending/NetworkDialing.h"
 #include "sending/ScopedFlag.h"
-#include "sending/Secrets.h"
+#include "sending/Secret.h"
 #include "sending/http/CookieStore.h"
 #include "sending/http/Dialer.h"
 #include "sending/http/ExchangeFailures.h"
@@ -24,6 +24,22 @@ constexpr int kAlreadyInProgress = 10037;
 bool IsSuccess(const ReplyHead& head) {
     return head.statusCode && *head.statusCode >= 200 && *head.statusCode <= 299 &&
            head.Value("Location").empty();
+}
+
+// Only a client error shows that the gateway did not take the request. A
+// 5xx may be a proxy's after it forwarded the request (a 504 once the gateway
+// was slower than the proxy), a 2xx with a Location, a 3xx or a 101 may
+// follow the gateway acting on it, and a status line cut short may be the
+// start of a success.
+bool ShowsNotTaken(const ReplyHead& head) {
+    return !head.statusLineCut && head.statusCode && *head.statusCode >= 400 &&
+           *head.statusCode <= 499;
+}
+
+// A 1xx reply ends with its head; after a 101 the bytes are another
+// protocol's, so none is waited for.
+bool HasBody(const ReplyHead& head) {
+    return !head.closedInHead && head.statusCode != 101;
 }
 
 bool AsksToClose(const ReplyHead& head) {
@@ -53,7 +69,7 @@ struct GatewayExchange::Impl {
     Text proxyHost;
     int proxyPort = 0;
     Text proxyUserName;
-    Text proxyPassword;
+    Secret proxyPassword;
     CookieStore cookies;
     std::unique_ptr<Dialer> dialer;
     // What the request of the post in hand goes out on; null between posts
@@ -66,7 +82,7 @@ struct GatewayExchange::Impl {
     Transport& Carrier() { return *carrier; }
     void Connect(const Url& gateway);
     void CloseConnection();
-    void SendRequest(const Url& gateway, const Text& body);
+    void SendRequest(const Url& gateway, const Secret& body);
     void ReadReply(ReplyReader& reader, const ReplyHead& head, Text& replyText);
     ReplyHead ReadFinalHead(ReplyReader& reader, const Url& gateway);
 };
@@ -77,7 +93,7 @@ void GatewayExchange::Impl::Connect(const Url& gateway) {
     route.proxyHost = proxyHost;
     route.proxyPort = proxyPort;
     route.proxyUserName = proxyUserName;
-    route.proxyPassword = proxyPassword;
+    route.proxyPassword = proxyPassword.View();
     carrier = &dialer->Dial(route, [this] {
         if (idleHook) {
             idleHook();
@@ -90,7 +106,7 @@ void GatewayExchange::Impl::CloseConnection() {
     dialer->Close();
 }
 
-void GatewayExchange::Impl::SendRequest(const Url& gateway, const Text& body) {
+void GatewayExchange::Impl::SendRequest(const Url& gateway, const Secret& body) {
     RequestHeadFields fields;
     fields.gateway = gateway;
     // Inside a tunnel the request is the direct one: the proxy's
@@ -98,13 +114,14 @@ void GatewayExchange::Impl::SendRequest(const Url& gateway, const Text& body) {
     const bool https = IsHttps(gateway);
     fields.throughProxy = !proxyHost.empty() && !https;
     fields.proxyUserName = proxyUserName;
-    fields.proxyPassword = proxyPassword;
-    fields.contentLength = body.size();
+    fields.proxyPassword = proxyPassword.View();
+    fields.contentLength = body.Size();
     cookies.RemoveExpired(CookieStore::Clock::now());
     fields.cookieHeader = cookies.CookieHeader(gateway.host, gateway.path, https);
-    Text request = BuildRequestHead(fields) + body;
-    const WipedOnExit wipeRequest(request);
-    Carrier().Write(request);
+    Secret request = BuildRequestHead(fields);
+    request.Reserve(request.Size() + body.Size());
+    request.Append(body.View());
+    Carrier().Write(request.View());
 }
 
 // Every reply read sets cookies, interim and failure replies included.
@@ -120,7 +137,7 @@ ReplyHead GatewayExchange::Impl::ReadFinalHead(ReplyReader& reader, const Url& g
 
 void GatewayExchange::Impl::ReadReply(ReplyReader& reader, const ReplyHead& head, Text& replyText) {
     if (!IsSuccess(head)) {
-        if (!head.closedInHead) {
+        if (HasBody(head)) {
             DiscardBody(reader, Carrier(), head, settings.failureBodyTimeout);
         }
         // The status line becomes the logged and shown message, so its bare
@@ -148,20 +165,18 @@ GatewayExchange::GatewayExchange(ExchangeSettings settings, std::unique_ptr<Dial
     m_impl->dialer = std::move(dialer);
 }
 
-GatewayExchange::~GatewayExchange() {
-    WipeSecret(m_impl->proxyPassword);
-}
+GatewayExchange::~GatewayExchange() = default;
 
 void GatewayExchange::ApplyProxy(const Text& host, int port, const Text& userName,
-                                 const Text& password) {
+                                 std::string_view password) {
     m_impl->proxyHost = host;
     m_impl->proxyPort = port;
     m_impl->proxyUserName = userName;
-    m_impl->proxyPassword = password;
+    m_impl->proxyPassword = Secret(password);
 }
 
-void GatewayExchange::PostRequest(const Text& userName, const Text& password, const Text& number,
-                                  const Text& message, Text& replyText) {
+void GatewayExchange::PostRequest(const Text& userName, std::string_view password,
+                                  const Text& number, const Text& message, Text& replyText) {
     replyText.clear();
     Impl& impl = *m_impl;
     // Entered again from the idle hook, a post would take the connection
@@ -173,8 +188,7 @@ void GatewayExchange::PostRequest(const Text& userName, const Text& password, co
     // hook gives up the wait instead of pulling the connection from under it.
     const ScopedFlag busy(impl.busy);
     impl.progress = PostProgress::NothingSent;
-    Text body = BuildRequestBody(userName, password, number, message);
-    const WipedOnExit wipeBody(body);
+    const Secret body = BuildRequestBody(userName, password, number, message);
     impl.CloseConnection();
     const Url gateway = ParseUrl(impl.settings.sendAddress);
     impl.Connect(gateway);
@@ -197,7 +211,7 @@ void GatewayExchange::PostRequest(const Text& userName, const Text& password, co
     if (!head) {
         head = impl.ReadFinalHead(reader, gateway);
     }
-    if (!IsSuccess(*head)) {
+    if (ShowsNotTaken(*head)) {
         impl.progress = PostProgress::Answered;
     }
     try {

@@ -32,10 +32,14 @@ enum class PostProgress {
     // Failed before the whole request was written: no connection, a proxy
     // that refused the tunnel, a failed handshake, a write cut short.
     NothingSent,
-    // The whole request was written and no complete final reply came: the
-    // gateway may have received it.
+    // The whole request was written and nothing read since shows what the
+    // gateway did with it: no reply, a reply cut short, a time-out, a cancel,
+    // or a status that is no client error (1xx, 3xx, 5xx, a 2xx with a
+    // Location). The gateway may have received it.
     RequestWritten,
-    // A final reply was read whole (a success or a refusing status line).
+    // A final reply shows what became of the request: a success read whole,
+    // or a whole status line with a 4xx code (the gateway, or a proxy before
+    // it, did not take it).
     Answered,
 };
 
@@ -81,8 +85,10 @@ class GatewayExchange {
     GatewayExchange& operator=(const GatewayExchange&) = delete;
 
     // Stored unchanged for every later PostRequest; an empty host means no
-    // proxy. The password goes only into Proxy-Authorization, never elsewhere.
-    void ApplyProxy(const Text& host, int port, const Text& userName, const Text& password);
+    // proxy. The password goes only into Proxy-Authorization, never elsewhere;
+    // the exchange keeps it, and what it builds from it, in Secrets (the
+    // caller wipes its own).
+    void ApplyProxy(const Text& host, int port, const Text& userName, std::string_view password);
 
     // Posts "CID=..&CPW=..&N=..&M=.." on a new connection. `replyText` is
     // filled before this returns or throws: the body on success; after a
@@ -91,7 +97,8 @@ class GatewayExchange {
     // as received: a front end that shows or logs it masks it first
     // (MaskControlBytes). Throws Failure; a reply that is no success fails
     // with its status line, control bytes but TAB already masked.
-    void PostRequest(const Text& userName, const Text& password, const Text& number,
+    // The exchange keeps no copy of `password` but in Secrets.
+    void PostRequest(const Text& userName, std::string_view password, const Text& number,
                      const Text& message, Text& replyText);
 
     // Of the PostRequest that returned or threw last; NothingSent before any.

@@ -3,6 +3,7 @@
 // copy once it is no longer needed, so that a crash or a later reader of
 // freed memory finds no password.
 
+#include <cstddef>
 #include <string>
 
 namespace httpsms {
@@ -10,6 +11,9 @@ namespace httpsms {
 // Stops the process from leaving a core dump (a password would be in it).
 // Called once at start-up, before any password is read.
 void KeepSecretsOutOfCoreDumps();
+
+// Overwrites `size` bytes at `bytes` in a way no compiler may drop.
+void WipeBytes(void* bytes, std::size_t size);
 
 // Overwrites every byte `secret` holds (a compiler may not drop the writes),
 // then empties it.

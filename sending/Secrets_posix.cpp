@@ -18,8 +18,12 @@ void KeepSecretsOutOfCoreDumps() {
     }
 }
 
+void WipeBytes(void* bytes, std::size_t size) {
+    ::explicit_bzero(bytes, size);
+}
+
 void WipeSecret(std::string& secret) {
-    ::explicit_bzero(secret.data(), secret.capacity());
+    WipeBytes(secret.data(), secret.capacity());
     secret.clear();
 }
 

@@ -1,7 +1,7 @@
 #include "sending/SendRun.h"
 
 #include "sending/ScopedFlag.h"
-#include "sending/Secrets.h"
+#include "sending/Secret.h"
 
 #include <exception>
 #include <thread>
@@ -22,6 +22,10 @@ const Text kErrorOccurred = "\x3B\x20\xBF\xF9\xBB\x7E\xB5\x6F\xA5\xCD\x20\x3A\x2
 const Text kSentTo = "\x3B\x20\xB6\xC7\xB0\x65\xB5\xB9\x20\x3A\x20";
 // " ; 結果 : "
 const Text kResult = "\x20\x3B\x20\xB5\xB2\xAA\x47\x20\x3A\x20";
+// " - 閘道可能已收到此簡訊，重送前請先確認"
+const Text kMayHaveReceived = "\x20\x2D\x20\xB9\x68\xB9\x44\xA5\x69\xAF\xE0\xA4\x77\xA6\xAC"
+                              "\xA8\xEC\xA6\xB9\xC2\xB2\xB0\x54\xA1\x41\xAD\xAB\xB0\x65\xAB"
+                              "\x65\xBD\xD0\xA5\xFD\xBD\x54\xBB\x7B";
 
 } // namespace
 
@@ -74,11 +78,13 @@ void SendRun::Perform(FieldSource& fields) {
     }
 }
 
+bool MayHaveReachedGateway(const RecipientOutcome& outcome) {
+    return outcome.failure && outcome.progress == PostProgress::RequestWritten;
+}
+
 void CheckCompleteness(FieldSource& fields) {
     const bool userName = !fields.UserName().empty();
-    Text passwordText = fields.Password();
-    const bool password = !passwordText.empty();
-    WipeSecret(passwordText);
+    const bool password = !Secret(fields.Password()).Empty();
     const bool recipients = !fields.RecipientsText().empty();
     const bool message = !fields.MessageText().empty();
     if (!userName || !password || !recipients || !message) {
@@ -96,9 +102,8 @@ void SendRun::ApplyProxyFields(FieldSource& fields) {
     const Text host = fields.ProxyHost();
     const int port = fields.ProxyPort();
     const Text userName = fields.ProxyUserName();
-    Text password = fields.ProxyPassword();
-    m_exchange.ApplyProxy(host, port, userName, password);
-    WipeSecret(password);
+    const Secret password(fields.ProxyPassword());
+    m_exchange.ApplyProxy(host, port, userName, password.View());
 }
 
 void SendRun::VisitRecipients(FieldSource& fields) {
@@ -119,21 +124,27 @@ void SendRun::VisitRecipients(FieldSource& fields) {
 void SendRun::SendTo(FieldSource& fields, std::size_t index) {
     m_seams.showStatus(kSendingTo + fields.RecipientLine(index) + kInProgress);
     const Text userName = fields.UserName();
-    Text password = fields.Password();
+    const Secret password(fields.Password());
     const Text number = fields.RecipientLine(index);
     const Text message = fields.MessageText();
     Text replyText;
     RecipientOutcome outcome;
     outcome.index = index;
     try {
-        m_exchange.PostRequest(userName, password, number, message, replyText);
+        m_exchange.PostRequest(userName, password.View(), number, message, replyText);
     } catch (const Failure& failure) {
         outcome.failure = failure.Message();
-        m_log.Append(TimeStampNow() + kErrorOccurred + *outcome.failure);
-        DropOpenConnection();
     }
-    WipeSecret(password);
     outcome.progress = m_exchange.LastPostProgress();
+    if (outcome.failure) {
+        m_log.Append(TimeStampNow() + kErrorOccurred + *outcome.failure +
+                     (MayHaveReachedGateway(outcome) ? kMayHaveReceived : Text()));
+        DropOpenConnection();
+        // What came of a body cut short is no reply: "0:SENT-OK" cut after
+        // "0" would read as a success beside the failure, "10:failed" cut
+        // after "1" as code 1.
+        replyText.clear();
+    }
     outcome.replyCode = ExtractReplyCode(replyText);
     outcome.resultText = m_codes.FindResultText(outcome.replyCode);
     m_seams.showStatus(outcome.resultText);

@@ -27,12 +27,21 @@ struct RecipientOutcome {
     std::size_t index = 0;       // of the line among all recipient lines
     Text line;                   // as read for the result line, untrimmed
     std::optional<Text> failure; // the message of a failed exchange
-    Text replyCode;              // as looked up in the table
+    // As looked up in the table; after a failure that of an empty reply,
+    // whatever part of a body had come.
+    Text replyCode;
     Text resultText;
-    // Whether the gateway can have the message: after a failure, only
-    // NothingSent says for certain that it has not.
+    // Whether the gateway can have the message: after a failure,
+    // RequestWritten says it may (MayHaveReachedGateway), NothingSent and
+    // a client error's Answered that it has not.
     PostProgress progress = PostProgress::NothingSent;
 };
+
+// A failed exchange after which the gateway may still have the message: the
+// whole request went out and no reply showed it was not taken. Its error
+// line in the log says so and asks to check before sending again; a front
+// end must not offer it for a plain second try.
+bool MayHaveReachedGateway(const RecipientOutcome& outcome);
 
 // The wait after every recipient, the last one too, so that a front end
 // called in a loop keeps the gateway's pace.

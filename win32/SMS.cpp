@@ -96,6 +96,27 @@ LRESULT CALLBACK CountSetText(HWND edit, UINT message, WPARAM wParam, LPARAM lPa
     return DefSubclassProc(edit, message, wParam, lParam);
 }
 
+// The dialog navigation clicks a button for its access key with BM_CLICK,
+// which the system plays as a mouse click, focus and all. An access key is
+// a plain click, as in the Qt window: the focus stays where it was, so the
+// control that had it has it again after the send's error box. A click with
+// the mouse still focuses the button.
+LRESULT CALLBACK ClickKeepingFocus(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
+                                   UINT_PTR, DWORD_PTR) {
+    if (message == BM_CLICK) {
+        if (IsWindowEnabled(button)) {
+            SendMessageW(GetParent(button), WM_COMMAND,
+                         MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(button));
+        }
+        return 0;
+    }
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(button, ClickKeepingFocus, 3);
+    }
+    return DefSubclassProc(button, message, wParam, lParam);
+}
+
 void RegisterFormClass() {
     static const bool registered = [] {
         WNDCLASSEXW formClass{};
@@ -184,6 +205,7 @@ void TForm1::CreateCommandPanel() {
         HANDLE image = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(picture), IMAGE_ICON,
                                   pictureSize, pictureSize, LR_SHARED);
         SendMessageW(control, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(image));
+        SetWindowSubclass(control, ClickKeepingFocus, 3, 0);
     }
 }
 
@@ -291,7 +313,9 @@ HFONT TForm1::FontOf(FontKind kind) const {
 }
 
 // Every position and size is the design's at 96 DPI, scaled to the
-// window's DPI, so the window keeps its look on any monitor.
+// window's DPI, so the window keeps its look on any monitor. The edges are
+// scaled, not the sizes: a size rounded on its own would move the far edge
+// by a pixel (at 144 DPI Panel1 would overlap the status bar).
 void TForm1::Layout(UINT dpi) {
     MakeFonts(dpi);
     RECT frame{0, 0, Scaled(kClientWidth, dpi), Scaled(kClientHeight, dpi)};
@@ -302,10 +326,14 @@ void TForm1::Layout(UINT dpi) {
         HFONT font = FontOf(placed.font);
         SendMessageW(placed.control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         const SIZE text = TextSize(placed.control, font);
-        const int width = placed.widthFromText ? text.cx : Scaled(placed.design.right, dpi);
-        const int height = placed.heightFromText ? text.cy : Scaled(placed.design.bottom, dpi);
-        MoveWindow(placed.control, Scaled(placed.design.left, dpi), Scaled(placed.design.top, dpi),
-                   width, height, TRUE);
+        const RECT& design = placed.design;
+        const int left = Scaled(design.left, dpi);
+        const int top = Scaled(design.top, dpi);
+        const int width =
+            placed.widthFromText ? text.cx : Scaled(design.left + design.right, dpi) - left;
+        const int height =
+            placed.heightFromText ? text.cy : Scaled(design.top + design.bottom, dpi) - top;
+        MoveWindow(placed.control, left, top, width, height, TRUE);
     }
 }
 

@@ -155,6 +155,15 @@ LRESULT TSpinEdit::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
         PlaceArrows();
         break;
+    // An edit paints its whole client area, the arrows inside it too (under
+    // Wine even with them clipped out of the device context it is handed),
+    // and the focus coming or going repaints it: the arrows are drawn again
+    // after each of its paints.
+    case WM_PAINT: {
+        const LRESULT painted = DefSubclassProc(m_edit, message, wParam, lParam);
+        RedrawWindow(m_arrows, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        return painted;
+    }
     case WM_NCDESTROY:
         RemoveWindowSubclass(m_edit, EditProc, 1);
         break;

@@ -3,6 +3,7 @@
 #include "frontend/FieldEncoding.h"
 #include "frontend/SpinEditValue.h"
 #include "frontend/TextLines.h"
+#include "sending/Secrets.h"
 
 namespace httpsms::win32 {
 
@@ -12,20 +13,37 @@ constexpr std::u16string_view kRecipientsName = u"發送到手機號碼";
 
 } // namespace
 
+// Straight into the string returned, so that a password's read leaves no
+// other buffer behind (wchar_t is UTF-16 on Windows).
 std::u16string WindowText(HWND control) {
     const int length = GetWindowTextLengthW(control);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const int copied = GetWindowTextW(control, text.data(), length + 1);
+    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
+    const int copied = GetWindowTextW(control, reinterpret_cast<wchar_t*>(text.data()), length + 1);
     text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
-    return std::u16string(text.begin(), text.end());
+    return text;
 }
+
+namespace {
+
+// The typed password's UTF-16 form is wiped once it is converted, however
+// the conversion ends; the code page 950 bytes are the send run's to hold.
+Text ReadPassword(HWND control, std::u16string_view fieldName) {
+    std::u16string typed = WindowText(control);
+    struct Wipe {
+        std::u16string& text;
+        ~Wipe() { WipeBytes(text.data(), text.capacity() * sizeof(char16_t)); }
+    } wipe{typed};
+    return EncodeField(typed, fieldName, true);
+}
+
+} // namespace
 
 Text WindowFields::UserName() {
     return EncodeField(WindowText(m_controls.userName), u"Korvane使用者名稱", false);
 }
 
 Text WindowFields::Password() {
-    return EncodeField(WindowText(m_controls.password), u"Korvane使用者密碼", true);
+    return ReadPassword(m_controls.password, u"Korvane使用者密碼");
 }
 
 // The edit keeps its line breaks as CR LF, as the run expects them.
@@ -75,7 +93,7 @@ Text WindowFields::ProxyUserName() {
 }
 
 Text WindowFields::ProxyPassword() {
-    return EncodeField(WindowText(m_controls.proxyPassword), u"Proxy Password", true);
+    return ReadPassword(m_controls.proxyPassword, u"Proxy Password");
 }
 
 } // namespace httpsms::win32

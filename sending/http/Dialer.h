@@ -9,6 +9,7 @@
 #include "sending/http/Url.h"
 
 #include <functional>
+#include <string_view>
 
 namespace httpsms {
 
@@ -18,7 +19,9 @@ struct Route {
     Text proxyHost; // empty: no proxy
     int proxyPort = 0;
     Text proxyUserName;
-    Text proxyPassword;
+    // A view of the password the exchange holds as a Secret, for one Dial:
+    // the route holds no copy of it.
+    std::string_view proxyPassword;
 };
 
 class Dialer {

@@ -60,8 +60,8 @@ Text EncodeFormValue(std::string_view bytes) {
     return encoded;
 }
 
-Text BuildRequestBody(const Text& userName, const Text& password, const Text& number,
-                      const Text& message) {
+Secret BuildRequestBody(const Text& userName, std::string_view password, const Text& number,
+                        const Text& message) {
     constexpr std::string_view kUserKey = "CID=";
     constexpr std::string_view kPasswordKey = "&CPW=";
     constexpr std::string_view kNumberKey = "&N=";
@@ -71,13 +71,14 @@ Text BuildRequestBody(const Text& userName, const Text& password, const Text& nu
     const std::size_t valuesLength =
         userName.size() + password.size() + number.size() + message.size();
 
-    Text body(keysLength + 3 * valuesLength + 1, '\0');
-    char* out = body.data();
+    Secret body;
+    body.Resize(keysLength + 3 * valuesLength + 1);
+    char* out = body.Data();
     out = AppendEncoded(userName, AppendRaw(kUserKey, out));
     out = AppendEncoded(password, AppendRaw(kPasswordKey, out));
     out = AppendEncoded(number, AppendRaw(kNumberKey, out));
     out = AppendEncoded(message, AppendRaw(kMessageKey, out));
-    body.resize(static_cast<std::size_t>(out - body.data()));
+    body.Resize(static_cast<std::size_t>(out - body.Data()));
     return body;
 }
 

@@ -3,6 +3,7 @@
 // with no notion of double-byte characters: the gateway decodes bytes, and a
 // trail byte that happens to be an ASCII letter or digit stays as it is.
 
+#include "sending/Secret.h"
 #include "sending/Text.h"
 
 #include <string_view>
@@ -17,7 +18,7 @@ Text EncodeFormValue(std::string_view bytes);
 // "CID=" user "&CPW=" password "&N=" number "&M=" message, every value form
 // encoded, so a "&", "=", "+" or "%" in any of them reaches the gateway as
 // typed. The password is inside the result: never log or print it.
-Text BuildRequestBody(const Text& userName, const Text& password, const Text& number,
-                      const Text& message);
+Secret BuildRequestBody(const Text& userName, std::string_view password, const Text& number,
+                        const Text& message);
 
 } // namespace httpsms

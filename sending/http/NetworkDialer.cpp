@@ -70,7 +70,8 @@ Transport& NetworkDialer::Dial(const Route& route, const std::function<void()>& 
 // The tunnel starts right after the answer's head (a Content-Length there
 // means nothing), so what was read past it is the gateway's and is returned.
 std::string NetworkDialer::OpenTunnel(const Route& route) {
-    m_connection.Write(BuildConnectHead(route.gateway, route.proxyUserName, route.proxyPassword));
+    m_connection.Write(
+        BuildConnectHead(route.gateway, route.proxyUserName, route.proxyPassword).View());
     ReplyLimits limits;
     limits.maxLineLength = m_settings.maxLineLength;
     ReplyReader reader(m_connection, limits);

@@ -21,6 +21,9 @@ struct ReplyHead {
     std::vector<HeaderField> fields;
     // The peer closed before the empty line that ends the head.
     bool closedInHead = false;
+    // The peer closed before the status line's line end: its code may be
+    // the start of another ("HTTP/1.1 20" of a 200).
+    bool statusLineCut = false;
 
     // The first field of that name (compared without regard to ASCII case);
     // empty when there is none.

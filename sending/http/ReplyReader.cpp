@@ -133,6 +133,7 @@ ReplyHead ReplyReader::ReadHead(std::chrono::milliseconds timeout) {
     } while (head.statusLine.empty());
     head.statusCode = StatusCode(head.statusLine);
     head.closedInHead = !statusComplete;
+    head.statusLineCut = !statusComplete;
     Text line;
     while (!head.closedInHead) {
         head.closedInHead = !ReadLine(line, timeout);

@@ -3,31 +3,43 @@
 #include "sending/http/Base64.h"
 
 #include <string>
+#include <string_view>
 
 namespace httpsms {
 namespace {
 
 constexpr std::string_view kUserAgent = "Mozilla/3.0 (compatible; Indy Library)";
 
-void AppendHeader(Text& head, std::string_view name, std::string_view value) {
-    head.append(name).append(": ").append(value).append("\r\n");
+void AppendHeader(Secret& head, std::string_view name, std::string_view value) {
+    head.Append(name);
+    head.Append(": ");
+    head.Append(value);
+    head.Append("\r\n");
 }
 
-void AppendProxyAuthorization(Text& head, const Text& userName, const Text& password) {
-    if (!userName.empty()) {
-        AppendHeader(head, "Proxy-Authorization",
-                     "Basic " + EncodeBase64(userName + ":" + password));
+// "user:password" and its Base64 are the password's as much as the head.
+void AppendProxyAuthorization(Secret& head, const Text& userName, std::string_view password) {
+    if (userName.empty()) {
+        return;
     }
+    Secret credentials;
+    credentials.Reserve(userName.size() + 1 + password.size());
+    credentials.Append(userName);
+    credentials.Append(":");
+    credentials.Append(password);
+    head.Append("Proxy-Authorization: Basic ");
+    head.Append(EncodeBase64(credentials.View()).View());
+    head.Append("\r\n");
 }
 
 } // namespace
 
-Text BuildRequestHead(const RequestHeadFields& fields) {
-    Text head;
-    head.reserve(256 + fields.gateway.path.size() + fields.cookieHeader.size());
-    head.append("POST ")
-        .append(fields.throughProxy ? AbsoluteTarget(fields.gateway) : fields.gateway.path)
-        .append(" HTTP/1.1\r\n");
+Secret BuildRequestHead(const RequestHeadFields& fields) {
+    Secret head;
+    head.Reserve(256 + fields.gateway.path.size() + fields.cookieHeader.size());
+    head.Append("POST ");
+    head.Append(fields.throughProxy ? AbsoluteTarget(fields.gateway) : fields.gateway.path);
+    head.Append(" HTTP/1.1\r\n");
     AppendHeader(head, "Content-Type", "application/x-www-form-urlencoded");
     AppendHeader(head, "Content-Length", std::to_string(fields.contentLength));
     AppendHeader(head, "Host", HostHeaderValue(fields.gateway));
@@ -39,19 +51,22 @@ Text BuildRequestHead(const RequestHeadFields& fields) {
     if (!fields.cookieHeader.empty()) {
         AppendHeader(head, "Cookie", fields.cookieHeader);
     }
-    head.append("\r\n");
+    head.Append("\r\n");
     return head;
 }
 
-Text BuildConnectHead(const Url& gateway, const Text& proxyUserName, const Text& proxyPassword) {
+Secret BuildConnectHead(const Url& gateway, const Text& proxyUserName,
+                        std::string_view proxyPassword) {
     const Text authority = Authority(gateway);
-    Text head;
-    head.reserve(160 + 2 * authority.size());
-    head.append("CONNECT ").append(authority).append(" HTTP/1.1\r\n");
+    Secret head;
+    head.Reserve(160 + 2 * authority.size());
+    head.Append("CONNECT ");
+    head.Append(authority);
+    head.Append(" HTTP/1.1\r\n");
     AppendHeader(head, "Host", authority);
     AppendHeader(head, "User-Agent", kUserAgent);
     AppendProxyAuthorization(head, proxyUserName, proxyPassword);
-    head.append("\r\n");
+    head.Append("\r\n");
     return head;
 }
 

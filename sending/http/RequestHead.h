@@ -3,10 +3,12 @@
 // of header lines in a fixed order, and the empty line. Nothing else is ever
 // sent (no Connection, Expect, Accept-Encoding or Authorization).
 
+#include "sending/Secret.h"
 #include "sending/Text.h"
 #include "sending/http/Url.h"
 
 #include <cstddef>
+#include <string_view>
 
 namespace httpsms {
 
@@ -14,7 +16,9 @@ struct RequestHeadFields {
     Url gateway;
     bool throughProxy = false;
     Text proxyUserName;
-    Text proxyPassword;
+    // A view of the password its owner holds as a Secret, for this one
+    // call: the fields hold no copy of it.
+    std::string_view proxyPassword;
     std::size_t contentLength = 0;
     Text cookieHeader; // empty: no Cookie line
 };
@@ -24,12 +28,13 @@ struct RequestHeadFields {
 // proxy. Proxy-Authorization is written only through a proxy and only when
 // the proxy user name is not empty; it carries the proxy password, so the
 // result must never be logged or shown.
-Text BuildRequestHead(const RequestHeadFields& fields);
+Secret BuildRequestHead(const RequestHeadFields& fields);
 
 // The head that asks the proxy for a tunnel to an https gateway:
 // "CONNECT host:port HTTP/1.1", Host with the same host:port, User-Agent,
 // and Proxy-Authorization when the proxy user name is not empty. It carries
 // the proxy password, so it must never be logged or shown either.
-Text BuildConnectHead(const Url& gateway, const Text& proxyUserName, const Text& proxyPassword);
+Secret BuildConnectHead(const Url& gateway, const Text& proxyUserName,
+                        std::string_view proxyPassword);
 
 } // namespace httpsms

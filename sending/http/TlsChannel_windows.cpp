@@ -1,9 +1,12 @@
 #include "sending/http/CertificateTrust_windows.h"
 #include "sending/http/ExchangeFailures.h"
+#include "sending/http/SchannelPolicy_windows.h"
 #include "sending/http/TlsChannel.h"
 
 #include <algorithm>
+#include <asio/ip/address.hpp>
 #include <cstdio>
+#include <cwchar>
 #include <vector>
 
 // In this order: each needs what the one before declares.
@@ -22,6 +25,8 @@ namespace httpsms {
 namespace {
 
 constexpr std::size_t kMaxRecordRead = 16384 + 2048;
+// Far more than a usual chain of a few certificates.
+constexpr std::size_t kLargeHandshake = 64 * 1024;
 // A TLS 1.2 record's type, before its encrypted content.
 constexpr unsigned char kAlertRecord = 21;
 
@@ -69,24 +74,46 @@ std::wstring Widened(const Text& ascii) {
     return std::wstring(ascii.begin(), ascii.end());
 }
 
-// Asks for TLS 1.2 or newer in the form this Windows knows: SCH_CREDENTIALS
-// since Windows 10 1809 (the only one that offers TLS 1.3 on Windows 11),
-// SCHANNEL_CRED before. Certificates are checked by the program itself.
+// A CNG name as TLS_PARAMETERS take it; `name` is a literal.
+UNICODE_STRING CngName(const wchar_t* name) {
+    const auto bytes = static_cast<USHORT>(std::wcslen(name) * sizeof(wchar_t));
+    return UNICODE_STRING{bytes, bytes, const_cast<wchar_t*>(name)};
+}
+
+// What TLS 1.2 must not offer, in SCH_CREDENTIALS' terms: finite-field DHE
+// (its group's soundness is not checked) and static RSA key exchange (no
+// forward secrecy), and every cipher but AES-GCM (CBC's padding and MAC
+// order, 3DES and RC4). What is left is ECDHE with AES-GCM, the suites the
+// Linux side offers first; ChaCha20 Schannel has not.
+struct DisabledCrypto {
+    UNICODE_STRING cbc[1] = {CngName(L"ChainingModeCBC")};
+    CRYPTO_SETTINGS settings[5] = {
+        {TlsParametersCngAlgUsageKeyExchange, CngName(L"DH"), 0, nullptr, 0, 0},
+        {TlsParametersCngAlgUsageKeyExchange, CngName(L"RSA"), 0, nullptr, 0, 0},
+        {TlsParametersCngAlgUsageCipher, CngName(L"AES"), 1, cbc, 0, 0},
+        {TlsParametersCngAlgUsageCipher, CngName(L"3DES"), 0, nullptr, 0, 0},
+        {TlsParametersCngAlgUsageCipher, CngName(L"RC4"), 0, nullptr, 0, 0},
+    };
+};
+
+// Asks for TLS 1.2 or newer with ECDHE and AES-GCM in the form this Windows
+// knows: SCH_CREDENTIALS since Windows 10 1809 (the only one that offers
+// TLS 1.3, on Windows 11 and Server 2022), SCHANNEL_CRED before, which
+// cannot leave out CBC suites. Whatever Schannel then negotiates is checked
+// against the floor after the handshake, so an older Windows that offers
+// more, or ignores what it was told, still gets no request below it.
+// Certificates are checked by the program itself.
 std::unique_ptr<CredHandle, CredentialsFree> AcquireCredentials() {
     constexpr DWORD kFlags =
         SCH_CRED_MANUAL_CRED_VALIDATION | SCH_CRED_NO_DEFAULT_CREDS | SCH_USE_STRONG_CRYPTO;
     auto handle = std::unique_ptr<CredHandle, CredentialsFree>(new CredHandle{});
     ::TimeStamp expiry;
-    // Finite-field DHE is left out: its group's soundness is not checked.
-    UNICODE_STRING dh{4, 4, const_cast<wchar_t*>(L"DH")};
-    CRYPTO_SETTINGS noDhe{};
-    noDhe.eAlgorithmUsage = TlsParametersCngAlgUsageKeyExchange;
-    noDhe.strCngAlgId = dh;
+    DisabledCrypto disabled;
     TLS_PARAMETERS tls{};
     tls.grbitDisabledProtocols =
         static_cast<DWORD>(~(SP_PROT_TLS1_2_CLIENT | SP_PROT_TLS1_3_CLIENT));
-    tls.cDisabledCrypto = 1;
-    tls.pDisabledCrypto = &noDhe;
+    tls.cDisabledCrypto = static_cast<DWORD>(std::size(disabled.settings));
+    tls.pDisabledCrypto = disabled.settings;
     SCH_CREDENTIALS modern{};
     modern.dwVersion = SCH_CREDENTIALS_VERSION;
     modern.dwFlags = kFlags;
@@ -160,16 +187,31 @@ class SchannelStream : public Transport {
     // One step of the handshake on what has arrived; false when more must
     // be read first.
     bool Step(SECURITY_STATUS& status);
-    void HandshakeUntilDone(std::chrono::steady_clock::time_point deadline);
+    // One handshake call on `in` (on no input for the ClientHello).
+    SECURITY_STATUS CallHandshake(SecBuffer (&in)[2], SecBuffer (&out)[2]);
+    // False when the peer closed first.
+    bool HandshakeUntilDone(std::chrono::steady_clock::time_point deadline);
+    // What the handshake (or a renegotiation) settled: the record sizes,
+    // the floor, the certificate.
+    void CheckSecured();
+    void CheckNegotiated();
+    // Takes a renegotiation or TLS 1.3's messages after the handshake
+    // through the handshake call; false when the peer closed first.
+    bool Renegotiate(std::chrono::steady_clock::time_point deadline);
     // Reads more of the peer's bytes into m_incoming; false at its close.
     bool ReadMore(std::chrono::steady_clock::time_point deadline);
     std::chrono::milliseconds Left(std::chrono::steady_clock::time_point deadline) const;
     void SendToken(SecBuffer& token);
     // Decrypts one record from m_incoming into m_plain; false when it is not
     // whole yet.
-    bool DecryptRecord();
+    bool DecryptRecord(std::chrono::steady_clock::time_point deadline);
     void Verify();
     void WriteDirectly(const std::string& bytes);
+    // For a refusal of a handshake far larger than usual: a certificate
+    // with thousands of names, which Schannel's own limit on a handshake
+    // message may refuse (GnuTLS under Wine takes 128 KiB) where OpenSSL,
+    // as the program sets it, takes 1 MiB.
+    Text LargeHandshakeReason(SECURITY_STATUS status) const;
 
     Connection& m_connection;
     TlsTrust& m_trust;
@@ -180,55 +222,125 @@ class SchannelStream : public Transport {
     bool m_secured = false;
     bool m_peerClosed = false;
     bool m_cutShort = false;
+    bool m_askedForCertificate = false;
+    std::size_t m_handshakeReceived = 0;
     SecPkgContext_StreamSizes m_sizes{};
     std::string m_incoming; // the peer's bytes not yet decrypted
     std::string m_plain;    // decrypted, not yet handed on
 };
 
+// No client certificate is ever offered: Schannel is not to look for one
+// when a server asks.
 constexpr ULONG kRequest = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT |
                            ISC_REQ_CONFIDENTIALITY | ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM |
-                           ISC_REQ_EXTENDED_ERROR | ISC_REQ_MANUAL_CRED_VALIDATION;
+                           ISC_REQ_EXTENDED_ERROR | ISC_REQ_MANUAL_CRED_VALIDATION |
+                           ISC_REQ_USE_SUPPLIED_CREDS;
+
+bool IsAddress(const Text& host) {
+    asio::error_code notAnAddress;
+    asio::ip::make_address(host, notAnAddress);
+    return !notAnAddress;
+}
 
 void SchannelStream::Handshake(const Text& host, int port, std::chrono::milliseconds limit) {
     (void)port; // Schannel keys its session cache by credentials and name.
     m_host = !host.empty() && host.back() == '.' ? host.substr(0, host.size() - 1) : host;
-    m_target = Widened(m_host);
+    // The target name is what goes out as SNI, which names no address.
+    m_target = IsAddress(m_host) ? std::wstring() : Widened(m_host);
     const auto deadline = m_connection.Timing().clock() + limit;
     try {
-        HandshakeUntilDone(deadline);
+        if (!HandshakeUntilDone(deadline)) {
+            throw Failure::Tls(TlsFailure::Handshake, UnexpectedEofReason());
+        }
     } catch (const Failure& failure) {
         if (failure.Is(ExchangeFailure::ReadTimeout)) {
             m_connection.Close();
         }
         throw;
     }
+    CheckSecured();
+    m_secured = true;
+}
+
+void SchannelStream::CheckSecured() {
     const SECURITY_STATUS sized =
         QueryContextAttributesW(&m_context, SECPKG_ATTR_STREAM_SIZES, &m_sizes);
     if (sized != SEC_E_OK) {
         throw Failure::Tls(TlsFailure::Handshake, HandshakeReason(sized));
     }
+    // Linux's client never gets this far with a peer below the floor: the
+    // server finds nothing it offered. Neither does a certificate get looked
+    // at there.
+    CheckNegotiated();
     Verify();
-    m_secured = true;
 }
 
-void SchannelStream::HandshakeUntilDone(std::chrono::steady_clock::time_point deadline) {
+void SchannelStream::CheckNegotiated() {
+    SecPkgContext_ConnectionInfo connection{};
+    SECURITY_STATUS status =
+        QueryContextAttributesW(&m_context, SECPKG_ATTR_CONNECTION_INFO, &connection);
+    SecPkgContext_CipherInfo cipher{};
+    cipher.dwVersion = SECPKGCONTEXT_CIPHERINFO_V1;
+    if (status == SEC_E_OK) {
+        status = QueryContextAttributesW(&m_context, SECPKG_ATTR_CIPHER_INFO, &cipher);
+    }
+    if (status != SEC_E_OK) {
+        throw Failure::Tls(TlsFailure::Handshake,
+                           StatusSentence("Schannel does not say what it negotiated", status));
+    }
+    NegotiatedSuite suite;
+    suite.protocol = connection.dwProtocol;
+    suite.cipherSuite = cipher.dwCipherSuite;
+    suite.keyExchange = connection.aiExch;
+    suite.suiteName.assign(cipher.szCipherSuite,
+                           wcsnlen(cipher.szCipherSuite, std::size(cipher.szCipherSuite)));
+    const Text refusal = NegotiatedRefusal(suite);
+    if (!refusal.empty()) {
+        throw Failure::Tls(TlsFailure::Handshake, refusal);
+    }
+}
+
+bool SchannelStream::HandshakeUntilDone(std::chrono::steady_clock::time_point deadline) {
     SECURITY_STATUS status = SEC_I_CONTINUE_NEEDED;
-    // The first step sends the ClientHello with nothing received.
+    // The first step goes on what has arrived, which for the ClientHello
+    // is nothing.
     bool first = true;
     for (;;) {
         if (!first && m_incoming.empty() && !ReadMore(deadline)) {
-            throw Failure::Tls(TlsFailure::Handshake, UnexpectedEofReason());
+            return false;
         }
         first = false;
         while (!Step(status)) {
             if (!ReadMore(deadline)) {
-                throw Failure::Tls(TlsFailure::Handshake, UnexpectedEofReason());
+                return false;
             }
         }
         if (status == SEC_E_OK) {
-            return;
+            return true;
         }
     }
+}
+
+void FreeOutput(SecBuffer (&out)[2]) {
+    for (SecBuffer& buffer : out) {
+        if (buffer.pvBuffer != nullptr) {
+            FreeContextBuffer(buffer.pvBuffer);
+            buffer.pvBuffer = nullptr;
+        }
+    }
+}
+
+SECURITY_STATUS SchannelStream::CallHandshake(SecBuffer (&in)[2], SecBuffer (&out)[2]) {
+    SecBufferDesc inDesc{SECBUFFER_VERSION, 2, in};
+    SecBufferDesc outDesc{SECBUFFER_VERSION, 2, out};
+    ULONG attributes = 0;
+    const bool first = !m_hasContext;
+    wchar_t* target = first && !m_target.empty() ? m_target.data() : nullptr;
+    const SECURITY_STATUS status = InitializeSecurityContextW(
+        &m_trust.Credentials(), first ? nullptr : &m_context, target, kRequest, 0, 0,
+        first ? nullptr : &inDesc, 0, &m_context, &outDesc, &attributes, nullptr);
+    m_hasContext = true;
+    return status;
 }
 
 bool SchannelStream::Step(SECURITY_STATUS& status) {
@@ -236,34 +348,44 @@ bool SchannelStream::Step(SECURITY_STATUS& status) {
         // Schannel would wait for the rest of a record that is none.
         throw Failure::Tls(TlsFailure::Handshake, "wrong version number");
     }
+    // The peer's refusal in its own words, which Schannel does not pass on.
+    if (const int alert = PlainFatalAlert(m_incoming); alert >= 0) {
+        throw Failure::Tls(TlsFailure::Handshake, AlertReason(static_cast<unsigned char>(alert)));
+    }
     SecBuffer in[2] = {
         {static_cast<unsigned long>(m_incoming.size()), SECBUFFER_TOKEN, m_incoming.data()},
         {0, SECBUFFER_EMPTY, nullptr}};
-    SecBufferDesc inDesc{SECBUFFER_VERSION, 2, in};
     SecBuffer out[2] = {{0, SECBUFFER_TOKEN, nullptr}, {0, SECBUFFER_ALERT, nullptr}};
-    SecBufferDesc outDesc{SECBUFFER_VERSION, 2, out};
-    ULONG attributes = 0;
     const bool first = !m_hasContext;
-    status = InitializeSecurityContextW(
-        &m_trust.Credentials(), first ? nullptr : &m_context, first ? m_target.data() : nullptr,
-        kRequest, 0, 0, first ? nullptr : &inDesc, 0, &m_context, &outDesc, &attributes, nullptr);
-    m_hasContext = true;
+    status = CallHandshake(in, out);
+    if (status == SEC_E_INCOMPLETE_MESSAGE && !first && m_incoming.empty()) {
+        // A renegotiation the peer asked for, with nothing more in hand:
+        // Windows starts it on the empty input. Wine starts it on neither,
+        // and the peer would wait for it as long as the reply is waited for.
+        FreeOutput(out);
+        throw Failure::Tls(
+            TlsFailure::Record,
+            StatusSentence("Schannel cannot start the renegotiation the peer asks for", status));
+    }
+    if (status == SEC_I_INCOMPLETE_CREDENTIALS && !m_askedForCertificate) {
+        // The server asks for a certificate: it gets none, and says whether
+        // it goes on without. The same input goes in again.
+        m_askedForCertificate = true;
+        FreeOutput(out);
+        return Step(status);
+    }
     if (status == SEC_E_INCOMPLETE_MESSAGE) {
-        for (SecBuffer& buffer : out) {
-            if (buffer.pvBuffer != nullptr) {
-                FreeContextBuffer(buffer.pvBuffer);
-            }
-        }
+        FreeOutput(out);
         return false;
     }
     // The alert, when there is one, tells the peer why; the failure below
     // tells the user.
     SendToken(out[0]);
-    if (out[1].pvBuffer != nullptr) {
-        FreeContextBuffer(out[1].pvBuffer);
-    }
+    FreeOutput(out);
     if (status != SEC_E_OK && status != SEC_I_CONTINUE_NEEDED) {
-        throw Failure::Tls(TlsFailure::Handshake, HandshakeReason(status));
+        throw Failure::Tls(TlsFailure::Handshake, m_handshakeReceived > kLargeHandshake
+                                                      ? LargeHandshakeReason(status)
+                                                      : HandshakeReason(status));
     }
     if (first) {
         // The ClientHello took nothing: what a proxy's tunnel gave stays.
@@ -297,7 +419,21 @@ SchannelStream::Left(std::chrono::steady_clock::time_point deadline) const {
 }
 
 bool SchannelStream::ReadMore(std::chrono::steady_clock::time_point deadline) {
-    return m_connection.ReadSome(m_incoming, kMaxRecordRead, Left(deadline));
+    const std::size_t before = m_incoming.size();
+    const bool more = m_connection.ReadSome(m_incoming, kMaxRecordRead, Left(deadline));
+    if (!m_secured) {
+        m_handshakeReceived += m_incoming.size() - before;
+    }
+    return more;
+}
+
+Text SchannelStream::LargeHandshakeReason(SECURITY_STATUS status) const {
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "the server's handshake (%zu KiB) is larger than this system's TLS takes "
+                  "(Schannel status 0x%08lX)",
+                  m_handshakeReceived / 1024, static_cast<unsigned long>(status));
+    return text;
 }
 
 void SchannelStream::Verify() {
@@ -336,7 +472,12 @@ void SchannelStream::Write(std::string_view bytes) {
     }
 }
 
-bool SchannelStream::DecryptRecord() {
+bool SchannelStream::DecryptRecord(std::chrono::steady_clock::time_point deadline) {
+    if (!StartsLikeARecord(m_incoming)) {
+        // Schannel would wait for the rest of a record that is none.
+        m_peerClosed = true;
+        throw Failure::Tls(TlsFailure::Record, "wrong version number");
+    }
     SecBuffer parts[4] = {
         {static_cast<unsigned long>(m_incoming.size()), SECBUFFER_DATA, m_incoming.data()},
         {0, SECBUFFER_EMPTY, nullptr},
@@ -379,17 +520,31 @@ bool SchannelStream::DecryptRecord() {
         m_incoming.clear();
         return true;
     }
-    if (status == SEC_I_RENEGOTIATE) {
-        // A TLS 1.3 message after the handshake (a new session ticket, a
-        // key update): Schannel takes it through the handshake call.
-        SECURITY_STATUS step = SEC_E_OK;
-        while (!Step(step)) {
-            if (!ReadMore(m_connection.Timing().clock() + m_connection.Timing().writeTimeout)) {
-                m_peerClosed = true;
-                m_cutShort = true;
-                return true;
-            }
+    if (status == SEC_I_RENEGOTIATE && !Renegotiate(deadline)) {
+        m_peerClosed = true;
+        m_cutShort = true;
+    }
+    return true;
+}
+
+bool SchannelStream::Renegotiate(std::chrono::steady_clock::time_point deadline) {
+    try {
+        if (!HandshakeUntilDone(deadline)) {
+            return false;
         }
+        SecPkgContext_ConnectionInfo connection{};
+        if (QueryContextAttributesW(&m_context, SECPKG_ATTR_CONNECTION_INFO, &connection) ==
+                SEC_E_OK &&
+            (connection.dwProtocol & SP_PROT_TLS1_3_CLIENT) != 0) {
+            // TLS 1.3 has no renegotiation: a session ticket or a key update
+            // changes nothing that was checked.
+            return true;
+        }
+        // A renegotiation may bring another suite and another certificate.
+        CheckSecured();
+    } catch (const Failure&) {
+        m_peerClosed = true;
+        throw;
     }
     return true;
 }
@@ -401,7 +556,7 @@ bool SchannelStream::ReadSome(std::string& into, std::size_t limit,
         if (!IsOpen()) {
             return false;
         }
-        if (!m_incoming.empty() && DecryptRecord()) {
+        if (!m_incoming.empty() && DecryptRecord(deadline)) {
             continue;
         }
         if (!ReadMore(deadline)) {

@@ -208,9 +208,11 @@ void StartAndSendTest::ExampleTableNamesEveryFailedExchange() {
     QTest::mouseClick(fixture.Find<TBitBtn>(QStringLiteral("BitBtn1")), Qt::LeftButton);
 
     QVERIFY(fixture.errors.isEmpty());
-    QCOMPARE(StatusLine(fixture), QStringLiteral("傳送失敗，詳見 SMSLog.txt"));
+    QCOMPARE(StatusLine(fixture),
+             QStringLiteral("傳送結果不明或失敗，請詳見 SMSLog.txt 再決定是否重送"));
     QVERIFY(Shown(ReadFileBytes(fixture.Directory() / "SMSLog.txt"))
-                .endsWith(QStringLiteral("; 結果 : 傳送失敗，詳見 SMSLog.txt\r\n")));
+                .endsWith(QStringLiteral(
+                    "; 結果 : 傳送結果不明或失敗，請詳見 SMSLog.txt 再決定是否重送\r\n")));
 }
 
 void StartAndSendTest::WindowWorksWhileARequestWaitsAndACloseCancelsTheRun() {
@@ -247,7 +249,7 @@ void StartAndSendTest::WindowWorksWhileARequestWaitsAndACloseCancelsTheRun() {
     QVERIFY(fixture.pauses.empty());
     QCOMPARE(Shown(ReadFileBytes(fixture.Directory() / "SMSLog.txt")),
              QStringLiteral("2026/12/22 14:05:09; 錯誤發生 : Socket Error # 10004\r\n"
-                            "Interrupted system call.\r\n"
+                            "Interrupted system call. - 閘道可能已收到此簡訊，重送前請先確認\r\n"
                             "2026/12/22 14:05:09; 傳送給 : 0911 ; 結果 : \r\n"));
     QVERIFY(!fixture.form->SendRunInProgress());
     QVERIFY(!fixture.form->isVisible());

@@ -3,6 +3,7 @@
 
 #include "FormFixture.h"
 #include "app/TBitBtn.h"
+#include "app/TLabeledEdit.h"
 #include "app/TSpinEdit.h"
 #include "sending/BuildSettings.h"
 #include "tests/frontend/WindowDesignRows.h"
@@ -57,6 +58,11 @@ class WindowDesignTest : public QObject {
     void HiddenPartsAreNeverSeen();
     void LinkLooksLikeALinkAndOpensTheSignUpPage();
     void LinkTextEndsBeforeTheSendButton();
+    void FocusIsSeenOnEveryControl_data();
+    void FocusIsSeenOnEveryControl();
+    void SendButtonShowsItsFocusAtStart();
+    void LabelsAreAsHighAsTheirFaceDraws_data();
+    void LabelsAreAsHighAsTheirFaceDraws();
 
   private:
     QList<QUrl> m_opened;
@@ -264,6 +270,100 @@ void WindowDesignTest::LinkTextEndsBeforeTheSendButton() {
     QDesktopServices::unsetUrlHandler(scheme);
     QCOMPARE(m_opened.size(), 1);
     QCOMPARE(sends.count(), 0);
+}
+
+namespace {
+
+int DifferingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) {
+        return a.width() * a.height();
+    }
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            differing += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return differing;
+}
+
+QImage Drawn(QWidget* control) {
+    QCoreApplication::processEvents();
+    return control->grab().toImage();
+}
+
+} // namespace
+
+// However the focus came (the start, a click, Tab), the control that has it
+// looks different from itself without it; and without the focus it looks as
+// it did before it ever had it.
+void WindowDesignTest::FocusIsSeenOnEveryControl_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("reason");
+    for (const char* name : {"BitBtn1", "BitBtn2", "SendToNo", "SendMsg", "SMSUser", "SMSPwd",
+                             "ProxyHost", "ProxyPort", "ProxyUser", "ProxyPwd"}) {
+        QTest::newRow((std::string(name) + " by click").c_str())
+            << name << int(Qt::MouseFocusReason);
+        QTest::newRow((std::string(name) + " by Tab").c_str()) << name << int(Qt::TabFocusReason);
+    }
+}
+
+void WindowDesignTest::FocusIsSeenOnEveryControl() {
+    QFETCH(QString, name);
+    QFETCH(int, reason);
+    FormFixture fixture;
+    QVERIFY(fixture.Show());
+    auto* control = fixture.Find<QWidget>(name);
+    auto* elsewhere = fixture.Find<QWidget>(
+        name == QStringLiteral("BitBtn2") ? QStringLiteral("SMSUser") : QStringLiteral("BitBtn2"));
+    elsewhere->setFocus(Qt::FocusReason(reason));
+    const QImage before = Drawn(control);
+    control->setFocus(Qt::FocusReason(reason));
+    QTRY_VERIFY(control->hasFocus());
+    const QImage focused = Drawn(control);
+    elsewhere->setFocus(Qt::FocusReason(reason));
+    const QImage after = Drawn(control);
+    QVERIFY2(DifferingPixels(before, focused) > 0, "the focus is not seen");
+    QCOMPARE(DifferingPixels(before, after), 0);
+}
+
+// The window opens with the focus on the send button, given by no key.
+void WindowDesignTest::SendButtonShowsItsFocusAtStart() {
+    FormFixture fixture;
+    QVERIFY(fixture.Show());
+    auto* send = fixture.Find<TBitBtn>(QStringLiteral("BitBtn1"));
+    QVERIFY(send->hasFocus());
+    const QImage atStart = Drawn(send);
+    fixture.Find<QWidget>(QStringLiteral("BitBtn2"))->setFocus(Qt::MouseFocusReason);
+    QVERIFY2(DifferingPixels(atStart, Drawn(send)) > 0, "the send button shows no focus");
+}
+
+// The window's Ming face fills the design's 13 pixels; a face that stands in
+// where it is missing may draw taller and then sets the label's height.
+void WindowDesignTest::LabelsAreAsHighAsTheirFaceDraws_data() {
+    QTest::addColumn<QString>("family");
+    QTest::newRow("window's face") << QString();
+    QTest::newRow("a taller face") << QStringLiteral("DejaVu Sans");
+}
+
+void WindowDesignTest::LabelsAreAsHighAsTheirFaceDraws() {
+    QFETCH(QString, family);
+    FormFixture fixture;
+    QFont font = fixture.form->font();
+    if (!family.isEmpty()) {
+        font.setFamilies({family});
+    }
+    QWidget parent;
+    parent.setFont(font);
+    TLabeledEdit edit(QStringLiteral("Edit"), QStringLiteral("主機 :"), &parent);
+    edit.Place(18, 33, 88, 21);
+    QLabel* label = edit.EditLabel();
+    const QFontMetrics metrics(font);
+    QCOMPARE(label->height(), std::max(13, metrics.height()));
+    QCOMPARE(label->geometry().bottom() + 1 + 3, edit.y());
+    if (family.isEmpty()) {
+        QCOMPARE(label->height(), 13);
+    }
 }
 
 QTEST_MAIN(WindowDesignTest)

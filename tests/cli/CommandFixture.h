@@ -21,6 +21,8 @@ inline const std::string kPasswordVariable = "HTTPSMS_PASSWORD=" + kPassword;
 inline const Text kOkReply = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n0:ok";
 inline const Text kBadNumberReply = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n-3:bad";
 inline const Text kServerError = "HTTP/1.1 500 Broken\r\nContent-Length: 0\r\n\r\n";
+// The only status that shows the gateway did not take the request.
+inline const Text kClientError = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n";
 
 // "0=結果 OK", "-3=Bad number" in code page 950.
 inline const Text kErrCode = "0=\xB5\xB2\xAA\x47 OK\r\n-3=Bad number\r\n";

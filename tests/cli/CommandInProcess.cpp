@@ -12,6 +12,7 @@
 #include <optional>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace httpsms::cli {
@@ -96,6 +97,35 @@ class WorkingDirectory {
     std::filesystem::path m_saved;
 };
 
+// Lowers the soft limit of open descriptors to the lowest free one plus
+// `left` for the run, so that the run's own opens fail where they would in
+// a process started with few descriptors; put back afterwards.
+class DescriptorLimit {
+  public:
+    explicit DescriptorLimit(int left) : m_set(left >= 0) {
+        if (!m_set || ::getrlimit(RLIMIT_NOFILE, &m_saved) != 0) {
+            m_set = false;
+            return;
+        }
+        const int lowestFree = ::dup(STDIN_FILENO);
+        ::close(lowestFree);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = static_cast<rlim_t>(lowestFree + left);
+        m_set = lowestFree >= 0 && ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+    }
+    ~DescriptorLimit() {
+        if (m_set) {
+            ::setrlimit(RLIMIT_NOFILE, &m_saved);
+        }
+    }
+    DescriptorLimit(const DescriptorLimit&) = delete;
+    DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+  private:
+    bool m_set;
+    rlimit m_saved{};
+};
+
 int TemporaryFile() {
     char name[] = "/tmp/httpsms-cli-stream-XXXXXX";
     const int fd = ::mkstemp(name);
@@ -174,6 +204,7 @@ ProcessResult RunCommandInProcess(const ProcessSetup& setup, std::chrono::millis
         pointers.push_back(nullptr);
         RunSettings settings;
         settings.pauseLength = pause;
+        const DescriptorLimit limit(setup.descriptorsLeft);
         result.status = RunCommand(static_cast<int>(arguments.size()), pointers.data(), settings);
         std::fflush(stdout);
         std::fflush(stderr);

@@ -1,5 +1,6 @@
 #include "tests/cli/SendProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -96,7 +97,15 @@ SendProcess::SendProcess(const ProcessSetup& setup) {
                          {"/usr/bin/prlimit", "--as=" + std::to_string(setup.addressSpace), "--"});
     }
     arguments.insert(arguments.end(), setup.arguments.begin(), setup.arguments.end());
-    std::vector<std::string> environment{"LC_ALL=C.UTF-8", "TZ=UTC"};
+    // The row's own LC_ALL or TZ in place of these.
+    std::vector<std::string> environment;
+    for (const char* fixed : {"LC_ALL=C.UTF-8", "TZ=UTC"}) {
+        const std::string name = std::string(fixed).substr(0, std::string(fixed).find('=') + 1);
+        if (std::none_of(setup.environment.begin(), setup.environment.end(),
+                         [&](const std::string& entry) { return entry.starts_with(name); })) {
+            environment.push_back(fixed);
+        }
+    }
     environment.insert(environment.end(), setup.environment.begin(), setup.environment.end());
     const int failed = posix_spawn(&m_pid, arguments[0].c_str(), &actions, &attributes,
                                    Pointers(arguments).data(), Pointers(environment).data());

@@ -35,6 +35,9 @@ struct ProcessSetup {
     bool closeInput = false;      // started with standard input closed
     std::string outputFile{};     // standard output opened on this file ("/dev/full") instead
     std::size_t addressSpace = 0; // bytes of address space the program may take; 0: no limit
+    // Inside the test only: at most this many descriptors more than are
+    // open when the run begins; -1: no limit.
+    int descriptorsLeft = -1;
     // The command that runs the program, when not the shipped Linux one: the
     // Windows build's under Wine, say.
     std::vector<std::string> program{};

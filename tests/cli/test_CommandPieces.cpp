@@ -5,11 +5,17 @@
 #include "cli/PreSendCheck.h"
 #include "cli/ProgressLine.h"
 #include "cli/ReportText.h"
+#include "cli/SendOptions.h"
 #include "cli/SmsParts.h"
+#include "cli/TextEncoding.h"
+#include "cli/UsageError.h"
 #include "tests/cli/ConsoleEncoding.h"
+#include "tests/cli/ShellRules.h"
 
 #include <chrono>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace httpsms::cli {
@@ -44,6 +50,136 @@ TEST(PauseTest, LastsItsWholeLengthWithoutASignal) {
             EXPECT_GE(slices, 1);
         }
     }
+}
+
+// A file's byte order mark decides its encoding on either platform; a file
+// without one that is UTF-8 beyond ASCII is refused only where code page
+// 950 is merely the default. "測試" is E6 B8 AC E8 A9 A6 in UTF-8, 6E 2C 8A
+// 66 in UTF-16 and B4 FA B8 D5 in code page 950.
+TEST(FileEncodingTest, ByteOrderMarkDecidesAndTheDefaultRefusesWhatLooksLikeUtf8) {
+    using Origin = TextEncoding::Origin;
+    struct Case {
+        const char* name;
+        const char* encoding;
+        Origin origin;
+        std::string bytes;
+        std::optional<std::string> text; // nullopt: refused
+        std::string refusalHas = "";
+    };
+    const std::string utf8 = "\xE6\xB8\xAC\xE8\xA9\xA6";
+    const std::string big5 = "\xB4\xFA\xB8\xD5";
+    const std::string le("\x2C\x6E\x66\x8A\r\0\n\0", 8);
+    const std::string be("\x6E\x2C\x8A\x66\0\r\0\n", 8);
+    const std::vector<Case> cases = {
+        {"UTF-8 with a mark, default 950", "cp950", Origin::SystemDefault, "\xEF\xBB\xBF" + utf8,
+         big5},
+        {"UTF-16 LE with a mark (Notepad's Unicode)", "cp950", Origin::SystemDefault,
+         "\xFF\xFE" + le, big5 + "\r\n"},
+        {"UTF-16 BE with a mark", "cp950", Origin::SystemDefault, "\xFE\xFF" + be, big5 + "\r\n"},
+        {"a mark over a named big5", "big5", Origin::Named, "\xFF\xFE" + le, big5 + "\r\n"},
+        {"a mark over the locale's UTF-8", "UTF-8", Origin::SystemDefault, "\xFE\xFF" + be,
+         big5 + "\r\n"},
+        {"UTF-8 without a mark, default 950", "cp950", Origin::SystemDefault, utf8, std::nullopt,
+         "notice.txt: looks like UTF-8"},
+        {"UTF-8 without a mark, named big5", "big5", Origin::Named, utf8, utf8},
+        {"UTF-8 without a mark, named utf-8", "utf-8", Origin::Named, utf8, big5},
+        {"Big5 without a mark, default 950", "cp950", Origin::SystemDefault, big5 + "\r\n",
+         big5 + "\r\n"},
+        {"ASCII, default 950", "cp950", Origin::SystemDefault, "0912345678\n", "0912345678\n"},
+        {"an overlong form is no UTF-8", "cp950", Origin::SystemDefault, "\xC0\x80", "\xC0\x80"},
+        {"a surrogate is no UTF-8", "cp950", Origin::SystemDefault, "\xED\xA0\x80", "\xED\xA0\x80"},
+        {"utf-16 without a mark is little-endian", "utf-16", Origin::Named, le, big5 + "\r\n"},
+        {"utf-16be without a mark", "UTF-16BE", Origin::Named, be, big5 + "\r\n"},
+        {"UTF-16 cut mid-unit", "cp950", Origin::SystemDefault, "\xFF\xFE\x2C\x6E\x66",
+         std::nullopt, "notice.txt, line 1, column 2: not valid UTF-16LE"},
+        {"UTF-16 with a lone surrogate", "utf-16", Origin::Named,
+         std::string("a\0\x00\xD8"
+                     "b\0",
+                     6),
+         std::nullopt, "not valid UTF-16LE"},
+        {"UTF-16 beyond code page 950", "cp950", Origin::SystemDefault,
+         std::string("\xFF\xFE"
+                     "a\0\x3D\xD8\x00\xDE",
+                     8),
+         std::nullopt, "notice.txt, line 1, column 2: U+1F600 cannot be represented"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TextEncoding encoding(c.encoding, c.origin);
+        const TextPlace place{"notice.txt", true};
+        if (c.text) {
+            EXPECT_EQ(encoding.FileToCodePage950(c.bytes, place), *c.text);
+            continue;
+        }
+        try {
+            encoding.FileToCodePage950(c.bytes, place);
+            ADD_FAILURE() << "not refused";
+        } catch (const UsageError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(c.refusalHas), std::string::npos) << message;
+            if (c.refusalHas.find("looks like UTF-8") != std::string::npos) {
+                EXPECT_NE(message.find("--encoding utf-8"), std::string::npos) << message;
+                EXPECT_NE(message.find("--encoding big5"), std::string::npos) << message;
+            }
+        }
+    }
+}
+
+// A file written for -t again reads back as it was written, whatever its
+// encoding; a UTF-16 one carries its mark and has UTF-16 line breaks too.
+TEST(FileEncodingTest, RetryFileTextReadsBackInItsEncoding) {
+    const Text lines = "0911 \xB4\xFA\n0922\n";
+    struct Case {
+        const char* name;
+        std::string start;
+    };
+    for (const Case& c : {Case{"utf-16", "\xFF\xFE"
+                                         "0\0"},
+                          Case{"utf-16be", "\xFE\xFF\0"
+                                           "0"},
+                          Case{"utf-8", "0911 \xE6\xB8\xAC\n"}, Case{"big5", "0911 \xB4\xFA\n"}}) {
+        SCOPED_TRACE(c.name);
+        const TextEncoding encoding(c.name);
+        const std::string bytes = encoding.FileFromCodePage950(lines);
+        EXPECT_EQ(bytes.substr(0, c.start.size()), c.start);
+        EXPECT_EQ(encoding.FileToCodePage950(bytes, {"retry.txt", true}), lines);
+    }
+}
+
+std::string HelpText() {
+    std::FILE* out = std::tmpfile();
+    std::string program = "httpsms-send";
+    std::string option = "--help";
+    char* arguments[] = {program.data(), option.data(), nullptr};
+    const ParsedCommandLine parsed = ParseCommandLine(2, arguments, out, stderr);
+    EXPECT_EQ(parsed.exitStatus, 0);
+    std::string text(static_cast<std::size_t>(std::ftell(out)), '\0');
+    std::rewind(out);
+    text.resize(std::fread(text.data(), 1, text.size(), out));
+    std::fclose(out);
+    return text;
+}
+
+// The examples are typed as they stand in the platform's shell; the second
+// try keeps the first run's unsure list; every line fits 80 columns.
+TEST(HelpTest, ExamplesSpeakThePlatformsShellAndKeepTheFirstUnsureList) {
+    const std::string help = HelpText();
+    for (const Text& line : SplitLines(help)) {
+        EXPECT_LE(line.size(), 80u) << line;
+    }
+    const ShellRules rules = HelpShellRules();
+    for (const std::string& required : rules.required) {
+        EXPECT_NE(help.find(required), std::string::npos) << "missing: " << required;
+    }
+    for (const std::string& forbidden : rules.forbidden) {
+        EXPECT_EQ(help.find(forbidden), std::string::npos) << "found: " << forbidden;
+    }
+    const std::size_t retry = help.find("-t retry.txt");
+    ASSERT_NE(retry, std::string::npos) << help;
+    const std::size_t first = help.find("--unsure-to unsure.txt");
+    const std::size_t second = help.find("--unsure-to ", retry);
+    EXPECT_LT(first, retry);
+    EXPECT_EQ(help.compare(second, 23, "--unsure-to unsure2.txt"), 0) << help.substr(retry, 120);
 }
 
 std::u16string Repeat(std::u16string_view piece, std::size_t times) {

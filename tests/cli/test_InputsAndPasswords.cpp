@@ -30,6 +30,18 @@ TEST_F(EncodingTest, MessageFileReachesTheGatewayAsCodePage950) {
         {"bytes code page 950 lacks, as they are", {"--encoding", "cp950"}, "\x81\x30", "%810"},
         {"LF becomes CR LF, one final break dropped", {}, "a\nb\n\n", "a%0D%0Ab%0D%0A"},
         {"CR LF stays", {"--encoding", "big5"}, "a\r\nb", "a%0D%0Ab"},
+        {"UTF-16 LE with a mark (Notepad's Unicode)",
+         {},
+         std::string("\xFF\xFE\x2C\x6E\x66\x8A\r\0\n\0", 10),
+         "%B4%FA%B8%D5"},
+        {"a mark over --encoding big5",
+         {"--encoding", "big5"},
+         "\xEF\xBB\xBF\xE6\xB8\xAC",
+         "%B4%FA"},
+        {"--encoding utf-16 without a mark",
+         {"--encoding", "utf-16"},
+         std::string("a\0b\0", 4),
+         "ab"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,6 +70,35 @@ TEST_F(EncodingTest, RecipientLinesInCodePage950AreShownInTheLocalesCodeset) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "[1/1] 0911 \xE6\xB8\xAC  \n");
     EXPECT_EQ(BodyOf(m_gateway.Requests().at(0)), "CID=acme&CPW=pa%26ss%3Dw0rd&N=0911+%B4%FA&M=hi");
+}
+
+// Notepad's "Unicode" and "UTF-8 with BOM" for every file the run reads:
+// the gateway gets code page 950, and --check counts the characters, not
+// the bytes of the file.
+TEST_F(EncodingTest, EveryFileIsReadByItsByteOrderMark) {
+    const std::string message("\xFF\xFE\x2C\x6E\x66\x8A\x61\x00\x62\x00\x63\x00\x2C\x6E\x66"
+                              "\x8A\x64\x00\x65\x00",
+                              20);
+    Write("notice.txt", message);
+    Write("numbers.txt", "\xEF\xBB\xBF"
+                         "0912345678\r\n");
+    Write("pw.txt", std::string("\xFE\xFF\0p\0w\0\r\0\n", 10));
+    ::chmod((m_directory.Path() / "pw.txt").c_str(), 0600);
+    const std::vector<std::string> arguments{
+        "-u",     "acme",    "-f",   "notice.txt", "-t", "numbers.txt", "--password-file",
+        "pw.txt", "--proxy", "PROXY"};
+    std::vector<std::string> check = arguments;
+    check.insert(check.begin(), "--check");
+    const ProcessResult checked = Run(check, {});
+    EXPECT_EQ(checked.status, 0) << checked.err;
+    EXPECT_NE(checked.out.find("message: 9 characters, 13 bytes in code page 950"),
+              std::string::npos)
+        << checked.out;
+    m_gateway.Add(kOkReply);
+    const ProcessResult sent = Run(arguments, {});
+    EXPECT_EQ(sent.status, 0) << sent.err;
+    EXPECT_EQ(BodyOf(m_gateway.Requests().at(0)),
+              "CID=acme&CPW=pw&N=0912345678&M=%B4%FA%B8%D5abc%B4%FA%B8%D5de");
 }
 
 class PasswordTest : public CommandTest {};

@@ -1,6 +1,8 @@
 #include "sending/BuildSettings.h"
 #include "tests/cli/CommandFixture.h"
+#include "tests/support/PostOutcome.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -189,12 +191,51 @@ TEST_F(ExitStatusTest, EachOutcomeGivesItsStatus) {
          2,
          0,
          "--failed-to and --unsure-to name the same file"},
+        {"--failed-to a dangling link to the log of -C",
+         with({"-C", "sms", "--failed-to", "retry.txt", "0911"}),
+         {},
+         2,
+         0,
+         "--failed-to retry.txt is SMSLog.txt of -C",
+         {kPasswordVariable},
+         [](const std::filesystem::path& directory) {
+             std::filesystem::create_directory(directory / "sms");
+             std::filesystem::create_symlink("sms/SMSLog.txt", directory / "retry.txt");
+         }},
+        {"--failed-to a dangling link to --unsure-to",
+         with({"--failed-to", "retry.txt", "--unsure-to", "unsure.txt", "0911"}),
+         {},
+         2,
+         0,
+         "--failed-to and --unsure-to name the same file",
+         {kPasswordVariable},
+         [](const std::filesystem::path& directory) {
+             std::filesystem::create_symlink("unsure.txt", directory / "retry.txt");
+         }},
         {"a password file of endless zeros",
          with({"--password-file", "/dev/zero", "0911"}),
          {},
          2,
          0,
          "the first line of /dev/zero is longer than 4096 bytes"},
+        {"a --sent-code that holds a colon",
+         with({"--sent-code", "1,0:ok", "0911"}),
+         {},
+         2,
+         0,
+         "--sent-code 0:ok can never match"},
+        {"a --sent-code that holds a line break",
+         with({"--sent-code", "0\n", "0911"}),
+         {},
+         2,
+         0,
+         "--sent-code holds a line break"},
+        {"an unmatchable --sent-code under --check",
+         with({"--check", "--sent-code", "0:ok", "0911"}),
+         {},
+         2,
+         0,
+         "--sent-code 0:ok can never match"},
         {"a log that cannot be written",
          with({"0911"}),
          {kOkReply},
@@ -245,6 +286,32 @@ TEST_F(ExitStatusTest, ReadOnlyDirectoryGivesStatusThree) {
     ::chmod(m_directory.Path().c_str(), 0755);
     EXPECT_EQ(result.status, 3);
     EXPECT_NE(result.err.find("Cannot create file SMSLog.txt"), std::string::npos) << result.err;
+}
+
+// A working directory removed under the program is said in its own words,
+// with the status of a file it cannot write, by a send and a check alike.
+TEST_F(ExitStatusTest, RemovedWorkingDirectoryIsSaidInTheProgramsOwnWords) {
+    const std::vector<std::vector<std::string>> extras = {
+        {}, {"--check"}, {"--failed-to", "retry.txt"}, {"-C", "TOP", "--unsure-to", "unsure.txt"}};
+    for (const std::vector<std::string>& extra : extras) {
+        SCOPED_TRACE(extra.empty() ? "a send" : extra[0]);
+        const TempDirectory top("httpsms-cli");
+        std::filesystem::create_directory(top.Path() / "gone");
+        std::vector<std::string> arguments{"-u", "acme", "-m", "hi", "--proxy", "PROXY", "0911"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        std::replace(arguments.begin(), arguments.end(), std::string("TOP"), top.Path().string());
+        ProcessSetup setup = Setup(arguments);
+        setup.directory = top.Path() / "gone";
+        setup.program = {"/bin/sh", "-c", "rmdir \"$(pwd)\" && exec \"$0\" \"$@\"",
+                         HTTPSMS_SEND_PROGRAM};
+        const ProcessResult result = RunSendProcess(setup);
+        EXPECT_EQ(result.status, 3) << result.err;
+        EXPECT_NE(result.err.find("httpsms-send: the working directory no longer exists"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(result.err.find("filesystem error"), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(m_gateway.ConnectionCount(), 0u);
 }
 
 // Nothing is sent that could not be logged or listed afterwards: the check
@@ -301,6 +368,43 @@ TEST_F(ExitStatusTest, FilesThatCannotBeWrittenStopTheSendAndTheCheck) {
             EXPECT_NE(result.err.find(c.errorHas), std::string::npos) << result.err;
         }
     }
+}
+
+// Out of descriptors, wherever the run gives out (reading the list, at a
+// retry file, the log, the exchange's own, a connection), the list it was
+// given is still there to send again, even when it is the list the run
+// read, and a run that began says what it did. The limits rise until a run
+// has all it needs; the gateway's port has nothing listening, since a
+// loopback server inside the test would lack descriptors too.
+TEST_F(ExitStatusTest, RunOutOfDescriptorsKeepsEveryLineNotSentAndSaysSo) {
+    const std::string list = "0911111111\n0922222222\n";
+    const int closedPort = [] { return LoopbackServer().Port(); }();
+    for (int left = 0; left <= 16; ++left) {
+        SCOPED_TRACE(std::to_string(left) + " descriptors left");
+        TempDirectory directory("httpsms-cli");
+        WriteFileBytes(directory.Path() / "retry.txt", list);
+        ProcessSetup setup{{"-u", "acme", "-m", "hi", "--proxy",
+                            "127.0.0.1:" + std::to_string(closedPort), "-t", "retry.txt",
+                            "--failed-to", "retry.txt"},
+                           {kPasswordVariable},
+                           directory.Path(),
+                           ""};
+        setup.descriptorsLeft = left;
+        const ProcessResult result = RunCommandInProcess(setup);
+        EXPECT_EQ(ReadFileBytes(directory.Path() / "retry.txt"), list) << result.err;
+        if (result.status == 2) {
+            EXPECT_NE(result.err.find("cannot read retry.txt"), std::string::npos) << result.err;
+            continue;
+        }
+        EXPECT_NE(result.err.find("0 recipients sent"), std::string::npos) << result.err;
+        if (result.status == 1) {
+            EXPECT_NE(result.out.find("[2/2] 0922222222  Socket Error # 10061"), std::string::npos)
+                << result.out;
+            return;
+        }
+        EXPECT_EQ(result.status, 3) << result.err;
+    }
+    ADD_FAILURE() << "no run had the descriptors it needs";
 }
 
 // Input that does not fit in memory is refused like any other bad input:
@@ -389,7 +493,7 @@ TEST_F(RunOutputTest, FailedRefusedAndUnsureLinesGoToTheirOwnFiles) {
     m_gateway.Add(Text("HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nOk:fine"));
     m_gateway.Add(kBadNumberReply);
     m_gateway.Add(ScriptedExchange("", AfterSend::Close));
-    m_gateway.Add(kServerError);
+    m_gateway.Add(kClientError);
     Write("ErrCode.txt", kErrCode);
     const ProcessResult result =
         Run({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "--sent-code", "0,OK", "--failed-to",
@@ -401,7 +505,7 @@ TEST_F(RunOutputTest, FailedRefusedAndUnsureLinesGoToTheirOwnFiles) {
                               "[3/5] 0933  refused by the gateway: Bad number\n"
                               "[4/5] 0944  Connection Closed Gracefully. () - the gateway may "
                               "have received it: check before sending again\n"
-                              "[5/5] 0955  HTTP/1.1 500 Broken ()\n");
+                              "[5/5] 0955  HTTP/1.1 400 Bad Request ()\n");
     EXPECT_EQ(Read("retry.txt"), "0933\n0955\n");
     EXPECT_EQ(Read("unsure.txt"), "0944\n");
     EXPECT_NE(result.err.find("httpsms-send: 0944: the gateway may have received it: check "
@@ -415,11 +519,82 @@ TEST_F(RunOutputTest, FailedRefusedAndUnsureLinesGoToTheirOwnFiles) {
         << result.err;
 }
 
+// Once the whole request went out, only a 4xx or a refusal puts the line in
+// --failed-to, which the second try sends again; every other reply short of
+// a success read whole goes to --unsure-to and is not sent again.
+TEST_F(RunOutputTest, OnlyARefusedRequestIsSentAgainOnTheSecondTry) {
+    struct Case {
+        const char* name;
+        ScriptedExchange reply;
+        std::string column;
+        std::string retry;
+        std::string unsure;
+    };
+    const std::string note = " - the gateway may have received it: check before sending again";
+    const auto close = [](Text bytes) {
+        return ScriptedExchange(std::move(bytes), AfterSend::Close);
+    };
+    const std::vector<Case> cases = {
+        {"201", close("HTTP/1.1 201 Created\r\nContent-Length: 4\r\n\r\n0:ok"), "SENT-OK", "", ""},
+        {"reply code with a line end", close("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\n0\r\n"),
+         "", "", ""},
+        {"refused", close(kBadNumberReply), "refused by the gateway: reply code \"-3\"", "0911\n",
+         ""},
+        {"404", close("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"),
+         "HTTP/1.1 404 Not Found (NO REPLY)", "0911\n", ""},
+        {"201 with a location",
+         close("HTTP/1.1 201 Created\r\nLocation: /sms/1\r\nContent-Length: 4\r\n\r\n0:ok"),
+         "HTTP/1.1 201 Created (NO REPLY)" + note, "", "0911\n"},
+        {"200 with a location",
+         close("HTTP/1.1 200 OK\r\nLocation: /done\r\nContent-Length: 4\r\n\r\n0:ok"),
+         "HTTP/1.1 200 OK (NO REPLY)" + note, "", "0911\n"},
+        {"101", ScriptedExchange("HTTP/1.1 101 Switching Protocols\r\n\r\n", AfterSend::KeepOpen),
+         "HTTP/1.1 101 Switching Protocols (NO REPLY)" + note, "", "0911\n"},
+        {"status line cut inside the code", close("HTTP/1.1 20"), "HTTP/1.1 20 (NO REPLY)" + note,
+         "", "0911\n"},
+        {"status line cut after the code", close("HTTP/1.1 200"),
+         "Undefined situation (NO REPLY)" + note, "", "0911\n"},
+        {"a proxy's 502", close("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n"),
+         "HTTP/1.1 502 Bad Gateway (NO REPLY)" + note, "", "0911\n"},
+        {"a proxy's 503", close("HTTP/1.1 503 Unavailable\r\nContent-Length: 0\r\n\r\n"),
+         "HTTP/1.1 503 Unavailable (NO REPLY)" + note, "", "0911\n"},
+        {"a proxy's 504", close("HTTP/1.1 504 Gateway Timeout\r\nContent-Length: 0\r\n\r\n"),
+         "HTTP/1.1 504 Gateway Timeout (NO REPLY)" + note, "", "0911\n"},
+        {"body cut short",
+         close("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\n0:SENT-OK"),
+         "Connection Closed Gracefully. (NO REPLY)" + note, "", "0911\n"},
+    };
+    Write("ErrCode.txt", "0=SENT-OK\r\n=NO REPLY\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer gateway({c.reply});
+        const std::string proxy = "127.0.0.1:" + std::to_string(gateway.Port());
+        ProcessResult result =
+            RunCommandInProcess({{"-u", "acme", "-m", "hi", "--proxy", proxy, "--sent-code", "0",
+                                  "--failed-to", "retry.txt", "--unsure-to", "unsure.txt", "0911"},
+                                 {kPasswordVariable},
+                                 m_directory.Path(),
+                                 ""});
+        EXPECT_EQ(result.out, "[1/1] 0911  " + c.column + "\n");
+        EXPECT_EQ(result.status, c.retry.empty() && c.unsure.empty() ? 0 : 1) << result.err;
+        EXPECT_EQ(Read("retry.txt"), c.retry);
+        EXPECT_EQ(Read("unsure.txt"), c.unsure);
+
+        LoopbackServer second({kOkReply});
+        RunCommandInProcess({{"-u", "acme", "-m", "hi", "--proxy",
+                              "127.0.0.1:" + std::to_string(second.Port()), "-t", "retry.txt"},
+                             {kPasswordVariable},
+                             m_directory.Path(),
+                             ""});
+        EXPECT_EQ(second.ConnectionCount(), c.retry.empty() ? 0u : 1u);
+    }
+}
+
 // The second try of the README reads the list it then rewrites: the file is
 // opened before the run without being emptied, and holds what is left after.
 TEST_F(RunOutputTest, SecondTryRewritesTheListItRead) {
     m_gateway.Add(kOkReply);
-    m_gateway.Add(kServerError);
+    m_gateway.Add(kClientError);
     Write("retry.txt", "0911\n0922\n");
     const ProcessResult result =
         Run({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "-t", "retry.txt", "--failed-to",
@@ -442,7 +617,7 @@ TEST_F(RunOutputTest, WithoutSentCodesEveryReplyCountsAsSent) {
 }
 
 TEST_F(RunOutputTest, LinesLogAndRetryFileForSuccessFailureAndBlankLines) {
-    for (const Text& reply : {kOkReply, kBadNumberReply, kServerError}) {
+    for (const Text& reply : {kOkReply, kBadNumberReply, kClientError}) {
         m_gateway.Add(reply);
     }
     Write("ErrCode.txt", kErrCode);
@@ -454,7 +629,7 @@ TEST_F(RunOutputTest, LinesLogAndRetryFileForSuccessFailureAndBlankLines) {
     EXPECT_EQ(result.out, "[1/3] 0911  " + kResultShown +
                               " OK\n"
                               "[2/3]  0922   Bad number\n"
-                              "[3/3] 0933  HTTP/1.1 500 Broken ()\n");
+                              "[3/3] 0933  HTTP/1.1 400 Bad Request ()\n");
     EXPECT_NE(result.err.find("2 recipients sent, 1 exchange failed, 2 blank lines skipped"),
               std::string::npos)
         << result.err;
@@ -462,7 +637,7 @@ TEST_F(RunOutputTest, LinesLogAndRetryFileForSuccessFailureAndBlankLines) {
               std::string::npos);
     EXPECT_EQ(WithoutStamps(Read("SMSLog.txt")),
               kSentTo + "0911" + kResult + "\xB5\xB2\xAA\x47 OK\r\n" + kSentTo + " 0922 " +
-                  kResult + "Bad number\r\n" + kError + "HTTP/1.1 500 Broken\r\n" + kSentTo +
+                  kResult + "Bad number\r\n" + kError + "HTTP/1.1 400 Bad Request\r\n" + kSentTo +
                   "0933" + kResult + "\r\n");
     EXPECT_EQ(Read("retry.txt"), "0933\n");
     const std::vector<Text> requests = m_gateway.Requests();
@@ -513,11 +688,11 @@ TEST_F(RunOutputTest, FailureMessageOnOneLineWithOrWithoutTable) {
 
 TEST_F(RunOutputTest, QuietShowsOnlyFailedRecipients) {
     m_gateway.Add(kOkReply);
-    m_gateway.Add(kServerError);
+    m_gateway.Add(kClientError);
     const ProcessResult result =
         Run({"-q", "-u", "acme", "-m", "hi", "--proxy", "PROXY", "0911", "0922"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "[2/2] 0922  HTTP/1.1 500 Broken ()\n");
+    EXPECT_EQ(result.out, "[2/2] 0922  HTTP/1.1 400 Bad Request ()\n");
     EXPECT_EQ(result.err, "httpsms-send: Cannot open file ErrCode.txt\n");
 }
 
@@ -581,6 +756,8 @@ class InterruptTest : public CommandTest {};
 
 // The request waits on a gateway that never answers; the signal gives it up
 // as closing the window does, and a second signal does not skip the save.
+// SIGQUIT (Ctrl-\) too, whether it came in ignored (a shell's background
+// job) or at its default, a core dump that would skip the save.
 // The gateway had the whole request: its line is unsure, not to be retried.
 TEST_F(InterruptTest, SignalGivesUpTheExchangeSavesAndExits130) {
     struct Case {
@@ -591,7 +768,8 @@ TEST_F(InterruptTest, SignalGivesUpTheExchangeSavesAndExits130) {
     };
     for (const Case c : {Case{"SIGINT", SIGINT, 1, 130}, Case{"SIGTERM", SIGTERM, 1, 130},
                          Case{"two SIGINTs", SIGINT, 2, 130}, Case{"SIGHUP", SIGHUP, 1, 129},
-                         Case{"SIGUSR1", SIGUSR1, 1, 130}, Case{"SIGALRM", SIGALRM, 1, 130}}) {
+                         Case{"SIGUSR1", SIGUSR1, 1, 130}, Case{"SIGALRM", SIGALRM, 1, 130},
+                         Case{"SIGQUIT", SIGQUIT, 1, 131}}) {
         SCOPED_TRACE(c.name);
         TempDirectory directory("httpsms-cli");
         LoopbackServer gateway({ScriptedExchange("", AfterSend::StaySilent), kOkReply});
@@ -612,8 +790,8 @@ TEST_F(InterruptTest, SignalGivesUpTheExchangeSavesAndExits130) {
         EXPECT_EQ(result.status, c.status) << result.err;
         EXPECT_EQ(gateway.ConnectionCount(), 1u);
         EXPECT_EQ(WithoutStamps(ReadFileBytes(directory.Path() / "SMSLog.txt")),
-                  kError + "Socket Error # 10004\r\nInterrupted system call.\r\n" + kSentTo +
-                      "0911" + kResult + "\r\n");
+                  kError + "Socket Error # 10004\r\nInterrupted system call." +
+                      kMayHaveReceivedLogged + "\r\n" + kSentTo + "0911" + kResult + "\r\n");
         EXPECT_EQ(ReadFileBytes(directory.Path() / "retry.txt"), "0922\n");
         EXPECT_EQ(ReadFileBytes(directory.Path() / "unsure.txt"), "0911\n");
         EXPECT_EQ(result.out, "[1/2] 0911  Socket Error # 10004 / Interrupted system call. () - "

@@ -1,6 +1,7 @@
 #include "tests/cli/CommandFixture.h"
 
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -170,6 +171,21 @@ TEST(WindowsRefusalTest, RefusesTheSameFilesWithTheSameStatusAsLinux) {
          [](const std::filesystem::path& directory) {
              WriteFileBytes(directory / "retry.txt", "");
          }},
+        {"a dangling link to the log of -C",
+         {"-C", "sms", "--failed-to", "retry.txt"},
+         2,
+         "--failed-to retry.txt is SMSLog.txt of -C",
+         [](const std::filesystem::path& directory) {
+             std::filesystem::create_directory(directory / "sms");
+             std::filesystem::create_symlink("sms/SMSLog.txt", directory / "retry.txt");
+         }},
+        {"one list a dangling link to the other",
+         {"--failed-to", "retry.txt", "--unsure-to", "unsure.txt"},
+         2,
+         "--failed-to and --unsure-to name the same file",
+         [](const std::filesystem::path& directory) {
+             std::filesystem::create_symlink("unsure.txt", directory / "retry.txt");
+         }},
         {"a folder as --unsure-to",
          {"--unsure-to", "unsure"},
          3,
@@ -211,6 +227,144 @@ TEST(WindowsRefusalTest, RefusesTheSameFilesWithTheSameStatusAsLinux) {
             EXPECT_EQ(result.status, c.status) << result.err;
             EXPECT_NE(result.err.find(c.errorHas), std::string::npos) << result.err;
             EXPECT_EQ(gateway.ConnectionCount(), 0u);
+        }
+    }
+}
+
+// Notepad's files on a Traditional Chinese Windows (ANSI code page 950, as
+// Wine gives with LC_ALL=zh_TW.UTF-8): the byte order mark decides, and a
+// UTF-8 file without one is refused rather than sent garbled, unless
+// --encoding says what it is.
+TEST(WindowsEncodingTest, NotepadFilesAreReadByTheirMarkOrRefused) {
+    const WindowsProgram windows;
+    if (windows.program.empty()) {
+        GTEST_SKIP() << "configure with -DHTTPSMS_WINDOWS_SEND_PROGRAM=... to run it";
+    }
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> arguments;
+        int status;
+        std::string messageSent; // empty: nothing sent
+        std::string errorHas = "";
+    };
+    const std::string utf8 = "\xE6\xB8\xAC\xE8\xA9\xA6";
+    const std::vector<Case> cases = {
+        {"UTF-8 with a mark", "\xEF\xBB\xBF" + utf8 + "\r\n", {}, 0, "%B4%FA%B8%D5"},
+        {"Unicode (UTF-16 LE with a mark)",
+         std::string("\xFF\xFE\x2C\x6E\x66\x8A\r\0\n\0", 10),
+         {},
+         0,
+         "%B4%FA%B8%D5"},
+        {"UTF-8 without a mark", utf8, {}, 2, "", "notice.txt: looks like UTF-8"},
+        {"UTF-8 without a mark, --encoding utf-8",
+         utf8,
+         {"--encoding", "utf-8"},
+         0,
+         "%B4%FA%B8%D5"},
+        {"the same bytes, --encoding big5", utf8, {"--encoding", "big5"}, 0, "%E6%B8%AC%E8%A9%A6"},
+        {"UTF-16 without a mark, --encoding utf-16",
+         std::string("\x2C\x6E\x66\x8A", 4),
+         {"--encoding", "utf-16"},
+         0,
+         "%B4%FA%B8%D5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory directory("httpsms-cli");
+        LoopbackServer gateway({kOkReply});
+        WriteFileBytes(directory.Path() / "notice.txt", c.file);
+        ProcessSetup setup{{"-u", "acme", "-f", "notice.txt", "--proxy",
+                            "127.0.0.1:" + std::to_string(gateway.Port()), "0912345678"},
+                           {kPasswordVariable, "LC_ALL=zh_TW.UTF-8", "WINEPREFIX=" + windows.prefix,
+                            "WINEDEBUG=-all", "HOME=" + windows.prefix},
+                           directory.Path(),
+                           ""};
+        setup.arguments.insert(setup.arguments.end(), c.arguments.begin(), c.arguments.end());
+        setup.program = {windows.wine, windows.program};
+        const ProcessResult result = RunSendProcess(setup);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_NE(result.err.find(c.errorHas), std::string::npos) << result.err;
+        if (c.messageSent.empty()) {
+            EXPECT_EQ(gateway.ConnectionCount(), 0u);
+            continue;
+        }
+        ASSERT_EQ(gateway.Requests().size(), 1u);
+        EXPECT_EQ(BodyOf(gateway.Requests()[0]),
+                  "CID=acme&CPW=pa%26ss%3Dw0rd&N=0912345678&M=" + c.messageSent);
+    }
+}
+
+// In a folder named beyond ASCII, every path printed is in the ANSI code
+// page like the rest of the output, not UTF-8 bytes: the log and the table
+// found in the working folder or in -C's, a file name of an error given in
+// another --encoding. Wine's ANSI code page follows LC_ALL (1252 for
+// C.UTF-8, 950 for zh_TW.UTF-8); it maps a Unix file name beyond ASCII only
+// in a locale the host has, so the Chinese folder needs zh_TW.UTF-8 here.
+TEST(WindowsPathTest, PathsPrintInTheOutputsCodePage) {
+    const WindowsProgram windows;
+    if (windows.program.empty()) {
+        GTEST_SKIP() << "configure with -DHTTPSMS_WINDOWS_SEND_PROGRAM=... to run it";
+    }
+    struct Folder {
+        const char* locale;
+        std::string utf8;
+        std::string shown; // in the locale's ANSI code page
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool inFolder; // run in the folder, rather than name it by -C
+        int status;
+        std::string shownBefore;
+        std::string shownAfter;
+        bool onStandardOutput = false;
+    };
+    const std::vector<Case> cases = {
+        {"the log of the working folder", {}, true, 0, "\\", "\\SMSLog.txt"},
+        {"the log of -C", {"-C", "FOLDER"}, false, 0, "\\", "\\SMSLog.txt"},
+        {"the table --check finds", {"--check"}, true, 0, "\\", "\\ErrCode.txt", true},
+        {"a retry file an error names",
+         {"--encoding", "utf-8", "--failed-to", "FOLDER/no/retry.txt"},
+         true,
+         3,
+         "cannot write ",
+         "/no/retry.txt: "},
+    };
+    for (const Folder& f :
+         {Folder{"C.UTF-8", "Caf\xC3\xA9", "Caf\xE9"},
+          Folder{"zh_TW.UTF-8", "\xE6\xB8\xAC\xE8\xA9\xA6", "\xB4\xFA\xB8\xD5"}}) {
+        if (std::setlocale(LC_CTYPE, f.locale) == nullptr) {
+            GTEST_SKIP() << "this host has no " << f.locale << " locale for Wine's file names";
+        }
+        std::setlocale(LC_CTYPE, "C");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + f.locale);
+            TempDirectory directory("httpsms-cli");
+            const std::filesystem::path folder = directory.Path() / f.utf8;
+            std::filesystem::create_directory(folder);
+            WriteFileBytes(folder / "ErrCode.txt", kErrCode);
+            LoopbackServer gateway({kOkReply});
+            ProcessSetup setup{{"-u", "acme", "-m", "hi", "--proxy",
+                                "127.0.0.1:" + std::to_string(gateway.Port()), "0912345678"},
+                               {kPasswordVariable, std::string("LC_ALL=") + f.locale,
+                                "WINEPREFIX=" + windows.prefix, "WINEDEBUG=-all",
+                                "HOME=" + windows.prefix},
+                               c.inFolder ? folder : directory.Path(),
+                               ""};
+            for (std::string argument : c.arguments) {
+                if (const std::size_t at = argument.find("FOLDER"); at != std::string::npos) {
+                    argument.replace(at, 6, f.utf8);
+                }
+                setup.arguments.push_back(argument);
+            }
+            setup.program = {windows.wine, windows.program};
+            const ProcessResult result = RunSendProcess(setup);
+            EXPECT_EQ(result.status, c.status) << result.err;
+            const std::string& shown = c.onStandardOutput ? result.out : result.err;
+            EXPECT_NE(shown.find(c.shownBefore + f.shown + c.shownAfter), std::string::npos)
+                << shown;
+            EXPECT_EQ(shown.find(f.utf8), std::string::npos) << shown;
         }
     }
 }

@@ -180,6 +180,35 @@ TEST_P(ThroughProxyTest, UnreachableGatewayFailsWithTheProxysStatusLine) {
     EXPECT_EQ(outcome.replyText, "");
 }
 
+// A proxy's error after it forwarded the whole request (the gateway reset
+// the connection: squid answers 502, tinyproxy closes) does not show that the
+// gateway did not take it; a 4xx the proxy passes on does.
+TEST_P(ThroughProxyTest, AProxysErrorAfterForwardingLeavesTheOutcomeUnsure) {
+    struct Row {
+        const char* name;
+        ScriptedExchange origin;
+        PostProgress progress;
+    };
+    const Row rows[] = {
+        {"the gateway resets after the request", ScriptedExchange("", AfterSend::Reset),
+         PostProgress::RequestWritten},
+        {"the gateway refuses with 404",
+         ScriptedExchange("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: "
+                          "close\r\n\r\n"),
+         PostProgress::Answered},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoopbackServer origin({row.origin});
+        auto exchange = ExchangeVia(origin);
+        const PostOutcome outcome = Post(*exchange);
+        EXPECT_NE(outcome.failure, "") << Daemon().LogTail();
+        EXPECT_EQ(exchange->LastPostProgress(), row.progress) << outcome.failure;
+        ASSERT_EQ(origin.Requests().size(), 1u);
+        EXPECT_TRUE(ReceivedRequest::Parse(origin.Requests()[0]).body.ends_with("&M=hello"));
+    }
+}
+
 // The failure is the proxy's own status line as it sends it, nothing reaches
 // the origin and nothing is retried. Both answer before they have read the
 // body; with a body of some size tinyproxy's reset then breaks the write,

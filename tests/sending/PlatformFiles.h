@@ -19,4 +19,7 @@ std::shared_ptr<void> HoldExclusiveLock(const std::filesystem::path& file);
 // the user, root) cannot be kept from reading it.
 bool MakeUnreadable(const std::filesystem::path& file);
 
+// The device that takes any bytes and keeps none: /dev/null, or NUL.
+std::filesystem::path NullDevice();
+
 } // namespace httpsms

@@ -33,4 +33,8 @@ bool MakeUnreadable(const std::filesystem::path& file) {
     return true;
 }
 
+std::filesystem::path NullDevice() {
+    return "/dev/null";
+}
+
 } // namespace httpsms

@@ -29,4 +29,8 @@ bool MakeUnreadable(const std::filesystem::path&) {
     return false;
 }
 
+std::filesystem::path NullDevice() {
+    return "\\\\.\\NUL";
+}
+
 } // namespace httpsms

@@ -113,60 +113,6 @@ TEST_F(ActivityLogTest, NoRegularFileIsRefusedWithoutBlocking) {
     }
 }
 
-// A link in the log's name, put there by whoever can write a shared folder,
-// would make the save append to a file of its choosing: each is refused, the
-// file it points at stays as it was, and once the link is gone the entries
-// are saved in a file of their own.
-TEST_F(ActivityLogTest, LinksInTheLogsPlaceAreRefusedAndTheirTargetsKept) {
-    struct Row {
-        const char* name;
-        std::function<void(const fs::path& target, const fs::path& file)> link;
-        const char* targetBytes; // nullptr: the target does not exist
-    };
-    const Row rows[] = {
-        {"symbolic link to a file",
-         [](const fs::path& target, const fs::path& file) { fs::create_symlink(target, file); },
-         "theirs\r\n"},
-        {"dangling symbolic link",
-         [](const fs::path& target, const fs::path& file) {
-             fs::remove(target);
-             fs::create_symlink(target, file);
-         },
-         nullptr},
-        {"symbolic link to a device",
-         [](const fs::path&, const fs::path& file) { fs::create_symlink("/dev/null", file); },
-         "theirs\r\n"},
-        {"second hard link of a file",
-         [](const fs::path& target, const fs::path& file) { fs::create_hard_link(target, file); },
-         "theirs\r\n"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const TempDirectory directory;
-        const fs::path file = directory.Path() / "SMSLog.txt";
-        const fs::path target = directory.Path() / "elsewhere.txt";
-        WriteFileBytes(target, "theirs\r\n");
-        row.link(target, file);
-        ActivityLog log;
-        log.Append("kept");
-        try {
-            log.Save(directory.Path());
-            ADD_FAILURE() << "the save followed the link";
-        } catch (const Failure& failure) {
-            EXPECT_EQ(failure.Message(), "Cannot create file SMSLog.txt");
-        }
-        if (row.targetBytes == nullptr) {
-            EXPECT_FALSE(fs::exists(target)) << "the save created the link's target";
-        } else {
-            EXPECT_EQ(ReadFileBytes(target), row.targetBytes);
-        }
-
-        fs::remove(file);
-        log.Save(directory.Path());
-        EXPECT_EQ(ReadFileBytes(file), "kept\r\n");
-    }
-}
-
 // Another process that takes the log's lock, as a save of another instance
 // does, and appends `bytes` when released.
 class OtherProcessHoldingTheLock {

@@ -64,7 +64,7 @@ TEST(BuildRequestBodyTest, JoinsTheFourFieldsInOrder) {
 }
 
 TEST(BuildRequestBodyTest, EncodesEveryFieldSoNoneAddsASeparator) {
-    const Text body = BuildRequestBody("a=b", "p&w+d%", " +886912345678 ", "x");
+    const Text body(BuildRequestBody("a=b", "p&w+d%", " +886912345678 ", "x").View());
     // Fake password; compared without printing.
     EXPECT_TRUE(body == "CID=a%3Db&CPW=p%26w%2Bd%25&N=+%2B886912345678+&M=x");
     EXPECT_EQ(std::count(body.begin(), body.end(), '&'), 3);

@@ -37,7 +37,8 @@ struct ReplyCase {
     Text failure; // empty: success
     Text replyText;
     bool connectionOpen;
-    // Short of a whole final reply, the gateway may still have the message.
+    // Short of a success read whole or a client error, the gateway may still
+    // have the message.
     PostProgress progress = PostProgress::Answered;
 };
 
@@ -59,10 +60,15 @@ std::vector<ReplyCase> ReplyCases() {
         {"302 is never followed",
          Reply("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/x\r\nContent-Length: 3\r\n\r\n"
                "abc"),
-         "HTTP/1.1 302 Found", "", true},
+         "HTTP/1.1 302 Found", "", true, PostProgress::RequestWritten},
         {"200 with location fails",
          Reply("HTTP/1.1 200 OK\r\nLocation: /elsewhere\r\nContent-Length: 2\r\n\r\nok"),
-         "HTTP/1.1 200 OK", "", true},
+         "HTTP/1.1 200 OK", "", true, PostProgress::RequestWritten},
+        {"201 with location fails",
+         Reply("HTTP/1.1 201 Created\r\nLocation: /sms/17\r\nContent-Length: 1\r\n\r\n0"),
+         "HTTP/1.1 201 Created", "", true, PostProgress::RequestWritten},
+        {"201 without location", Reply("HTTP/1.1 201 Created\r\nContent-Length: 4\r\n\r\n0:ok"), "",
+         "0:ok", true},
         {"empty location is no location",
          Reply("HTTP/1.1 200 OK\r\nLocation:  \r\nContent-Length: 2\r\n\r\nok"), "", "ok", true},
         {"100 then 200",
@@ -82,10 +88,22 @@ std::vector<ReplyCase> ReplyCases() {
          "", "2\r\nok\r\n0\r\n\r\n", false},
         {"404 with body", Reply("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot here!"),
          "HTTP/1.1 404 Not Found", "", true},
-        {"other failure codes", Reply("HTTP/1.1 101 Switching Protocols\r\n\r\n", AfterSend::Close),
-         "HTTP/1.1 101 Switching Protocols", "", false},
+        {"400 with its head cut", Reply("HTTP/1.1 400 Bad\r\nContent-Le", AfterSend::Close),
+         "HTTP/1.1 400 Bad", "", false},
+        {"101 ends with its head, the peer still there",
+         Reply("HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\n\r\nother protocol"),
+         "HTTP/1.1 101 Switching Protocols", "", true, PostProgress::RequestWritten},
+        {"a proxy's 504 after forwarding",
+         Reply("HTTP/1.1 504 Gateway Timeout\r\nContent-Length: 0\r\n\r\n"),
+         "HTTP/1.1 504 Gateway Timeout", "", true, PostProgress::RequestWritten},
         {"no status code", Reply("I am no HTTP server\r\n\r\n", AfterSend::Close),
-         "I am no HTTP server", "", false},
+         "I am no HTTP server", "", false, PostProgress::RequestWritten},
+        {"status line cut inside the code", Reply("HTTP/1.1 20", AfterSend::Close), "HTTP/1.1 20",
+         "", false, PostProgress::RequestWritten},
+        {"status line cut after the code", Reply("HTTP/1.1 200", AfterSend::Close),
+         "Undefined situation", "", false, PostProgress::RequestWritten},
+        {"4xx status line cut before its end", Reply("HTTP/1.1 404 Not", AfterSend::Close),
+         "HTTP/1.1 404 Not", "", false, PostProgress::RequestWritten},
         {"length 10, closed after 4",
          Reply("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd", AfterSend::Close), "", "abcd",
          false},
@@ -96,7 +114,7 @@ std::vector<ReplyCase> ReplyCases() {
          "", false, PostProgress::RequestWritten},
         {"closed inside a failure head",
          Reply("HTTP/1.1 503 Busy\r\nContent-Length: 2\r\n", AfterSend::Close), "HTTP/1.1 503 Busy",
-         "", false},
+         "", false, PostProgress::RequestWritten},
         {"closed before a status line", Reply("", AfterSend::Close),
          "Connection Closed Gracefully.", "", false, PostProgress::RequestWritten},
         {"reset inside a success body",

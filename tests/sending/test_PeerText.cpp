@@ -69,13 +69,13 @@ TEST(PeerTextTest, APeerCannotForgeLogEntriesButOwnMessagesKeepTheirLineBreaks) 
     };
     const Case cases[] = {
         {"bare CR in the status line",
-         ScriptedExchange("HTTP/1.1 500 x\rFAKE 2099/01/01 entry\r\nContent-Length: 0\r\n\r\n"),
-         "HTTP/1.1 500 x?FAKE 2099/01/01 entry", 2},
+         ScriptedExchange("HTTP/1.1 400 x\rFAKE 2099/01/01 entry\r\nContent-Length: 0\r\n\r\n"),
+         "HTTP/1.1 400 x?FAKE 2099/01/01 entry", 2},
         {"NUL, ESC and DEL in the status line",
-         ScriptedExchange("HTTP/1.1 500 a\0b\x1b[2J\x7f\tc\r\nContent-Length: 0\r\n\r\n"s),
-         "HTTP/1.1 500 a?b?[2J?\tc", 2},
+         ScriptedExchange("HTTP/1.1 400 a\0b\x1b[2J\x7f\tc\r\nContent-Length: 0\r\n\r\n"s),
+         "HTTP/1.1 400 a?b?[2J?\tc", 2},
         {"the exchange's own message keeps its CR LF", ScriptedExchange("", AfterSend::Reset),
-         SocketErrorMessage(10054), 3},
+         SocketErrorMessage(10054) + kMayHaveReceivedLogged, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -53,7 +53,7 @@ TEST(BuildRequestHeadTest, WritesTheFixedHeadersInTheirOrder) {
         fields.proxyUserName = row.proxyUserName;
         fields.proxyPassword = row.proxyPassword;
         fields.cookieHeader = row.cookieHeader;
-        const Text head = BuildRequestHead(fields);
+        const Text head(BuildRequestHead(fields).View());
         if (row.proxyPassword.empty()) {
             EXPECT_EQ(head, row.head);
         } else {

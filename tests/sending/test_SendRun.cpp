@@ -4,6 +4,7 @@
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PostOutcome.h"
 #include "tests/support/TempDirectory.h"
+#include "tests/support/TestCertificates.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -247,7 +248,7 @@ TEST_F(SendRunTest, ThreeFailingRecipientsGiveSixEntriesInOrder) {
     for (int i = 0; i < 3; ++i) {
         const std::string recipient = std::to_string(i + 1);
         expected.push_back("2026/03/05 09:30:0" + std::to_string(2 * i) + kError +
-                           "HTTP/1.1 500 Broken");
+                           "HTTP/1.1 500 Broken" + kMayHaveReceivedLogged);
         expected.push_back("2026/03/05 09:30:0" + std::to_string(2 * i + 1) + kSentTo + recipient +
                            kResult);
     }
@@ -258,6 +259,112 @@ TEST_F(SendRunTest, ThreeFailingRecipientsGiveSixEntriesInOrder) {
     EXPECT_EQ(m_fileAtPause[0], expected[0] + "\r\n" + expected[1] + "\r\n");
     EXPECT_EQ(LogFile(), Joined());
     EXPECT_FALSE(m_exchange->ConnectionOpen());
+}
+
+// What a second try may do with a recipient: nothing (the reply is judged
+// by its code), send it again (the gateway did not take it), or only after
+// the user has checked (the gateway may have it).
+enum class SecondTry { Judged, SendsAgain, AsksToCheck };
+
+// Once the whole request is written only a client error shows that the
+// gateway did not take it; every other reply short of a success read whole
+// leaves it unsure, and its error line says so. A body cut short is no
+// reply: its code is not looked up. The same over plain TCP and over TLS.
+TEST_F(SendRunTest, OutcomeOfEveryReplyOnceTheWholeRequestWent) {
+    struct Case {
+        const char* name;
+        ScriptedExchange script;
+        Text failure; // empty: success
+        Text resultText;
+        SecondTry secondTry;
+    };
+    const auto reply = [](Text bytes, AfterSend after = AfterSend::Close) {
+        return ScriptedExchange(std::move(bytes), after);
+    };
+    const Text cutChunk = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\n0:SENT-OK";
+    const std::vector<Case> cases = {
+        {"200", reply(kOkReply), "", "SENT-OK", SecondTry::Judged},
+        {"201", reply("HTTP/1.1 201 Created\r\nContent-Length: 4\r\n\r\n0:ok"), "", "SENT-OK",
+         SecondTry::Judged},
+        {"201 with a location",
+         reply("HTTP/1.1 201 Created\r\nLocation: /sms/17\r\nContent-Length: 4\r\n\r\n0:ok"),
+         "HTTP/1.1 201 Created", "NO REPLY", SecondTry::AsksToCheck},
+        {"200 with a location",
+         reply("HTTP/1.1 200 OK\r\nLocation: /done\r\nContent-Length: 4\r\n\r\n0:ok"),
+         "HTTP/1.1 200 OK", "NO REPLY", SecondTry::AsksToCheck},
+        {"101", reply("HTTP/1.1 101 Switching Protocols\r\n\r\n", AfterSend::KeepOpen),
+         "HTTP/1.1 101 Switching Protocols", "NO REPLY", SecondTry::AsksToCheck},
+        {"status line cut inside the code", reply("HTTP/1.1 20"), "HTTP/1.1 20", "NO REPLY",
+         SecondTry::AsksToCheck},
+        {"status line cut after the code", reply("HTTP/1.1 200"), "Undefined situation", "NO REPLY",
+         SecondTry::AsksToCheck},
+        {"500", reply(kServerError), "HTTP/1.1 500 Broken", "NO REPLY", SecondTry::AsksToCheck},
+        {"a proxy's 502", reply("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n"),
+         "HTTP/1.1 502 Bad Gateway", "NO REPLY", SecondTry::AsksToCheck},
+        {"a proxy's 503", reply("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n"),
+         "HTTP/1.1 503 Service Unavailable", "NO REPLY", SecondTry::AsksToCheck},
+        {"a proxy's 504", reply("HTTP/1.1 504 Gateway Timeout\r\nContent-Length: 0\r\n\r\n"),
+         "HTTP/1.1 504 Gateway Timeout", "NO REPLY", SecondTry::AsksToCheck},
+        {"302", reply("HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n"),
+         "HTTP/1.1 302 Found", "NO REPLY", SecondTry::AsksToCheck},
+        {"body cut short", reply(cutChunk), "Connection Closed Gracefully.", "NO REPLY",
+         SecondTry::AsksToCheck},
+        {"closed before a reply", reply(""), "Connection Closed Gracefully.", "NO REPLY",
+         SecondTry::AsksToCheck},
+        {"read timeout", reply("", AfterSend::StaySilent), "Read Timeout", "NO REPLY",
+         SecondTry::AsksToCheck},
+        {"404", reply("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"),
+         "HTTP/1.1 404 Not Found", "NO REPLY", SecondTry::SendsAgain},
+        {"407 of a proxy",
+         reply("HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n"),
+         "HTTP/1.1 407 Proxy Authentication Required", "NO REPLY", SecondTry::SendsAgain},
+    };
+    WriteFileBytes(m_dir.Path() / "ErrCode.txt", "0=SENT-OK\r\n=NO REPLY\r\n");
+    m_codes.LoadResultCodes(m_dir.Path());
+    for (const bool tls : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (tls ? " over TLS" : ""));
+            m_log = ActivityLog();
+            std::optional<LoopbackServer> server;
+            ExchangeSettings settings;
+            if (tls) {
+                server.emplace(SharedTestCertificates().Good(), std::vector{c.script});
+                settings = ShortLimits("https://localhost:" + std::to_string(server->Port()));
+                settings.trustedCertificates = SharedTestCertificates().TrustedPem();
+                // Room for a handshake on a busy machine.
+                settings.connectTimeout = milliseconds(2000);
+                settings.readTimeout = milliseconds(2000);
+            } else {
+                server.emplace(std::vector{c.script});
+                settings = ShortLimits(server->Url("/send"));
+            }
+            GatewayExchange exchange(settings);
+            SendRunSeams seams = Seams();
+            std::optional<RecipientOutcome> outcome;
+            seams.recipientDone = [&](const RecipientOutcome& done) { outcome = done; };
+            TestFields fields;
+            SendRun(exchange, m_codes, m_log, seams).Perform(fields);
+
+            ASSERT_TRUE(outcome);
+            EXPECT_EQ(outcome->failure.value_or(""), c.failure);
+            EXPECT_EQ(outcome->resultText, c.resultText);
+            const SecondTry secondTry = !outcome->failure                 ? SecondTry::Judged
+                                        : MayHaveReachedGateway(*outcome) ? SecondTry::AsksToCheck
+                                                                          : SecondTry::SendsAgain;
+            EXPECT_EQ(secondTry, c.secondTry);
+            std::vector<Text> entries;
+            if (!c.failure.empty()) {
+                const Text note =
+                    c.secondTry == SecondTry::AsksToCheck ? kMayHaveReceivedLogged : "";
+                entries.push_back(m_log.Entries().front().substr(0, 19) + kError + c.failure +
+                                  note);
+            }
+            entries.push_back(m_log.Entries().back().substr(0, 19) + kSentTo + "0911" + kResult +
+                              c.resultText);
+            EXPECT_EQ(m_log.Entries(), entries);
+            EXPECT_EQ(server->ConnectionCount(), 1u);
+        }
+    }
 }
 
 // A front end reporting each recipient learns the same line, failure and
@@ -513,7 +620,8 @@ TEST_F(SendRunTest, CancelGivesUpTheExchangeAndEndsTheRun) {
     EXPECT_EQ(nestedReads, 0);
     EXPECT_EQ(m_log.Entries(),
               (std::vector<Text>{"2026/03/05 09:30:00" + kError +
-                                     "Socket Error # 10004\r\nInterrupted system call.",
+                                     "Socket Error # 10004\r\nInterrupted system call." +
+                                     kMayHaveReceivedLogged,
                                  "2026/03/05 09:30:01" + kSentTo + "0911" + kResult}));
     EXPECT_TRUE(m_pauses.empty());
     EXPECT_EQ(m_dialer->DialCount(), 1u);

@@ -12,6 +12,12 @@
 
 namespace httpsms {
 
+// " - 閘道可能已收到此簡訊，重送前請先確認": what the log adds to the error line
+// of a recipient the gateway may have received.
+inline const Text kMayHaveReceivedLogged =
+    "\x20\x2D\x20\xB9\x68\xB9\x44\xA5\x69\xAF\xE0\xA4\x77\xA6\xAC\xA8\xEC\xA6\xB9\xC2\xB2\xB0"
+    "\x54\xA1\x41\xAD\xAB\xB0\x65\xAB\x65\xBD\xD0\xA5\xFD\xBD\x54\xBB\x7B";
+
 // Short enough that a row which waits for a limit ends quickly, long enough
 // for loopback data on a busy machine.
 inline ExchangeSettings ShortLimits(Text sendAddress) {

@@ -8,6 +8,7 @@
 #include "tests/frontend/WindowDesignRows.h"
 
 #include <gtest/gtest.h>
+#include <string_view>
 
 using namespace httpsms;
 using namespace httpsms::win32;
@@ -118,6 +119,52 @@ TEST(Keyboard, AccessKeysInEitherCaseAndTheLetterAloneOnAButton) {
         fixture.Key(row.key, row.held);
         EXPECT_EQ(fixture.Closed(), row.closes);
         EXPECT_EQ(fixture.errors.size(), row.closes ? 0u : 1u);
+        // The access key clicks; it leaves the focus where it was.
+        if (!row.closes) {
+            EXPECT_EQ(GetFocus(), fixture.Control(row.focus));
+        }
+    }
+}
+
+// Presses OK on every message box of this thread as soon as it is active.
+class MessageBoxAnswerer {
+  public:
+    MessageBoxAnswerer()
+        : m_hook(SetWindowsHookExW(WH_CBT, Answer, nullptr, GetCurrentThreadId())) {}
+    ~MessageBoxAnswerer() { UnhookWindowsHookEx(m_hook); }
+    MessageBoxAnswerer(const MessageBoxAnswerer&) = delete;
+    MessageBoxAnswerer& operator=(const MessageBoxAnswerer&) = delete;
+    static inline int answered = 0;
+
+  private:
+    static LRESULT CALLBACK Answer(int code, WPARAM wParam, LPARAM lParam) {
+        wchar_t className[16] = {};
+        if (code == HCBT_ACTIVATE &&
+            GetClassNameW(reinterpret_cast<HWND>(wParam), className, 16) > 0 &&
+            std::wstring_view(className) == L"#32770") {
+            ++answered;
+            PostMessageW(reinterpret_cast<HWND>(wParam), WM_COMMAND, IDOK, 0);
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    HHOOK m_hook;
+};
+
+// With the real error box: once it is closed, the control the access key was
+// typed in has the focus again, as in the Qt window.
+TEST(Keyboard, AfterTheErrorBoxOfAnAccessKeyTheFocusIsBackWhereItWas) {
+    for (int id : {kSMSUser, kSendToNo, kProxyPort, kBitBtn2}) {
+        SCOPED_TRACE(id);
+        FormFixture fixture;
+        fixture.Show();
+        ErrorDisplay::SetHook({});
+        const MessageBoxAnswerer answerer;
+        MessageBoxAnswerer::answered = 0;
+        SetFocus(fixture.Control(id));
+        fixture.Key('S', id == kBitBtn2 ? std::initializer_list<int>{}
+                                        : std::initializer_list<int>{VK_MENU});
+        EXPECT_EQ(MessageBoxAnswerer::answered, 1);
+        EXPECT_EQ(GetFocus(), fixture.Control(id));
     }
 }
 

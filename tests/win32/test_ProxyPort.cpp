@@ -4,8 +4,11 @@
 #include "FormFixture.h"
 
 #include <commctrl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <imm.h>
+#include <set>
+#include <vector>
 
 using namespace httpsms;
 using namespace httpsms::win32;
@@ -119,5 +122,52 @@ TEST(ProxyPort, InputMethodCommitMeetsTheSameFilter) {
         fixture.Pump();
         EXPECT_EQ(TextOf(fixture.port), row.text);
         EXPECT_EQ(fixture.refusals, row.refusals);
+    }
+}
+
+// What the arrows show on the window's surface, pixel by pixel.
+std::vector<COLORREF> ArrowPixels(HWND window, HWND arrows) {
+    RECT place;
+    GetWindowRect(arrows, &place);
+    MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&place), 2);
+    HDC context = GetDC(window);
+    std::vector<COLORREF> pixels;
+    for (int y = place.top; y < place.bottom; ++y) {
+        for (int x = place.left; x < place.right; ++x) {
+            pixels.push_back(GetPixel(context, x, y));
+        }
+    }
+    ReleaseDC(window, context);
+    return pixels;
+}
+
+// The edit repaints itself whenever the focus comes or goes, over the
+// arrows inside it; they must be drawn again each time, not only when
+// something else happens to repaint them.
+TEST(ProxyPort, TheArrowsStayDrawnWhileTheFocusComesAndGoesAndTextIsTyped) {
+    PortFixture fixture;
+    HWND arrows = fixture.form->ProxyPort.Arrows();
+    SetFocus(fixture.Control(kProxyHost));
+    RedrawWindow(fixture.Window(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    fixture.Pump();
+    const std::vector<COLORREF> drawn = ArrowPixels(fixture.Window(), arrows);
+    ASSERT_GT(std::set<COLORREF>(drawn.begin(), drawn.end()).size(), 1u) << "no arrows to see";
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        bool focusOnPort;
+    } steps[] = {
+        {"tabbed in", [&fixture] { fixture.Key(VK_TAB); }, true},
+        {"typed", [&fixture] { fixture.Type(L"1"); }, true},
+        {"tabbed out", [&fixture] { fixture.Key(VK_TAB); }, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        UpdateWindow(fixture.Window());
+        fixture.Pump();
+        EXPECT_EQ(GetFocus() == fixture.port, step.focusOnPort);
+        EXPECT_TRUE(ArrowPixels(fixture.Window(), arrows) == drawn);
     }
 }

@@ -6,6 +6,7 @@
 #include "FormFixture.h"
 #include "LoopbackGateway.h"
 #include "frontend/ApplicationTitle.h"
+#include "win32/ProgramEntry.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -219,7 +220,7 @@ TEST(StartAndSend, WindowWorksWhileARequestWaitsAndACloseCancelsTheRun) {
     EXPECT_TRUE(fixture.pauses.empty());
     EXPECT_EQ(Shown(ReadBytes(fixture.Directory() / "SMSLog.txt")),
               L"2026/12/22 14:05:09; 錯誤發生 : Socket Error # 10004\r\n"
-              L"Interrupted system call.\r\n"
+              L"Interrupted system call. - 閘道可能已收到此簡訊，重送前請先確認\r\n"
               L"2026/12/22 14:05:09; 傳送給 : 0911 ; 結果 : \r\n");
     EXPECT_FALSE(fixture.form->SendRunInProgress());
     EXPECT_TRUE(fixture.Closed());
@@ -293,4 +294,37 @@ TEST(StartAndSend, RecipientsChangedDuringARunAreReadAfresh) {
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_NE(requests[1].find("&N=0933&"), std::string::npos);
     EXPECT_TRUE(fixture.errors.empty());
+}
+
+// What the program's entry does with a failure that leaves the window, or
+// the making of it: shown as any other with the full stop, status 1, and
+// never std::terminate, whatever was thrown.
+TEST(StartAndSend, WhatEscapesTheWindowIsShownAndEndsTheProgramWithStatusOne) {
+    struct Row {
+        const char* name;
+        std::function<int()> body;
+        int status;
+        std::vector<std::wstring> shown;
+    };
+    const Row rows[] = {
+        {"a clean end", [] { return 0; }, 0, {}},
+        {"a Failure",
+         []() -> int { throw Failure(ExchangeFailure::UndefinedSituation); },
+         1,
+         {L"Undefined situation."}},
+        {"another std::exception",
+         []() -> int { throw std::length_error("vector too long"); },
+         1,
+         {L"vector too long."}},
+        {"not a std::exception", []() -> int { throw 42; }, 1, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::wstring> shown;
+        ErrorDisplay::SetHook(
+            [&shown](const std::wstring&, const std::wstring& text) { shown.push_back(text); });
+        EXPECT_EQ(RunShowingFailures(row.body), row.status);
+        ErrorDisplay::SetHook({});
+        EXPECT_EQ(shown, row.shown);
+    }
 }

@@ -180,21 +180,30 @@ TEST(WindowDesign, LinkIsBlueAndOpensTheSignUpPageWhenClicked) {
 }
 
 // At another DPI every figure of the design scales with it, fonts included.
+// The edges scale, so controls that touch at 96 DPI (Panel1 and the status
+// bar) touch at every other DPI.
 TEST(WindowDesign, EverythingScalesWithTheMonitorsDpi) {
-    FormFixture fixture;
-    fixture.Show();
-    RECT suggested;
-    GetWindowRect(fixture.Window(), &suggested);
-    SendMessageW(fixture.Window(), WM_DPICHANGED, MAKEWPARAM(144, 144),
-                 reinterpret_cast<LPARAM>(&suggested));
-    for (const design::ControlRow& row : design::kControls) {
-        SCOPED_TRACE(std::string(row.name));
-        const RECT place = PlaceInParent(Named(fixture, row.name));
-        EXPECT_EQ(place.left, MulDiv(row.left, 3, 2));
-        EXPECT_EQ(place.top, MulDiv(row.top, 3, 2));
-        EXPECT_EQ(place.right - place.left, MulDiv(row.width, 3, 2));
-        EXPECT_EQ(place.bottom - place.top, MulDiv(row.height, 3, 2));
+    for (const int dpi : {120, 144, 168, 192}) {
+        SCOPED_TRACE(dpi);
+        FormFixture fixture;
+        fixture.Show();
+        RECT suggested;
+        GetWindowRect(fixture.Window(), &suggested);
+        SendMessageW(fixture.Window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                     reinterpret_cast<LPARAM>(&suggested));
+        const auto scaled = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
+        for (const design::ControlRow& row : design::kControls) {
+            SCOPED_TRACE(std::string(row.name));
+            const RECT place = PlaceInParent(Named(fixture, row.name));
+            EXPECT_EQ(place.left, scaled(row.left));
+            EXPECT_EQ(place.top, scaled(row.top));
+            EXPECT_EQ(place.right, scaled(row.left + row.width));
+            EXPECT_EQ(place.bottom, scaled(row.top + row.height));
+        }
+        const RECT panel = PlaceInParent(fixture.Control(kPanel1));
+        const RECT status = PlaceInParent(fixture.Control(kStatusBar1));
+        EXPECT_EQ(panel.bottom, status.top);
+        EXPECT_EQ(FontOf(fixture.Control(kSendMsg)).lfHeight, -scaled(13));
+        EXPECT_EQ(FontOf(fixture.Control(kLabel2)).lfHeight, -scaled(11));
     }
-    EXPECT_EQ(FontOf(fixture.Control(kSendMsg)).lfHeight, -MulDiv(13, 3, 2));
-    EXPECT_EQ(FontOf(fixture.Control(kLabel2)).lfHeight, -MulDiv(11, 3, 2));
 }

@@ -1,0 +1,32 @@
+#include "cli/HelpText.h"
+
+namespace httpsms::cli {
+
+const ShellHelp& PlatformHelp() {
+    static const ShellHelp help{
+        "Exit status: 0 every recipient sent; 1 at least one exchange failed, was\n"
+        "refused (--sent-code) or may have reached the gateway; 2 bad usage or input\n"
+        "(nothing sent, nothing logged); 3 SMSLog.txt, a --failed-to or --unsure-to\n"
+        "file or the output could not be written; 129 SIGHUP, 130 SIGINT, SIGTERM,\n"
+        "SIGUSR1, SIGUSR2 or SIGALRM, 131 SIGQUIT (Ctrl-\\) (for each of these the\n"
+        "exchange in hand is given up and logged, no further recipient is visited,\n"
+        "the files are written).\n",
+        "Examples:\n"
+        "  httpsms-send -u acme01 --password-file ~/.httpsms-password \\\n"
+        "      -m 'Meeting at 3' 0912345678\n"
+        "  httpsms-send -u acme01 -f notice.txt -t numbers.txt --sent-code 0 \\\n"
+        "      --failed-to retry.txt --unsure-to unsure.txt\n"
+        "  httpsms-send -u acme01 -f notice.txt -t retry.txt --sent-code 0 \\\n"
+        "      --failed-to retry.txt --unsure-to unsure2.txt\n"
+        "  cut -d, -f2 customers.csv | httpsms-send -u acme01 -f notice.txt -t -\n"
+        "  httpsms-send --check -u acme01 -f notice.txt -t numbers.txt\n",
+        "(e.g. -m $'Power cut tonight\\nfrom 22:00')",
+        "(e.g. --password-file ~/.httpsms-password)",
+        "(e.g. --proxy-password-file ~/.proxy-password)",
+        "e.g. -C /srv/sms)",
+        "the locale's codeset",
+    };
+    return help;
+}
+
+} // namespace httpsms::cli
