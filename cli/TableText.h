@@ -1,8 +1,9 @@
 #pragma once
 // The bytes of a recipient table as code page 950: in the encoding its
-// byte-order mark names, or else --encoding, or else UTF-8 when the bytes
-// are valid UTF-8 and code page 950 when they are not. Refusals name the
-// row and column of the first fault, so the splitting rules come along.
+// byte-order mark names, or else --encoding (UTF-16 without a mark being
+// little-endian, as for every file), or else UTF-8 when the bytes are valid
+// UTF-8 and code page 950 when they are not. Refusals name the row and
+// column of the first fault, so the splitting rules come along.
 
 #include "cli/RecipientTable.h"
 #include "sending/Text.h"
@@ -24,11 +25,5 @@ struct DecodedTable {
 // cannot represent, naming the row and column and the character as U+XXXX.
 DecodedTable DecodeTableBytes(std::string_view bytes, const TableSource& source,
                               const TextEncoding& output);
-
-// Strict UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF)
-// and UTF-16 (no unpaired surrogate, no odd byte at the end): false at the
-// first fault, `text` then holding what came before it.
-bool DecodeStrictUtf8(std::string_view bytes, std::u16string& text);
-bool DecodeStrictUtf16(std::string_view bytes, bool bigEndian, std::u16string& text);
 
 } // namespace httpsms::cli

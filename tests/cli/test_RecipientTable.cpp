@@ -2,6 +2,7 @@
 // RFC 4180, the encodings a table comes in, the refusals of bad tables, and
 // the placeholders of the message. Each a table of cases.
 
+#include "cli/ByteOrderMark.h"
 #include "cli/DelimitedText.h"
 #include "cli/MessageTemplate.h"
 #include "cli/RecipientTable.h"
@@ -31,15 +32,7 @@ const TextEncoding& Output() {
 }
 
 std::string Utf16Bytes(std::u16string_view text, bool bigEndian, bool withMark) {
-    std::string bytes;
-    const std::u16string units = (withMark ? u"\uFEFF" : u"") + std::u16string(text);
-    for (const char16_t unit : units) {
-        const auto high = static_cast<char>(unit >> 8);
-        const auto low = static_cast<char>(unit & 0xFF);
-        bytes += bigEndian ? high : low;
-        bytes += bigEndian ? low : high;
-    }
-    return bytes;
+    return EncodeUtf16((withMark ? u"\uFEFF" : u"") + std::u16string(text), bigEndian);
 }
 
 std::string Show(const std::vector<Text>& cells) {
@@ -256,6 +249,8 @@ TEST(RecipientTableTest, EveryEncodingGivesTheSameCells) {
          Reason::ByteOrderMark},
         {"a UTF-16LE mark over --encoding utf-8", Utf16Bytes(utf16, false, true), "utf-8",
          "UTF-16LE", Reason::ByteOrderMark},
+        {"a UTF-16BE mark over --encoding utf-16", Utf16Bytes(utf16, true, true), "utf-16",
+         "UTF-16BE", Reason::ByteOrderMark},
     };
     for (const Case& c : cases) {
         const RecipientTable table = Read(c.bytes, TableFormat::Csv, c.named);
@@ -276,18 +271,19 @@ TEST(RecipientTableTest, NamedCodePage950IsObeyedWhereTheBytesAreValidUtf8) {
     EXPECT_EQ(Show(table.rows), Show(std::vector<Row>{{2, {"1", "\xC3\xA4"}}}));
 }
 
+// Without a mark a plain "utf-16" is little-endian, as for every other file.
 TEST(RecipientTableTest, NamedUtf16WithoutAMark) {
-    std::optional<TextEncoding> named;
-    try {
-        named.emplace("utf-16le");
-    } catch (const UsageError&) {
-        GTEST_SKIP() << "this platform's --encoding does not know utf-16le";
+    struct Case {
+        const char* named;
+        bool bigEndian;
+    };
+    for (const Case& c : {Case{"utf-16le", false}, Case{"utf-16", false}, Case{"UTF-16BE", true}}) {
+        const RecipientTable table =
+            Read(Utf16Bytes(u"n,m\r\n1,\u738B\r\n", c.bigEndian, false), TableFormat::Csv, c.named);
+        EXPECT_EQ(Show(table.rows), Show(std::vector<Row>{{2, {"1", "\xA4\xFD"}}})) << c.named;
+        EXPECT_EQ(table.encoding.name, c.named);
+        EXPECT_EQ(table.encoding.reason, TableEncodingReason::Named) << c.named;
     }
-    const RecipientTable table =
-        ReadRecipientTable(Utf16Bytes(u"n,m\r\n1,\u738B\r\n", false, false),
-                           {"people.csv", TableFormat::Csv, named}, Output());
-    EXPECT_EQ(Show(table.rows), Show(std::vector<Row>{{2, {"1", "\xA4\xFD"}}}));
-    EXPECT_EQ(table.encoding.name, "utf-16le");
 }
 
 TEST(RecipientTableTest, BadTablesAreRefusedNamingThePlace) {
@@ -369,6 +365,10 @@ TEST(RecipientTableTest, BadTablesAreRefusedNamingThePlace) {
          Utf16Bytes(u"n,m\r\n1,2", false, true) + "x",
          {},
          "people.csv, row 2, column \"m\": not valid UTF-16LE (its byte-order mark says so)"},
+        {"an odd byte at the end under --encoding utf-16",
+         Utf16Bytes(u"n,m\r\n1,2", false, false) + "x", "utf-16",
+         "people.csv, row 2, column \"m\": not valid utf-16 (--encoding names the encoding of "
+         "arguments and files)"},
         {"an unpaired surrogate in UTF-16",
          Utf16Bytes(u"n,m\r\n1,2\r\n3,", true, true) + "\xD8\x3D" + Utf16Bytes(u"x", true, false),
          {},

@@ -3,6 +3,7 @@
 // big5 or utf-8), one byte giving the length of the message, the table's
 // bytes, then the message's bytes.
 
+#include "cli/ByteOrderMark.h"
 #include "cli/MessageTemplate.h"
 #include "cli/RecipientTable.h"
 #include "cli/TableText.h"
@@ -10,6 +11,7 @@
 #include "sending/CodePage.h"
 #include "tests/fuzz/FuzzCheck.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -106,14 +108,19 @@ void CheckFilling(const RecipientTable& table, std::string_view message) {
     }
 }
 
-// The strict decoders agree with the converter's own UTF-8 and UTF-16.
+// The strict decoders agree with the converter's own UTF-8 and UTF-16, and
+// the check of what looks like UTF-8 with the decoder.
 void CheckDecoders(std::string_view bytes) {
     std::u16string mine;
     std::u16string theirs;
-    const bool utf8 = cli::DecodeStrictUtf8(bytes, mine);
+    const bool utf8 = cli::DecodeUtf8(bytes, mine);
     FUZZ_CHECK(utf8 == DecodeCharacterSet("UTF-8", bytes, theirs));
     FUZZ_CHECK(!utf8 || mine == theirs);
-    const bool utf16 = cli::DecodeStrictUtf16(bytes, false, mine);
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char byte) {
+        return static_cast<unsigned char>(byte) < 0x80;
+    });
+    FUZZ_CHECK(cli::LooksLikeUtf8(bytes) == (utf8 && !ascii));
+    const bool utf16 = cli::DecodeUtf16(bytes, false, mine);
     FUZZ_CHECK(utf16 == DecodeCharacterSet("UTF-16LE", bytes, theirs));
     FUZZ_CHECK(!utf16 || mine == theirs);
 }
