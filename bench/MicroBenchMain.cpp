@@ -35,6 +35,8 @@ const Pair kPairs[] = {
     {"LoadResultCodes/10485760", "ReadFileIntoString/10485760"},
     {"SendRunOverBlankLines/100000", "FindAndTrimLines/100000"},
     {"WindowFieldsRunOverBlankLines/100000", "SplitPlainText/100000"},
+    {"ReadFillAndCountUtf8Table/100000", "CountPlainList/100000"},
+    {"ReadFillAndCountBig5Table/100000", "CountPlainList/100000"},
 };
 
 // Keeps each benchmark's time per iteration in seconds: the median when

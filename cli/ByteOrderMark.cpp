@@ -36,6 +36,29 @@ std::size_t SequenceLength(unsigned char lead, char32_t& least) {
     return 0;
 }
 
+// The length of the valid sequence beyond ASCII that starts at `at`, its
+// value in `character`; 0 where none does.
+std::size_t ReadSequence(std::string_view bytes, std::size_t at, char32_t& character) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    char32_t least = 0;
+    const std::size_t length = SequenceLength(lead, least);
+    if (length == 0 || bytes.size() - at < length) {
+        return 0;
+    }
+    character = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto trail = static_cast<unsigned char>(bytes[at + k]);
+        if ((trail & 0xC0) != 0x80) {
+            return 0;
+        }
+        character = (character << 6) | (trail & 0x3F);
+    }
+    if (character < least || character > 0x10FFFF || (character >= 0xD800 && character <= 0xDFFF)) {
+        return 0;
+    }
+    return length;
+}
+
 } // namespace
 
 Mark MarkAt(std::string_view start) {
@@ -97,29 +120,38 @@ std::string EncodeUtf16(std::u16string_view text, bool bigEndian) {
     return bytes;
 }
 
-bool LooksLikeUtf8(std::string_view bytes) {
-    bool beyondAscii = false;
+bool DecodeUtf8(std::string_view bytes, std::u16string& text) {
+    text.clear();
+    text.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
         if (lead < 0x80) {
+            text += static_cast<char16_t>(lead);
+            ++i;
+            continue;
+        }
+        char32_t character = 0;
+        const std::size_t length = ReadSequence(bytes, i, character);
+        if (length == 0) {
+            return false;
+        }
+        AppendCodePoint(text, character);
+        i += length;
+    }
+    return true;
+}
+
+bool LooksLikeUtf8(std::string_view bytes) {
+    bool beyondAscii = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
             ++i;
             continue;
         }
         beyondAscii = true;
-        char32_t least = 0;
-        const std::size_t length = SequenceLength(lead, least);
-        if (length == 0 || i + length > bytes.size()) {
-            return false;
-        }
-        char32_t value = lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto trail = static_cast<unsigned char>(bytes[i + k]);
-            if ((trail & 0xC0) != 0x80) {
-                return false;
-            }
-            value = (value << 6) | (trail & 0x3F);
-        }
-        if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        char32_t character = 0;
+        const std::size_t length = ReadSequence(bytes, i, character);
+        if (length == 0) {
             return false;
         }
         i += length;

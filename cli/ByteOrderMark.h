@@ -30,9 +30,14 @@ bool DecodeUtf16(std::string_view bytes, bool bigEndian, std::u16string& text);
 
 std::string EncodeUtf16(std::u16string_view text, bool bigEndian);
 
+// Strict UTF-8 (no overlong form, no surrogate, nothing past U+10FFFF) into
+// units, the same on every platform. False at the first fault; `text` then
+// holds the units before it.
+bool DecodeUtf8(std::string_view bytes, std::u16string& text);
+
 // True when the bytes hold at least one byte above 0x7F and are valid
-// UTF-8 throughout (no overlong form, no surrogate, nothing past U+10FFFF):
-// a text of any length in another encoding rarely is.
+// UTF-8 throughout, as DecodeUtf8 takes it: a text of any length in another
+// encoding rarely is.
 bool LooksLikeUtf8(std::string_view bytes);
 
 } // namespace httpsms::cli

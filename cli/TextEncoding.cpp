@@ -61,19 +61,19 @@ Text EncodeOrRefuse(std::u16string_view text, const TextPlace& place) {
         throw UsageError(place.name +
                          " holds a character that code page 950 (Big5) cannot represent");
     }
-    const char32_t character = *encoded.unrepresentable;
-    std::u16string unit;
-    if (character > 0xFFFF) {
-        unit = {LeadSurrogateOf(character), TrailSurrogateOf(character)};
-    } else {
-        unit = {static_cast<char16_t>(character)};
-    }
-    const std::size_t index = text.find(unit);
-    throw UsageError(place.name + PositionOf(text, index, place.multiLine) + ": " +
-                     CodePointName(character) + " cannot be represented in code page 950 (Big5)");
+    const Unrepresentable found = FindUnrepresentable(text, *encoded.unrepresentable);
+    throw UsageError(place.name + PositionOf(text, found.index, place.multiLine) + ": " +
+                     found.words);
 }
 
 } // namespace
+
+Unrepresentable FindUnrepresentable(std::u16string_view text, char32_t character) {
+    std::u16string units;
+    AppendCodePoint(units, character);
+    return {text.find(units),
+            CodePointName(character) + " cannot be represented in code page 950 (Big5)"};
+}
 
 TextEncoding::TextEncoding(std::string name, Origin origin)
     : m_name(std::move(name)), m_takesBytes(NamesCodePage950(m_name)), m_origin(origin) {

@@ -6,6 +6,7 @@
 
 #include "sending/Text.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,18 @@ struct TextPlace {
     bool secret = false;    // neither the character nor its position is ever named
 };
 
+// A character EncodeCodePage950 found no place for, as a refusal names it.
+struct Unrepresentable {
+    std::size_t index = 0; // where it first stands in the text
+    std::string words;     // "U+1F600 cannot be represented in code page 950 (Big5)"
+};
+
+Unrepresentable FindUnrepresentable(std::u16string_view text, char32_t character);
+
 class TextEncoding {
   public:
+    enum class Utf16 { None, LittleEndian, BigEndian };
+
     enum class Origin {
         Named,         // by --encoding: always obeyed
         SystemDefault, // the system's, as no --encoding was given
@@ -38,6 +49,8 @@ class TextEncoding {
     const std::string& Name() const { return m_name; }
     // True for "big5" and "cp950": the bytes are code page 950 already.
     bool TakesBytes() const { return m_takesBytes; }
+    // The byte order of a file without a mark, for the UTF-16 names.
+    Utf16 Utf16Order() const { return m_utf16; }
 
     // Throws UsageError naming the place, the line and column and the
     // character as U+XXXX when the bytes are not valid in this encoding or
@@ -65,8 +78,6 @@ class TextEncoding {
     std::string FileFromCodePage950(std::string_view text) const;
 
   private:
-    enum class Utf16 { None, LittleEndian, BigEndian };
-
     Text Utf16ToCodePage950(std::string_view bytes, bool bigEndian, const TextPlace& place) const;
 
     std::string m_name;

@@ -1,6 +1,8 @@
 #pragma once
 // The surrogate halves of UTF-16, for counting and naming characters.
 
+#include <string>
+
 namespace httpsms::cli {
 
 constexpr bool IsLeadSurrogate(char16_t unit) {
@@ -18,6 +20,15 @@ constexpr char16_t LeadSurrogateOf(char32_t character) {
 
 constexpr char16_t TrailSurrogateOf(char32_t character) {
     return static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF));
+}
+
+inline void AppendCodePoint(std::u16string& text, char32_t character) {
+    if (character > 0xFFFF) {
+        text += LeadSurrogateOf(character);
+        text += TrailSurrogateOf(character);
+    } else {
+        text += static_cast<char16_t>(character);
+    }
 }
 
 } // namespace httpsms::cli
