@@ -3,11 +3,10 @@
 #include "app/NetworkModule.h"
 
 #include "sending/NetworkDialing.h"
-#include "sending/http/TlsChannel.h"
 
 namespace {
 
-constexpr httpsms::NetworkModule kModule{httpsms::MakeNetworkDialer, httpsms::UnexpectedEofReason};
+constexpr httpsms::NetworkModule kModule{httpsms::MakeNetworkDialer};
 
 } // namespace
 

@@ -17,7 +17,6 @@ namespace httpsms {
 // looked up.
 struct NetworkModule {
     std::unique_ptr<Dialer> (*makeDialer)(const ExchangeSettings& settings);
-    Text (*unexpectedEofReason)();
 };
 
 // The file name, found in the program's library search path: the package's

@@ -5,7 +5,6 @@
 #include "app/NetworkModule.h"
 #include "sending/Failure.h"
 #include "sending/NetworkDialing.h"
-#include "sending/http/TlsChannel.h"
 
 #include <dlfcn.h>
 #include <utility>
@@ -69,11 +68,6 @@ const NetworkModule& LoadNetworkModule() {
 
 std::unique_ptr<Dialer> MakeNetworkDialer(const ExchangeSettings& settings) {
     return std::make_unique<LoadingDialer>(settings);
-}
-
-// Asked only after a TLS connection, so the module is loaded by then.
-Text UnexpectedEofReason() {
-    return LoadNetworkModule().unexpectedEofReason();
 }
 
 } // namespace httpsms

@@ -7,11 +7,9 @@
 #include "sending/Secret.h"
 #include "sending/http/CookieStore.h"
 #include "sending/http/Dialer.h"
-#include "sending/http/ExchangeFailures.h"
 #include "sending/http/FormEncoding.h"
 #include "sending/http/ReplyReader.h"
 #include "sending/http/RequestHead.h"
-#include "sending/http/TlsChannel.h"
 #include "sending/http/Url.h"
 
 #include <optional>
@@ -152,7 +150,7 @@ void GatewayExchange::Impl::ReadReply(ReplyReader& reader, const ReplyHead& head
     // cut after "1" would read as code 1).
     if (*head.statusCode != 204 && reader.ReadBody(head, settings.readTimeout, &replyText) &&
         Carrier().CutShort()) {
-        throw Failure::Tls(TlsFailure::Record, UnexpectedEofReason());
+        throw Failure::Tls(TlsFailure::Record, Carrier().CutShortReason());
     }
 }
 

@@ -181,6 +181,7 @@ class SchannelStream : public Transport {
     bool IsOpen() const override { return m_connection.IsOpen() && !m_peerClosed; }
     bool LostBySocketError() const override { return m_connection.LostBySocketError(); }
     bool CutShort() const override { return m_cutShort; }
+    Text CutShortReason() const override { return UnexpectedEofReason(); }
     void Close() override;
 
   private:

@@ -60,6 +60,7 @@ class TlsStream : public Transport {
     bool IsOpen() const override;
     bool LostBySocketError() const override;
     bool CutShort() const override;
+    Text CutShortReason() const override;
     // Sends close_notify when the connection is secured, without waiting for
     // the peer's, and closes the connection.
     void Close() override;
