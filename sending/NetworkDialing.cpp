@@ -1,6 +1,6 @@
 #include "sending/NetworkDialing.h"
 
-#include "sending/GatewayExchange.h"
+#include "sending/ExchangeSettings.h"
 #include "sending/http/NetworkDialer.h"
 
 namespace httpsms {
