@@ -2,7 +2,7 @@
 
 #include "app/NetworkModule.h"
 
-#include "sending/NetworkDialing.h"
+#include "sending/net/NetworkDialing.h"
 
 namespace {
 

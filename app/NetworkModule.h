@@ -29,4 +29,8 @@ inline constexpr const char* kNetworkModuleEntry = "httpsms_network_module";
 // when the module cannot be loaded.
 const NetworkModule& LoadNetworkModule();
 
+// A dialer that loads the module at its first Dial and hands every call on
+// to the module's dialer.
+std::unique_ptr<Dialer> MakeModuleDialer(const ExchangeSettings& settings);
+
 } // namespace httpsms

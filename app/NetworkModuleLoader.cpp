@@ -1,10 +1,8 @@
-// What the window links in place of the core's network part: a dialer that
-// loads the module at its first Dial and hands every call on to the
-// module's dialer.
+// The window's side of the module: loading it, and the dialer that does so
+// at its first Dial.
 
 #include "app/NetworkModule.h"
 #include "sending/Failure.h"
-#include "sending/NetworkDialing.h"
 
 #include <dlfcn.h>
 #include <utility>
@@ -66,7 +64,7 @@ const NetworkModule& LoadNetworkModule() {
     return module;
 }
 
-std::unique_ptr<Dialer> MakeNetworkDialer(const ExchangeSettings& settings) {
+std::unique_ptr<Dialer> MakeModuleDialer(const ExchangeSettings& settings) {
     return std::make_unique<LoadingDialer>(settings);
 }
 

@@ -289,7 +289,8 @@ void Perform(FixedFields& fields, const std::filesystem::path& directory, Activi
              std::FILE* err) {
     ResultCodes codes;
     LoadCodes(codes, directory, output, err);
-    GatewayExchange exchange;
+    const ExchangeSettings exchangeSettings;
+    GatewayExchange exchange(exchangeSettings, settings.dialer(exchangeSettings));
     std::optional<SendRun> run;
     const auto stopWhenInterrupted = [&] {
         if (Interrupted()) {

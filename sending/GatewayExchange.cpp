@@ -2,7 +2,6 @@
 
 #include "sending/AsciiCase.h"
 #include "sending/Bytes.h"
-#include "sending/NetworkDialing.h"
 #include "sending/ScopedFlag.h"
 #include "sending/Secret.h"
 #include "sending/http/CookieStore.h"
@@ -153,9 +152,6 @@ void GatewayExchange::Impl::ReadReply(ReplyReader& reader, const ReplyHead& head
         throw Failure::Tls(TlsFailure::Record, Carrier().CutShortReason());
     }
 }
-
-GatewayExchange::GatewayExchange(ExchangeSettings settings)
-    : GatewayExchange(settings, MakeNetworkDialer(settings)) {}
 
 GatewayExchange::GatewayExchange(ExchangeSettings settings, std::unique_ptr<Dialer> dialer)
     : m_impl(std::make_unique<Impl>()) {

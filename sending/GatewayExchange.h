@@ -6,6 +6,7 @@
 #include "sending/ExchangeSettings.h"
 #include "sending/Failure.h"
 #include "sending/Text.h"
+#include "sending/http/Dialer.h"
 
 #include <cstddef>
 #include <functional>
@@ -41,14 +42,15 @@ enum class PostProgress {
 // "M=" value), for a front end that reports it before sending.
 std::size_t EncodedMessageSize(std::string_view message);
 
-class Dialer;
+// What a program's entry hands its front end, so that the front end makes
+// its exchange with the dialer that program needs (the network's is
+// sending/net/NetworkDialing.h).
+using DialerFactory = std::function<std::unique_ptr<Dialer>(const ExchangeSettings& settings)>;
 
 class GatewayExchange {
   public:
-    // Opens its connections through the network (sending/NetworkDialing.h).
-    explicit GatewayExchange(ExchangeSettings settings = {});
-    // Opens them through `dialer` instead; the settings' limits that the
-    // dialer's waits would apply are then the dialer's own.
+    // Opens its connections through `dialer`; the settings' limits that the
+    // dialer's waits apply are the dialer's own, given it when it was made.
     GatewayExchange(ExchangeSettings settings, std::unique_ptr<Dialer> dialer);
     ~GatewayExchange();
     GatewayExchange(const GatewayExchange&) = delete;

@@ -1,4 +1,4 @@
-#include "sending/http/NetworkDialer.h"
+#include "sending/net/NetworkDialer.h"
 
 #include "sending/Bytes.h"
 #include "sending/ExchangeSettings.h"

@@ -1,7 +1,7 @@
-#include "sending/http/CertificateTrust_windows.h"
-#include "sending/http/ExchangeFailures.h"
-#include "sending/http/SchannelPolicy_windows.h"
-#include "sending/http/TlsChannel.h"
+#include "sending/net/CertificateTrust_windows.h"
+#include "sending/net/SchannelPolicy_windows.h"
+#include "sending/net/SocketErrorNumber.h"
+#include "sending/net/TlsChannel.h"
 
 #include <algorithm>
 #include <asio/ip/address.hpp>

@@ -1,6 +1,6 @@
-#include "sending/http/TlsContext.h"
+#include "sending/net/TlsContext.h"
 
-#include "sending/http/TlsChannel.h"
+#include "sending/net/TlsChannel.h"
 
 namespace httpsms {
 

@@ -6,8 +6,8 @@
 #include "sending/Failure.h"
 #include "sending/Text.h"
 #include "sending/TimeLimits.h"
-#include "sending/http/NameLookup.h"
 #include "sending/http/Transport.h"
+#include "sending/net/NameLookup.h"
 
 #include <asio.hpp>
 #include <atomic>

@@ -1,12 +1,16 @@
-#include "sending/NetworkDialing.h"
+#include "sending/net/NetworkDialing.h"
 
 #include "sending/ExchangeSettings.h"
-#include "sending/http/NetworkDialer.h"
+#include "sending/net/NetworkDialer.h"
 
 namespace httpsms {
 
 std::unique_ptr<Dialer> MakeNetworkDialer(const ExchangeSettings& settings) {
     return std::make_unique<NetworkDialer>(DialerSettings(settings));
+}
+
+GatewayExchange MakeNetworkExchange(const ExchangeSettings& settings) {
+    return GatewayExchange(settings, MakeNetworkDialer(settings));
 }
 
 } // namespace httpsms

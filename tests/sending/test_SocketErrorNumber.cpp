@@ -1,4 +1,4 @@
-#include "sending/http/ExchangeFailures.h"
+#include "sending/net/SocketErrorNumber.h"
 #include "tests/sending/PlatformErrors.h"
 
 #include <asio.hpp>

@@ -5,9 +5,9 @@
 
 #include "sending/Failure.h"
 #include "sending/Text.h"
-#include "sending/http/Connection.h"
-#include "sending/http/TlsContext.h"
 #include "sending/http/Transport.h"
+#include "sending/net/Connection.h"
+#include "sending/net/TlsContext.h"
 
 #include <chrono>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "sending/http/TlsStream.h"
+#include "sending/net/TlsStream.h"
 
-#include "sending/http/ExchangeFailures.h"
-#include "sending/http/TlsChannel.h"
+#include "sending/net/SocketErrorNumber.h"
+#include "sending/net/TlsChannel.h"
 
 #include <algorithm>
 #include <cerrno>

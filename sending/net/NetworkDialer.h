@@ -4,10 +4,10 @@
 
 #include "sending/Text.h"
 #include "sending/TimeLimits.h"
-#include "sending/http/Connection.h"
 #include "sending/http/Dialer.h"
-#include "sending/http/NameLookup.h"
-#include "sending/http/TlsChannel.h"
+#include "sending/net/Connection.h"
+#include "sending/net/NameLookup.h"
+#include "sending/net/TlsChannel.h"
 
 #include <chrono>
 #include <cstddef>
