@@ -65,7 +65,7 @@ bool IsRefusal(const RecipientOutcome& outcome, const std::vector<Text>& sentCod
     const std::string_view replyCode = WithoutFinalLineBreak(outcome.replyCode);
     return !outcome.failure && !sentCodes.empty() &&
            std::none_of(sentCodes.begin(), sentCodes.end(), [&](const Text& code) {
-               return EqualsIgnoringUnicodeCase(code, replyCode);
+               return IsReplyCode(code, replyCode);
            });
 }
 
