@@ -9,8 +9,4 @@ std::unique_ptr<Dialer> MakeNetworkDialer(const ExchangeSettings& settings) {
     return std::make_unique<NetworkDialer>(DialerSettings(settings));
 }
 
-GatewayExchange MakeNetworkExchange(const ExchangeSettings& settings) {
-    return GatewayExchange(settings, MakeNetworkDialer(settings));
-}
-
 } // namespace httpsms
