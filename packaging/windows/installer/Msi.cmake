@@ -16,6 +16,7 @@ function(httpsms_programs_running output version)
             -DNUMERIC_VERSION=${numeric} -DICON=${HTTPSMS_WINDOWS_ICON}
             -DINCLUDE=${CMAKE_CURRENT_SOURCE_DIR} -DPROGRAMS_RUNNING_OUTPUT=${output}
             ${CMAKE_CURRENT_SOURCE_DIR}/programs-running.nsi
+    COMMAND ${HTTPSMS_SIGN_COMMAND} ${output}
     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/programs-running.nsi
             ${CMAKE_CURRENT_SOURCE_DIR}/ProgramsRunning.nsh ${HTTPSMS_WINDOWS_ICON}
     VERBATIM)
@@ -55,6 +56,7 @@ function(httpsms_msi output version stage)
             "NewerInstalled=已安裝較新版本的 ${name}；若要換成這一版，請先解除安裝它。 A newer version of httpsms is installed: uninstall it first to install this one."
             HomePage=${PROJECT_HOMEPAGE_URL} ${files}
             -- -a x64 ${source}
+    COMMAND ${HTTPSMS_SIGN_COMMAND} ${output}
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     DEPENDS ${source} ${queries} ${CMAKE_CURRENT_SOURCE_DIR}/wixl-codepage ${stage}/httpsms.exe
             ${stage}-user-folder.exe ${programs_running} ${HTTPSMS_WINDOWS_ICON}
