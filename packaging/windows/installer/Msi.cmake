@@ -19,6 +19,7 @@ function(httpsms_programs_running output version)
     COMMAND ${HTTPSMS_SIGN_COMMAND} ${output}
     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/programs-running.nsi
             ${CMAKE_CURRENT_SOURCE_DIR}/ProgramsRunning.nsh ${HTTPSMS_WINDOWS_ICON}
+            ${HTTPSMS_SIGN_SETTINGS}
     VERBATIM)
 endfunction()
 
@@ -60,5 +61,6 @@ function(httpsms_msi output version stage)
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
     DEPENDS ${source} ${queries} ${CMAKE_CURRENT_SOURCE_DIR}/wixl-codepage ${stage}/httpsms.exe
             ${stage}-user-folder.exe ${programs_running} ${HTTPSMS_WINDOWS_ICON}
+            ${HTTPSMS_SIGN_SETTINGS}
     VERBATIM)
 endfunction()
