@@ -31,8 +31,8 @@ void AddProxyBox(HWND window) {
     Add(WC_BUTTONW, L"Proxy 設定 :", BS_GROUPBOX, window, {9, 96, 205, 106});
     AddEdit(L"主機 :", window, {27, 129, 88, 21});
     AddLabel(L"Port :", window, 27, 153);
-    HWND port = Add(WC_EDITW, L"8080", WS_BORDER | WS_TABSTOP | ES_NUMBER, window,
-                    {27, 168, 71, 22});
+    HWND port =
+        Add(WC_EDITW, L"8080", WS_BORDER | WS_TABSTOP | ES_NUMBER, window, {27, 168, 71, 22});
     HWND arrows = Add(UPDOWN_CLASSW, L"", UDS_ALIGNRIGHT | UDS_SETBUDDYINT | UDS_NOTHOUSANDS,
                       window, {0, 0, 17, 22});
     SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(port), 0);
@@ -69,8 +69,8 @@ HWND MakeWindow() {
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES |
-                                                        ICC_UPDOWN_CLASS};
+    INITCOMMONCONTROLSEX controls{sizeof(controls),
+                                  ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
     InitCommonControlsEx(&controls);
     HWND window = MakeWindow();
     AddLabel(L"發送到手機號碼 :", window, 222, 6);

@@ -10,5 +10,9 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     httpsms::win32::TForm1 form1;
     form1.Show();
-    return httpsms::bench::RunUntilPainted(form1.Handle(), "win32-window-bench");
+    // Ended here, as the bare window is: taking the window down is no part of
+    // its start, and Wine's X11 driver waits 2 s there for a window manager
+    // that Xvfb does not run.
+    ExitProcess(
+        static_cast<UINT>(httpsms::bench::RunUntilPainted(form1.Handle(), "win32-window-bench")));
 }

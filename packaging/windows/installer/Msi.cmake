@@ -13,13 +13,12 @@ function(httpsms_programs_running output version)
   string(REGEX MATCH "^[0-9]+\\.[0-9]+\\.[0-9]+" numeric "${version}")
   add_custom_command(OUTPUT ${output}
     COMMAND ${HTTPSMS_MAKENSIS} -V2 -INPUTCHARSET UTF8 -DVERSION=${version}
-            -DNUMERIC_VERSION=${numeric} -DICON=${HTTPSMS_WINDOWS_ICON}
-            -DINCLUDE=${CMAKE_CURRENT_SOURCE_DIR} -DPROGRAMS_RUNNING_OUTPUT=${output}
+            -DNUMERIC_VERSION=${numeric} -DINCLUDE=${CMAKE_CURRENT_SOURCE_DIR}
+            -DPROGRAMS_RUNNING_OUTPUT=${output}
             ${CMAKE_CURRENT_SOURCE_DIR}/programs-running.nsi
     COMMAND ${HTTPSMS_SIGN_COMMAND} ${output}
     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/programs-running.nsi
-            ${CMAKE_CURRENT_SOURCE_DIR}/ProgramsRunning.nsh ${HTTPSMS_WINDOWS_ICON}
-            ${HTTPSMS_SIGN_SETTINGS}
+            ${CMAKE_CURRENT_SOURCE_DIR}/ProgramsRunning.nsh ${HTTPSMS_SIGN_SETTINGS}
     VERBATIM)
 endfunction()
 

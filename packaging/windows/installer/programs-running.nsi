@@ -2,7 +2,8 @@
 ; no program of the install folder (/D=, last on the command line) runs.
 ; Interactively it asks the user to close the one that does; with /S, or
 ; when the user cancels, it ends with status 2 and the MSI fails without a
-; change. It shows no window of its own.
+; change. It shows no window of its own, so it carries no icon (NSIS's own
+; small one) and the MSI keeps its size.
 Target amd64-unicode
 Unicode true
 RequestExecutionLevel user
@@ -12,7 +13,6 @@ SetCompressor /SOLID lzma
 
 Name "HTTP 手機簡訊"
 OutFile "${PROGRAMS_RUNNING_OUTPUT}"
-Icon "${ICON}"
 LoadLanguageFile "${NSISDIR}\Contrib\Language files\TradChinese.nlf"
 LoadLanguageFile "${NSISDIR}\Contrib\Language files\English.nlf"
 LangString ProgramRunning ${LANG_TRADCHINESE} \
