@@ -44,7 +44,7 @@ WINDOWS_SETTINGS = $(foreach setting,HTTPSMS_GATEWAY_URL HTTPSMS_SIGNUP_URL HTTP
 windows:
 	@scripts/install-deps --windows
 	@out=$$(cmake --preset windows $(WINDOWS_SETTINGS) 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }; \
-	  printf '%s\n' "$$out" | grep -E '^-- (Built-in|Windows package version)'
+	  printf '%s\n' "$$out" | grep -E '^-- (Built-in|Windows package version|Signing)'
 	@cmake --build --preset windows
 	@cd build-windows && cpack -C Release >/dev/null
 	@while read -r file; do \

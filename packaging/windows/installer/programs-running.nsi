@@ -1,0 +1,39 @@
+; programs-running.exe: the MSI's check, before it changes anything, that
+; no program of the install folder (/D=, last on the command line) runs.
+; Interactively it asks the user to close the one that does; with /S, or
+; when the user cancels, it ends with status 2 and the MSI fails without a
+; change. It shows no window of its own, so it carries no icon (NSIS's own
+; small one) and the MSI keeps its size.
+Target amd64-unicode
+Unicode true
+RequestExecutionLevel user
+SetCompressor /SOLID lzma
+!include LogicLib.nsh
+!include "${INCLUDE}\ProgramsRunning.nsh"
+
+Name "HTTP 手機簡訊"
+OutFile "${PROGRAMS_RUNNING_OUTPUT}"
+LoadLanguageFile "${NSISDIR}\Contrib\Language files\TradChinese.nlf"
+LoadLanguageFile "${NSISDIR}\Contrib\Language files\English.nlf"
+LangString ProgramRunning ${LANG_TRADCHINESE} \
+  "$R9 正在執行（$INSTDIR）。$\r$\n請先關閉它，再按「重試」；按「取消」則結束，什麼都不改。"
+LangString ProgramRunning ${LANG_ENGLISH} \
+  "$R9 is running ($INSTDIR).$\r$\nClose it, then press Retry; Cancel ends here and changes nothing."
+VIProductVersion "${NUMERIC_VERSION}.0"
+VIAddVersionKey /LANG=0 "ProductName" "HTTP 手機簡訊"
+VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=0 "FileDescription" "HTTP 手機簡訊: are its programs running?"
+VIAddVersionKey /LANG=0 "CompanyName" "the httpsms authors"
+VIAddVersionKey /LANG=0 "LegalCopyright" "Copyright (c) 2026 the httpsms authors, MIT License"
+
+!insertmacro HTTPSMS_PROGRAMS_RUNNING ""
+
+Function .onInit
+  Call WaitForPrograms
+  SetErrorLevel 0
+  Quit
+FunctionEnd
+
+Section
+SectionEnd
