@@ -46,8 +46,8 @@ int SendOrCheck(const SendOptions& options, const RunSettings& settings) {
     WipeSecret(inputs.values.password);
     WipeSecret(inputs.values.proxyPassword);
     if (options.check) {
-        return RunPreSendCheck(options, fields, inputs.places, output, settings.pauseLength, stdout,
-                               stderr);
+        return RunPreSendCheck(options, fields, inputs.places, inputs.table, output,
+                               settings.pauseLength, stdout, stderr);
     }
     try {
         CheckCompleteness(fields);
