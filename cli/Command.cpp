@@ -7,6 +7,7 @@
 #include "cli/PreSendCheck.h"
 #include "cli/RetryFile.h"
 #include "cli/StandardStreams.h"
+#include "cli/TableRecipients.h"
 #include "cli/UsageError.h"
 #include "sending/Secrets.h"
 #include "sending/SendRun.h"
@@ -31,6 +32,7 @@ int Refuse(const std::string& message) {
 // completeness check passed; nothing sent or logged on any refusal.
 int SendOrCheck(const SendOptions& options, const RunSettings& settings) {
     RefuseRetryFilesOverOtherFiles(options);
+    RefuseRetryFilesOverTable(options);
     const TextEncoding output(TextEncoding::LocaleCodeset());
     const TextEncoding encoding =
         options.encoding

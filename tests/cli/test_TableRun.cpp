@@ -254,6 +254,10 @@ TEST_F(TableRunTest, BadTablesAndMessagesAreRefusedWithNothingSent) {
          "-f - and --table - cannot both read standard input",
          ""},
         {"a table that cannot be read", good, {"--table", "missing.csv"}, "missing.csv"},
+        {"the table as the list of lines to send again",
+         good,
+         {"--failed-to", "./people.csv"},
+         "--failed-to ./people.csv is the --table file"},
     };
     for (const Case& c : cases) {
         Write("people.csv", c.table);
