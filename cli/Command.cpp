@@ -7,6 +7,7 @@
 #include "cli/PreSendCheck.h"
 #include "cli/RetryFile.h"
 #include "cli/StandardStreams.h"
+#include "cli/TableRecipients.h"
 #include "cli/UsageError.h"
 #include "sending/Secrets.h"
 #include "sending/SendRun.h"
@@ -31,6 +32,7 @@ int Refuse(const std::string& message) {
 // completeness check passed; nothing sent or logged on any refusal.
 int SendOrCheck(const SendOptions& options, const RunSettings& settings) {
     RefuseRetryFilesOverOtherFiles(options);
+    RefuseRetryFilesOverTable(options);
     const TextEncoding output(TextEncoding::LocaleCodeset());
     const TextEncoding encoding =
         options.encoding
@@ -46,8 +48,8 @@ int SendOrCheck(const SendOptions& options, const RunSettings& settings) {
     WipeSecret(inputs.values.password);
     WipeSecret(inputs.values.proxyPassword);
     if (options.check) {
-        return RunPreSendCheck(options, fields, inputs.places, output, settings.pauseLength, stdout,
-                               stderr);
+        return RunPreSendCheck(options, fields, inputs.places, inputs.table, output,
+                               settings.pauseLength, stdout, stderr);
     }
     try {
         CheckCompleteness(fields);

@@ -1,11 +1,13 @@
 #include "cli/CommandInputs.h"
 
 #include "cli/InputFiles.h"
+#include "cli/TableRecipients.h"
 #include "cli/UsageError.h"
 #include "sending/Secrets.h"
 
 #include <charconv>
 #include <cstdio>
+#include <utility>
 
 namespace httpsms::cli {
 namespace {
@@ -64,7 +66,7 @@ void RefuseControlBytes(const std::vector<Text>& lines, const std::vector<std::s
 
 void GatherRecipients(const SendOptions& options, const TextEncoding& encoding,
                       CommandInputs& inputs) {
-    std::vector<Text> lines;
+    RecipientLines recipients;
     for (std::size_t i = 0; i < options.numbers.size(); ++i) {
         if (options.numbers[i] == "-") {
             throw UsageError("\"-\" is no recipient: to read the recipients from standard "
@@ -72,15 +74,38 @@ void GatherRecipients(const SendOptions& options, const TextEncoding& encoding,
         }
         const std::string place = "argument " + std::to_string(i + 1);
         AddLines(encoding.ToCodePage950(options.numbers[i], {"recipient " + place, false}), place,
-                 false, lines, inputs.places);
+                 false, recipients.lines, recipients.places);
     }
     if (options.toFile) {
         const std::string name = InputFileName(*options.toFile);
         AddLines(encoding.FileToCodePage950(ReadInputFile(*options.toFile), {name, true}), name,
-                 true, lines, inputs.places);
+                 true, recipients.lines, recipients.places);
     }
-    RefuseControlBytes(lines, inputs.places);
-    inputs.values.recipients = JoinLines(lines);
+    if (options.table) {
+        const std::string messagePlace =
+            options.message ? "--message" : InputFileName(*options.messageFile);
+        inputs.table =
+            AddTableRecipients(options, encoding, messagePlace, recipients, inputs.values);
+    }
+    RefuseControlBytes(recipients.lines, recipients.places);
+    inputs.values.recipients = JoinLines(recipients.lines);
+    inputs.places = std::move(recipients.places);
+}
+
+void RefuseStandardInputTwice(const SendOptions& options) {
+    const std::pair<const char*, const std::optional<std::string>*> readers[] = {
+        {"-f -", &options.messageFile}, {"-t -", &options.toFile}, {"--table -", &options.table}};
+    const char* first = nullptr;
+    for (const auto& [name, file] : readers) {
+        if (*file != "-") {
+            continue;
+        }
+        if (first != nullptr) {
+            throw UsageError(std::string(first) + " and " + name +
+                             " cannot both read standard input");
+        }
+        first = name;
+    }
 }
 
 void GatherProxy(const SendOptions& options, const TextEncoding& encoding, CommandInputs& inputs) {
@@ -154,9 +179,7 @@ Text WithCrLf(std::string_view text) {
 }
 
 CommandInputs GatherInputs(const SendOptions& options, const TextEncoding& encoding) {
-    if (options.messageFile == "-" && options.toFile == "-") {
-        throw UsageError("-f - and -t - cannot both read standard input");
-    }
+    RefuseStandardInputTwice(options);
     CommandInputs inputs;
     inputs.values.userName = encoding.ToCodePage950(options.user, {"--user"});
     inputs.values.message = GatherMessage(options, encoding);

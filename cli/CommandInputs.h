@@ -4,9 +4,11 @@
 
 #include "cli/Passwords.h"
 #include "cli/SendOptions.h"
+#include "cli/TableRecipients.h"
 #include "cli/TextEncoding.h"
 #include "sending/FixedFields.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ namespace httpsms::cli {
 struct CommandInputs {
     FieldValues values;
     std::vector<std::string> places;
+    std::optional<TableSummary> table; // with --table
 };
 
 // Everything but the two passwords. Throws UsageError.

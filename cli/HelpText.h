@@ -12,6 +12,8 @@ struct ShellHelp {
     const char* passwordFileExample;
     const char* proxyPasswordFileExample;
     const char* directoryExample;
+    const char* tableExample;
+    const char* numberColumnExample;
     const char* defaultEncoding; // what --encoding is without the option
 };
 

@@ -19,11 +19,15 @@ const ShellHelp& PlatformHelp() {
         "  httpsms-send -u acme01 -f notice.txt -t retry.txt --sent-code 0 \\\n"
         "      --failed-to retry.txt --unsure-to unsure2.txt\n"
         "  cut -d, -f2 customers.csv | httpsms-send -u acme01 -f notice.txt -t -\n"
+        "  httpsms-send -u acme01 --table customers.csv --number-column mobile \\\n"
+        "      -m 'Dear {name}, your order {order} is ready' --failed-to retry.txt\n"
         "  httpsms-send --check -u acme01 -f notice.txt -t numbers.txt\n",
         "(e.g. -m $'Power cut tonight\\nfrom 22:00')",
         "(e.g. --password-file ~/.httpsms-password)",
         "(e.g. --proxy-password-file ~/.proxy-password)",
         "e.g. -C /srv/sms)",
+        "(e.g. --table customers.csv -m 'Dear {name}')",
+        "(e.g. --number-column 'Mobile phone')",
         "the locale's codeset",
     };
     return help;

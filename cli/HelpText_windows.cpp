@@ -21,6 +21,8 @@ const ShellHelp& PlatformHelp() {
         "      --failed-to retry.txt --unsure-to unsure2.txt\n"
         "  (for /f \"tokens=2 delims=,\" %a in (customers.csv) do @echo %a) ^\n"
         "      | httpsms-send -u acme01 -f notice.txt -t -\n"
+        "  httpsms-send -u acme01 --table customers.csv --number-column mobile ^\n"
+        "      -m \"Dear {name}, your order {order} is ready\" --failed-to retry.txt\n"
         "  httpsms-send --check -u acme01 -f notice.txt -t numbers.txt\n",
         "(e.g. -m \"Power cut tonight from 22:00\";\n"
         "a message of several lines comes from -f)",
@@ -29,6 +31,8 @@ const ShellHelp& PlatformHelp() {
         "(e.g. --proxy-password-file\n"
         "\"%USERPROFILE%\\proxy-password.txt\")",
         "e.g. -C D:\\sms)",
+        "(e.g. --table customers.csv -m \"Dear {name}\")",
+        "(e.g. --number-column \"Mobile phone\")",
         "the ANSI code page",
     };
     return help;

@@ -111,6 +111,30 @@ void ReportMessage(const Text& message, std::FILE* out) {
                  parts.gsm7 ? std::size_t{153} : std::size_t{67});
 }
 
+// Which column and encoding were taken, so that a wrong guess is seen
+// before a send; with a text for each row, the longest is the one shown.
+void ReportTable(const TableSummary& table, FixedFields& fields,
+                 const std::vector<std::string>& places, const TextEncoding& output,
+                 std::FILE* out) {
+    std::fprintf(out, "table: %s, %s under the header; %s\n", table.source.c_str(),
+                 Counted(table.rows, "row", "rows").c_str(),
+                 DescribeTableEncoding(table.encoding).c_str());
+    std::fprintf(out, "numbers: column %zu, %s%s\n", table.numberColumn + 1,
+                 QuoteColumnName(table.header[table.numberColumn], output).c_str(),
+                 table.numberColumn == 0 ? " (the first; --number-column names another)" : "");
+    if (table.messageColumns.empty()) {
+        ReportMessage(fields.MessageText(), out);
+        return;
+    }
+    std::string columns;
+    for (const std::size_t column : table.messageColumns) {
+        columns += (columns.empty() ? "" : ", ") + QuoteColumnName(table.header[column], output);
+    }
+    std::fprintf(out, "message: a text for each row, filled from %s; the longest, %s:\n",
+                 columns.c_str(), places[table.longestLine].c_str());
+    ReportMessage(fields.MessageTextFor(table.longestLine), out);
+}
+
 void ReportReplies(const SendOptions& options, std::FILE* out) {
     if (options.sentCodes.empty()) {
         std::fprintf(out, "replies: not judged, every reply counts as sent (--sent-code "
@@ -205,11 +229,16 @@ void TakePasswordsForCheck(const SendOptions& options, const TextEncoding& encod
 }
 
 int RunPreSendCheck(const SendOptions& options, FixedFields& fields,
-                    const std::vector<std::string>& places, const TextEncoding& output,
+                    const std::vector<std::string>& places,
+                    const std::optional<TableSummary>& table, const TextEncoding& output,
                     std::chrono::milliseconds pause, std::FILE* out, std::FILE* err) {
     std::size_t toSend = 0;
     ReportRecipients(fields, places, output, out, toSend);
-    ReportMessage(fields.MessageText(), out);
+    if (table) {
+        ReportTable(*table, fields, places, output, out);
+    } else {
+        ReportMessage(fields.MessageText(), out);
+    }
     std::fprintf(out, "time: at least %s (%s a recipient)\n",
                  FormatDuration(pause * static_cast<long long>(toSend)).c_str(),
                  FormatDuration(pause).c_str());

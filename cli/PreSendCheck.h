@@ -4,10 +4,12 @@
 
 #include "cli/CommandInputs.h"
 #include "cli/SendOptions.h"
+#include "cli/TableRecipients.h"
 #include "cli/TextEncoding.h"
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,9 +26,10 @@ void TakePasswordsForCheck(const SendOptions& options, const TextEncoding& encod
 // refused, 3 when it would stop at once since SMSLog.txt or a --failed-to or
 // --unsure-to file cannot be written (the reason on `err`). `places` names
 // where each recipient line came from; `pause` is the run's pause after each
-// recipient.
+// recipient; `table` what --table gave.
 int RunPreSendCheck(const SendOptions& options, FixedFields& fields,
-                    const std::vector<std::string>& places, const TextEncoding& output,
+                    const std::vector<std::string>& places,
+                    const std::optional<TableSummary>& table, const TextEncoding& output,
                     std::chrono::milliseconds pause, std::FILE* out, std::FILE* err);
 
 // After trimming: an optional "+" and 8 to 15 digits.

@@ -101,6 +101,29 @@ class OptionalTexts {
     std::deque<Slot> m_slots; // a deque, so the values CLI11 writes to stay put
 };
 
+void AddTableOptions(CLI::App& app, SendOptions& options, OptionalTexts& texts) {
+    const ShellHelp& shell = PlatformHelp();
+    CLI::Option* table = texts.Add(app, "--table", options.table, "FILE",
+                                   std::string("Recipients from a table with a header row, one\n"
+                                               "a row, after the -t lines; '-' for standard\n"
+                                               "input. -m and -f may name its columns:\n"
+                                               "{name} is that row's cell, {{ and }} a brace\n") +
+                                       shell.tableExample);
+    texts
+        .Add(app, "--number-column", options.numberColumn, "NAME",
+             std::string("The column of --table holding the numbers: its\n"
+                         "header (case ignored) or its number from 1\n"
+                         "(default: the first)\n") +
+                 shell.numberColumnExample)
+        ->needs(table);
+    texts
+        .Add(app, "--table-format", options.tableFormat, "csv|tsv",
+             "Comma- or tab-separated (default: tsv for a\n"
+             "name ending in .tsv, csv otherwise)\n"
+             "(e.g. --table-format tsv)")
+        ->needs(table);
+}
+
 void AddTextOptions(CLI::App& app, SendOptions& options, OptionalTexts& texts) {
     app.add_option("NUMBER", options.numbers,
                    "Recipient lines, one an argument, sent before\n"
@@ -122,6 +145,7 @@ void AddTextOptions(CLI::App& app, SendOptions& options, OptionalTexts& texts) {
               "Recipient lines from FILE, one a line, blanks\n"
               "kept, after the NUMBER arguments; '-' for\n"
               "standard input (e.g. -t numbers.txt)");
+    AddTableOptions(app, options, texts);
     texts.Add(app, "--password-file", options.passwordFile, "FILE",
               std::string("The gateway password is the first line of FILE\n") +
                   PlatformHelp().passwordFileExample);
@@ -193,8 +217,8 @@ const char* MissingInput(const SendOptions& options) {
     if (!options.message && !options.messageFile) {
         return "no message: give -m TEXT or -f FILE";
     }
-    if (options.numbers.empty() && !options.toFile) {
-        return "no recipients: give NUMBER arguments or -t FILE";
+    if (options.numbers.empty() && !options.toFile && !options.table) {
+        return "no recipients: give NUMBER arguments, -t FILE or --table FILE";
     }
     return nullptr;
 }

@@ -15,6 +15,9 @@ struct SendOptions {
     std::optional<std::string> messageFile;
     std::vector<std::string> numbers;
     std::optional<std::string> toFile;
+    std::optional<std::string> table;
+    std::optional<std::string> numberColumn;
+    std::optional<std::string> tableFormat;
     std::optional<std::string> proxy;
     std::optional<std::string> proxyUser;
     std::optional<std::string> passwordFile;

@@ -59,9 +59,13 @@ SmsParts CountSmsParts(std::u16string_view message) {
         const bool pair = IsLeadSurrogate(message[i]) && i + 1 < message.size() &&
                           IsTrailSurrogate(message[i + 1]);
         units.push_back(pair ? 2 : 1);
-        const std::size_t size = pair ? 0 : Septets(message[i]);
-        gsm7 = gsm7 && size > 0;
-        septets.push_back(size);
+        // Once one character is outside the alphabet the septets no longer
+        // count, and looking each one up costs more than the rest together.
+        if (gsm7) {
+            const std::size_t size = pair ? 0 : Septets(message[i]);
+            gsm7 = size > 0;
+            septets.push_back(size);
+        }
         if (pair) {
             ++i;
         }

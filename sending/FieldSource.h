@@ -24,6 +24,13 @@ class FieldSource {
     virtual std::size_t RecipientLineCount() = 0;
     virtual Text RecipientLine(std::size_t index) = 0;
     virtual Text MessageText() = 0; // line breaks as CR LF
+    // The message as it goes to the recipient line `index`, read once for
+    // each recipient's request: a front end that fills a text for each
+    // recipient gives it here. The window's message is one for every line.
+    virtual Text MessageTextFor(std::size_t index) {
+        static_cast<void>(index);
+        return MessageText();
+    }
     virtual Text ProxyHost() = 0;
     virtual int ProxyPort() = 0;
     virtual Text ProxyUserName() = 0;

@@ -126,7 +126,7 @@ void SendRun::SendTo(FieldSource& fields, std::size_t index) {
     const Text userName = fields.UserName();
     const Secret password(fields.Password());
     const Text number = fields.RecipientLine(index);
-    const Text message = fields.MessageText();
+    const Text message = fields.MessageTextFor(index);
     Text replyText;
     RecipientOutcome outcome;
     outcome.index = index;

@@ -73,6 +73,15 @@ TEST_P(WindowsProgramTest, SendsTheSameRequestsAndLogsTheSameEntriesAsLinux) {
     Write("ErrCode.txt", kErrCode);
     Write("proxy-password.txt", "se&cret\n");
     Write("password.txt", "pa&ss w0rd\r\nnot this line\n");
+    // The two kinds of CSV a Traditional Chinese Excel saves: code page 950
+    // (王小明, 許功蓋), UTF-8 with a mark.
+    const auto customers = [](const std::string& wang, const std::string& xu) {
+        return "Name,Mobile,Order\r\n" + wang + ",0912345678,\"A,1\"\r\n,,\r\n" + xu +
+               ",0987654321,\"B\nnext\"\r\n";
+    };
+    Write("customers-950.csv", customers("\xA4\xFD\xA4\x70\xA9\xFA", "\xB3\x5C\xA5\x5C\xBB\x5C"));
+    Write("customers-utf8.csv", "\xEF\xBB\xBF" + customers("\xE7\x8E\x8B\xE5\xB0\x8F\xE6\x98\x8E",
+                                                           "\xE8\xA8\xB1\xE5\x8A\x9F\xE8\x93\x8B"));
     std::vector<std::string> environment = GetParam().environment;
     const Outcome linux = RunWith({}, environment);
     ASSERT_EQ(linux.process.status, GetParam().status) << linux.process.err;
@@ -398,7 +407,16 @@ INSTANTIATE_TEST_SUITE_P(
                        {"-u", "acme01", "-m", "hello", "--proxy", "PROXY", "-t", "numbers.txt",
                         "--sent-code", "0", "--failed-to", "numbers.txt"},
                        {kPasswordVariable},
-                       1}),
+                       1},
+        // A text for each row, the table read as its bytes show.
+        SameFieldsCase{"ATableSavedAsCsv",
+                       {"-u", "acme01", "--table", "customers-950.csv", "--number-column", "mobile",
+                        "-m", "Dear {Name}, order {Order}", "--proxy", "PROXY"},
+                       {kPasswordVariable}},
+        SameFieldsCase{"ATableSavedAsCsvUtf8",
+                       {"-u", "acme01", "--table", "customers-utf8.csv", "--number-column", "2",
+                        "-m", "Dear {Name}, order {{{Order}}}", "--proxy", "PROXY"},
+                       {kPasswordVariable}}),
     [](const testing::TestParamInfo<SameFieldsCase>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -1,0 +1,119 @@
+#include "cli/TableRecipients.h"
+
+#include "cli/Arguments.h"
+#include "cli/CommandInputs.h"
+#include "cli/InputFiles.h"
+#include "cli/MessageTemplate.h"
+#include "cli/RetryFile.h"
+#include "cli/SmsParts.h"
+#include "cli/UsageError.h"
+#include "sending/CodePage.h"
+
+#include <utility>
+
+namespace httpsms::cli {
+namespace {
+
+RecipientTable ReadTable(const SendOptions& options, const TextEncoding& encoding,
+                         const TextEncoding& output) {
+    const std::string& file = *options.table;
+    TableSource source;
+    source.name = InputFileName(file);
+    source.format = ChooseTableFormat(file == "-" ? std::string() : file, options.tableFormat);
+    if (options.encoding) {
+        source.named = encoding;
+    }
+    return ReadRecipientTable(ReadInputFile(file), source, output);
+}
+
+std::size_t NumberColumn(const SendOptions& options, const RecipientTable& table,
+                         const TextEncoding& encoding, const TextEncoding& output) {
+    if (!options.numberColumn) {
+        return 0;
+    }
+    const Text name = encoding.ToCodePage950(*options.numberColumn, {"--number-column"});
+    return FindTableColumn(table.header, name, "--number-column", output);
+}
+
+// A recipient outside the table has no cells to fill the message from.
+void RefuseLinesOutsideTheTable(const RecipientLines& recipients, const std::string& messagePlace) {
+    for (std::size_t i = 0; i < recipients.lines.size(); ++i) {
+        if (!TrimLowBytes(recipients.lines[i]).empty()) {
+            throw UsageError(messagePlace + " names columns of --table, but recipient " +
+                             recipients.places[i] +
+                             " has no row to fill them from; give every recipient in the table");
+        }
+    }
+}
+
+// Every text a recipient gets; a row whose number is blank is skipped by
+// the run, as a blank line is, and gets no text.
+void FillEveryRow(const RecipientTable& table, const MessageTemplate& message,
+                  TableSummary& summary, const RecipientLines& recipients, FieldValues& values) {
+    values.messages.assign(recipients.lines.size(), Text());
+    std::size_t longestSize = 0;
+    for (const TableRow& row : table.rows) {
+        if (TrimLowBytes(row.cells[summary.numberColumn]).empty()) {
+            values.messages.emplace_back();
+            continue;
+        }
+        Text text = WithCrLf(message.FillFor(row.cells));
+        if (text.empty()) {
+            throw UsageError(summary.source + ", row " + std::to_string(row.line) +
+                             ": the message comes out empty for this row; its cells " +
+                             "named in the message are empty");
+        }
+        const std::size_t parts = CountSmsParts(DecodeCodePage950(text)).parts;
+        if (parts > summary.longestParts ||
+            (parts == summary.longestParts && text.size() > longestSize)) {
+            summary.longestParts = parts;
+            summary.longestLine = values.messages.size();
+            longestSize = text.size();
+        }
+        values.messages.push_back(std::move(text));
+    }
+}
+
+} // namespace
+
+TableSummary AddTableRecipients(const SendOptions& options, const TextEncoding& encoding,
+                                const std::string& messagePlace, RecipientLines& recipients,
+                                FieldValues& values) {
+    const TextEncoding output(TextEncoding::LocaleCodeset());
+    RecipientTable table = ReadTable(options, encoding, output);
+    TableSummary summary;
+    summary.source = InputFileName(*options.table);
+    summary.numberColumn = NumberColumn(options, table, encoding, output);
+    summary.rows = table.rows.size();
+    const MessageTemplate message(values.message, table.header, messagePlace, output);
+    summary.messageColumns = message.Columns();
+    if (message.SameForEveryRow()) {
+        values.message = message.FillFor(table.header);
+    } else {
+        RefuseLinesOutsideTheTable(recipients, messagePlace);
+        FillEveryRow(table, message, summary, recipients, values);
+    }
+    for (TableRow& row : table.rows) {
+        recipients.lines.push_back(std::move(row.cells[summary.numberColumn]));
+        recipients.places.push_back(summary.source + ", row " + std::to_string(row.line));
+    }
+    summary.encoding = std::move(table.encoding);
+    summary.header = std::move(table.header);
+    return summary;
+}
+
+void RefuseRetryFilesOverTable(const SendOptions& options) {
+    if (!options.table || *options.table == "-") {
+        return;
+    }
+    for (const auto& [option, name] : {std::pair{"--failed-to", &options.failedTo},
+                                       std::pair{"--unsure-to", &options.unsureTo}}) {
+        if (*name && SameFile(PathOfArgument(**name), PathOfArgument(*options.table))) {
+            throw UsageError(std::string(option) + " " + ShownName(**name) +
+                             " is the --table file: the lines to send again would replace the " +
+                             "table and its columns; name another file");
+        }
+    }
+}
+
+} // namespace httpsms::cli
