@@ -1,4 +1,4 @@
-// The rules the two windows share: the spin edit's value and step, the
+// The rules the two windows share: the spin edit's value, step and typing, the
 // error display's full stop, the application title, the code page check of
 // a field read and the lines of a control's text. The same rows run on
 // Linux and under Wine.
@@ -6,6 +6,7 @@
 #include "frontend/ApplicationTitle.h"
 #include "frontend/FieldEncoding.h"
 #include "frontend/FullStop.h"
+#include "frontend/SpinEditTyping.h"
 #include "frontend/SpinEditValue.h"
 #include "frontend/TextLines.h"
 #include "sending/CodePage.h"
@@ -85,6 +86,23 @@ TEST(FrontEndRules, SteppingWritesThePlainNumberBack) {
     };
     for (const auto& row : rows) {
         EXPECT_EQ(SteppedSpinEditText(row.text, row.step), row.stepped) << Utf8(row.text);
+    }
+}
+
+// A separator of its own locale passes; one of another locale does not.
+TEST(FrontEndRules, SpinEditTypingTakesDigitsSignsAndTheDecimalSeparator) {
+    const struct {
+        std::u16string_view text;
+        std::u16string_view separator;
+        bool typed;
+    } rows[] = {
+        {u"8080", u".", true}, {u"+-", u".", true},   {u"1.5", u".", true}, {u"1,5", u".", false},
+        {u"1,5", u",", true},  {u"1.5", u",", false}, {u"", u".", true},    {u"a", u".", false},
+        {u"8a", u".", false},  {u" ", u".", false},   {u"８", u".", false}, {u"٫", u"٫", true},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(MayBeTypedInSpinEdit(row.text, row.separator), row.typed)
+            << Utf8(row.text) << " with " << Utf8(row.separator);
     }
 }
 
