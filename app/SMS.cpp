@@ -82,9 +82,7 @@ void MaskAsPassword(QLineEdit* edit) {
 
 TForm1::TForm1(FormSeams seams, QWidget* parent)
     : QWidget(parent), IdHTTP1(seams.exchange),
-      m_runSeams(WithWindowCallbacks(std::move(seams.run))),
-      m_run(IdHTTP1, Memo1, LogList, m_runSeams) {
-    IdHTTP1.SetIdleHook([this] { IdAntiFreeze1(); });
+      m_form(*this, IdHTTP1, Memo1, LogList, std::move(seams.run)) {
     InstallWindowAccessibility();
     CreateWindowFrame();
     CreateCommandPanel();
@@ -200,56 +198,42 @@ void TForm1::SetTabOrder() {
 }
 
 void TForm1::FormCreate() {
-    try {
-        Memo1.LoadResultCodes(m_runSeams.workingDirectory);
-    } catch (...) {
-        ErrorDisplay::ShowCurrentException(this);
-    }
+    m_form.FormCreate();
 }
 
-SendRunSeams TForm1::WithWindowCallbacks(SendRunSeams seams) {
-    seams.showStatus = [this](const Text& status) { ShowStatus(status); };
-    // A close made during the pause is seen before the next request is sent.
-    seams.processEvents = [this] { IdAntiFreeze1(); };
-    return seams;
-}
-
-// A second send command while a run is in progress reaches the run, which
-// ignores it without reading a field.
 void TForm1::BitBtn1Click() {
     WindowFields fields(
         {SMSUser, SMSPwd, SendToNo, SendMsg, ProxyHost, ProxyPort, ProxyUser, ProxyPwd});
-    try {
-        m_run.Perform(fields);
-    } catch (...) {
-        ErrorDisplay::ShowCurrentException(this);
-    }
-    if (m_closeRequested) {
-        close();
-    }
+    m_form.BitBtn1Click(fields);
 }
 
 void TForm1::Label2Click() {
     QDesktopServices::openUrl(QUrl(QStringLiteral(HTTPSMS_SIGNUP_URL)));
 }
 
-// Painted at once, not at the next event processing: the pause after a
-// result processes no events, so the result would go unseen.
 void TForm1::ShowStatus(const Text& status) {
     StatusBar1->showMessage(QString::fromStdU16String(DecodeCodePage950(status)));
     StatusBar1->repaint();
+}
+
+void TForm1::ProcessEvents() {
+    IdAntiFreeze1();
 }
 
 void TForm1::IdAntiFreeze1() {
     QCoreApplication::processEvents();
 }
 
-// A close while a run waits gives the exchange up and lets the run finish
-// its clean-up (log entry, save) before the window really closes.
+void TForm1::ShowCurrentException() {
+    ErrorDisplay::ShowCurrentException(this);
+}
+
+void TForm1::Close() {
+    close();
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (m_run.InProgress()) {
-        m_closeRequested = true;
-        m_run.Cancel();
+    if (!m_form.MayClose()) {
         event->ignore();
         return;
     }

@@ -3,6 +3,7 @@
 // design names and its three handlers. The window only shows and reads; the
 // send run, the exchange and the result codes do the work.
 
+#include "frontend/FormController.h"
 #include "sending/ActivityLog.h"
 #include "sending/GatewayExchange.h"
 #include "sending/ResultCodes.h"
@@ -32,7 +33,7 @@ struct FormSeams {
     SendRunSeams run;
 };
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private FormView {
     Q_OBJECT
 
   public:
@@ -47,7 +48,7 @@ class TForm1 : public QWidget {
     // looked at.
     void Label2Click();
 
-    bool SendRunInProgress() const { return m_run.InProgress(); }
+    bool SendRunInProgress() const { return m_form.SendRunInProgress(); }
 
     QWidget* Panel1;
     QStatusBar* StatusBar1;
@@ -86,19 +87,16 @@ class TForm1 : public QWidget {
     void CreateProxyControls();
     void CreateCommandPanel();
     void SetTabOrder();
-    void ShowStatus(const Text& status);
     void CentreOnScreen();
+    void ShowStatus(const Text& status) override;
+    void ProcessEvents() override;
+    void ShowCurrentException() override;
+    void Close() override;
     // Processes the window's pending events while a request waits and
     // before each request.
     void IdAntiFreeze1();
-    // The seams given, with the window's status line and event processing.
-    SendRunSeams WithWindowCallbacks(SendRunSeams seams);
 
-    SendRunSeams m_runSeams;
-    // One run for the window's life: a second send command while it is in
-    // progress is ignored by the run itself.
-    SendRun m_run;
-    bool m_closeRequested = false;
+    FormController m_form;
     bool m_shownBefore = false;
 };
 

@@ -136,14 +136,13 @@ void RegisterFormClass() {
 } // namespace
 
 TForm1::TForm1(FormSeams seams)
-    : IdHTTP1(seams.exchange), m_runSeams(WithWindowCallbacks(std::move(seams.run))),
-      m_openAddress(std::move(seams.openAddress)), m_run(IdHTTP1, Memo1, LogList, m_runSeams) {
+    : IdHTTP1(seams.exchange), m_openAddress(std::move(seams.openAddress)),
+      m_form(*this, IdHTTP1, Memo1, LogList, std::move(seams.run)) {
     if (!m_openAddress) {
         m_openAddress = [](HWND owner, const wchar_t* address) {
             ShellExecuteW(owner, L"open", address, nullptr, nullptr, SW_SHOWNORMAL);
         };
     }
-    IdHTTP1.SetIdleHook([this] { IdAntiFreeze1(); });
     TApplication::Initialize();
     CreateWindowFrame();
     CreateCommandPanel();
@@ -350,44 +349,22 @@ void TForm1::Show() {
 }
 
 void TForm1::FormCreate() {
-    try {
-        Memo1.LoadResultCodes(m_runSeams.workingDirectory);
-    } catch (...) {
-        ErrorDisplay::ShowCurrentException(m_handle);
-    }
+    m_form.FormCreate();
 }
 
-SendRunSeams TForm1::WithWindowCallbacks(SendRunSeams seams) {
-    seams.showStatus = [this](const Text& status) { ShowStatus(status); };
-    // A close made during the pause is seen before the next request is sent.
-    seams.processEvents = [this] { IdAntiFreeze1(); };
-    return seams;
-}
-
-// A second send command while a run is in progress reaches the run, which
-// ignores it without reading a field.
 void TForm1::BitBtn1Click() {
     WindowFields fields({SMSUser, SMSPwd, SendToNo, SendMsg, ProxyHost, ProxyPort.Handle(),
                          ProxyUser, ProxyPwd, &m_recipientsVersion});
-    try {
-        m_run.Perform(fields);
-    } catch (...) {
-        ErrorDisplay::ShowCurrentException(m_handle);
-    }
-    if (m_closeRequested) {
-        m_closeRequested = false;
-        Close();
-    }
+    m_form.BitBtn1Click(fields);
 }
 
 void TForm1::Label2Click() {
     m_openAddress(m_handle, SignUpAddress().c_str());
 }
 
-// Painted at once, not at the next message processing: the pause after a
-// result processes no messages, so the result would go unseen. Wine puts a
-// window's drawing on the screen only when its thread looks at its queue; a
-// look that takes nothing does that there and changes nothing on Windows.
+// Wine puts a window's drawing on the screen only when its thread looks at
+// its queue; a look that takes nothing does that there and changes nothing
+// on Windows.
 void TForm1::ShowStatus(const Text& status) {
     const std::u16string text = DecodeCodePage950(status);
     const std::wstring shown(text.begin(), text.end());
@@ -397,19 +374,22 @@ void TForm1::ShowStatus(const Text& status) {
     PeekMessageW(&nothing, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD);
 }
 
+void TForm1::ProcessEvents() {
+    IdAntiFreeze1();
+}
+
 void TForm1::IdAntiFreeze1() {
     TApplication::ProcessMessages(m_handle);
 }
 
-// A close while a run waits gives the exchange up and lets the run finish
-// its clean-up (log entry, save) before the window really closes.
+void TForm1::ShowCurrentException() {
+    ErrorDisplay::ShowCurrentException(m_handle);
+}
+
 void TForm1::Close() {
-    if (m_run.InProgress()) {
-        m_closeRequested = true;
-        m_run.Cancel();
-        return;
+    if (m_form.MayClose()) {
+        DestroyWindow(m_handle);
     }
-    DestroyWindow(m_handle);
 }
 
 void TForm1::MoveFocus(HWND to) {

@@ -4,6 +4,7 @@
 // controls. The window only shows and reads; the send run, the exchange and
 // the result codes do the work.
 
+#include "frontend/FormController.h"
 #include "sending/ActivityLog.h"
 #include "sending/GatewayExchange.h"
 #include "sending/ResultCodes.h"
@@ -26,7 +27,7 @@ struct FormSeams {
     std::function<void(HWND owner, const wchar_t* address)> openAddress;
 };
 
-class TForm1 {
+class TForm1 : private FormView {
   public:
     explicit TForm1(FormSeams seams = {});
     ~TForm1();
@@ -44,7 +45,7 @@ class TForm1 {
     // Opens the sign-up page through the shell; the outcome is not looked at.
     void Label2Click();
 
-    bool SendRunInProgress() const { return m_run.InProgress(); }
+    bool SendRunInProgress() const { return m_form.SendRunInProgress(); }
 
     HWND Panel1 = nullptr;
     HWND StatusBar1 = nullptr;
@@ -100,15 +101,15 @@ class TForm1 {
     void Layout(UINT dpi);
     void MakeFonts(UINT dpi);
     HFONT FontOf(FontKind kind) const;
-    void ShowStatus(const Text& status);
     void MoveFocus(HWND to);
     void MakeDefault(HWND button);
-    void Close();
+    void ShowStatus(const Text& status) override;
+    void ProcessEvents() override;
+    void ShowCurrentException() override;
+    void Close() override;
     // Processes the window's pending messages while a request waits and
     // before each request.
     void IdAntiFreeze1();
-    // The seams given, with the window's status line and message processing.
-    SendRunSeams WithWindowCallbacks(SendRunSeams seams);
 
     HWND m_handle = nullptr;
     std::vector<Placed> m_placed;
@@ -118,12 +119,8 @@ class TForm1 {
     HWND m_focus = nullptr;
     HWND m_default = nullptr;
     unsigned m_recipientsVersion = 0;
-    SendRunSeams m_runSeams;
     std::function<void(HWND, const wchar_t*)> m_openAddress;
-    // One run for the window's life: a second send command while it is in
-    // progress is ignored by the run itself.
-    SendRun m_run;
-    bool m_closeRequested = false;
+    FormController m_form;
 };
 
 } // namespace httpsms::win32
