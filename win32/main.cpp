@@ -1,16 +1,16 @@
-#include "sending/Secrets.h"
-#include "win32/ProgramEntry.h"
+#include "frontend/ProgramEntry.h"
+#include "win32/ErrorDisplay.h"
 #include "win32/SMS.h"
 #include "win32/TApplication.h"
 
 #include <windows.h>
 
-// Before any password is typed, the process is kept out of crash reports; a
-// failure while the window is made or runs is shown like any other, and a
+// A failure while the window is made or runs is shown like any other, and a
 // window that could not be made ends the program with status 1.
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    httpsms::KeepSecretsOutOfCoreDumps();
-    return httpsms::win32::RunShowingFailures([] {
+    const httpsms::ProgramEntry entry(
+        [] { httpsms::win32::ErrorDisplay::ShowCurrentException(nullptr); });
+    return entry.Run([] {
         httpsms::win32::TForm1 form1;
         form1.Show();
         httpsms::win32::TApplication::Run(form1.Handle());
