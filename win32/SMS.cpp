@@ -1,6 +1,6 @@
 #include "win32/SMS.h"
 
-#include "sending/BuildSettings.h"
+#include "frontend/FormDesign.h"
 #include "sending/CodePage.h"
 #include "win32/ControlIds.h"
 #include "win32/EditKeys.h"
@@ -20,19 +20,25 @@ namespace httpsms::win32 {
 
 namespace {
 
-constexpr int kClientWidth = 440;
-constexpr int kClientHeight = 263;
 constexpr int kLabelHeight = 13;
-constexpr int kLabelGap = 3;
 constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr const wchar_t* kFormClass = L"TForm1";
 
-// The sign-up address, widened once: the built-in setting is ASCII.
+std::wstring FromUtf8(std::string_view utf8) {
+    if (utf8.empty()) {
+        return {};
+    }
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                        length);
+    return wide;
+}
+
+// The sign-up address, widened once.
 const std::wstring& SignUpAddress() {
-    static const std::wstring address = [] {
-        const std::string ascii = HTTPSMS_SIGNUP_URL;
-        return std::wstring(ascii.begin(), ascii.end());
-    }();
+    static const std::wstring address = FromUtf8(design::ControlNamed("Label2").text);
     return address;
 }
 
@@ -144,13 +150,16 @@ TForm1::TForm1(FormSeams seams)
         };
     }
     TApplication::Initialize();
-    CreateWindowFrame();
-    CreateCommandPanel();
-    CreateRecipientControls();
-    CreateAccountControls();
-    CreateProxyControls();
-    Label4 = MakeLabel(L"Event Log :", m_handle, kLabel4, 12, 201);
-    ShowWindow(Label4, SW_HIDE);
+    for (const design::Control& row : design::kForm) {
+        HWND made = Make(row);
+        if (HWND* member = Member(row.name)) {
+            *member = made;
+        }
+        if (row.hidden) {
+            ShowWindow(made, SW_HIDE);
+        }
+    }
+    SetWindowSubclass(SendToNo, CountSetText, 2, reinterpret_cast<DWORD_PTR>(&m_recipientsVersion));
     Layout(GetDpiForWindow(m_handle));
     MakeDefault(BitBtn1);
     FormCreate();
@@ -165,11 +174,67 @@ TForm1::~TForm1() {
     }
 }
 
-void TForm1::CreateWindowFrame() {
+// The window's handle and the controls kept under their design names; the
+// edits' own labels are not kept.
+HWND* TForm1::Member(std::string_view name) {
+    const std::pair<std::string_view, HWND*> members[] = {
+        {"Form1", &m_handle},  {"Panel1", &Panel1},       {"StatusBar1", &StatusBar1},
+        {"Label1", &Label1},   {"Label2", &Label2},       {"BitBtn1", &BitBtn1},
+        {"BitBtn2", &BitBtn2}, {"Label5", &Label5},       {"SendToNo", &SendToNo},
+        {"Label6", &Label6},   {"SendMsg", &SendMsg},     {"SMSUser", &SMSUser},
+        {"SMSPwd", &SMSPwd},   {"GroupBox1", &GroupBox1}, {"ProxyHost", &ProxyHost},
+        {"Label3", &Label3},   {"ProxyUser", &ProxyUser}, {"ProxyPwd", &ProxyPwd},
+        {"Label4", &Label4},
+    };
+    for (const auto& [memberName, member] : members) {
+        if (memberName == name) {
+            return member;
+        }
+    }
+    return nullptr;
+}
+
+HWND TForm1::Make(const design::Control& row) {
+    const std::wstring text = FromUtf8(row.text);
+    HWND parent = row.parent.empty() ? nullptr : *Member(row.parent);
+    const int id = ControlIdOf(row.name);
+    const RECT design{row.left, row.top, row.width, row.height};
+    switch (row.kind) {
+    case design::Kind::Form:
+        CreateWindowFrame(text.c_str());
+        return m_handle;
+    case design::Kind::Panel:
+        return MakePanel(parent, id, design);
+    case design::Kind::StatusBar:
+        return MakeStatusBar(parent, id, design);
+    case design::Kind::Label:
+        return MakeLabel(text.c_str(), parent, id, row.left, row.top);
+    case design::Kind::Link:
+        return MakeLink(text.c_str(), parent, id, design);
+    case design::Kind::Button:
+        return MakeButton(text.c_str(), parent, id, design, row.picture);
+    case design::Kind::Memo:
+    case design::Kind::ScrollingMemo:
+        return MakeMemo(text.c_str(), parent, id, design, row.kind == design::Kind::ScrollingMemo);
+    case design::Kind::Edit:
+    case design::Kind::PasswordEdit:
+        return MakeEdit(parent, id, design, row.kind == design::Kind::PasswordEdit);
+    case design::Kind::GroupBox:
+        return MakeGroupBox(text.c_str(), parent, id, design);
+    case design::Kind::SpinEdit:
+        break;
+    }
+    ProxyPort.Create(parent, id, kProxyPortArrows);
+    m_placed.push_back({ProxyPort.Handle(), design, design::Font::Window, false, false});
+    SetWindowTextW(ProxyPort.Handle(), text.c_str());
+    return ProxyPort.Handle();
+}
+
+void TForm1::CreateWindowFrame(const wchar_t* caption) {
     RegisterFormClass();
-    m_handle = CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, L"HTTP 手機簡訊", kFrameStyle,
-                               CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
+    m_handle =
+        CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, caption, kFrameStyle, CW_USEDEFAULT,
+                        CW_USEDEFAULT, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(m_handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(m_handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
     // The system menu keeps only what a fixed window can do.
@@ -179,81 +244,66 @@ void TForm1::CreateWindowFrame() {
     }
 }
 
-void TForm1::CreateCommandPanel() {
-    Panel1 = MakeControl(PanelClassName(), L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, m_handle,
-                         kPanel1, {0, 203, kClientWidth, 41});
-    SetWindowLongPtrW(Panel1, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
-    StatusBar1 =
+HWND TForm1::MakePanel(HWND parent, int id, RECT design) {
+    HWND panel = MakeControl(PanelClassName(), L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, parent,
+                             id, design);
+    SetWindowLongPtrW(panel, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
+    return panel;
+}
+
+HWND TForm1::MakeStatusBar(HWND parent, int id, RECT design) {
+    HWND bar =
         MakeControl(STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | CCS_NOPARENTALIGN | CCS_NORESIZE,
-                    m_handle, kStatusBar1, {0, 244, kClientWidth, 19}, FontKind::Status);
+                    parent, id, design, design::Font::Status);
     // One part across the whole width.
     const int wholeWidth = -1;
-    SendMessageW(StatusBar1, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&wholeWidth));
-    Label1 = MakeLabel(L"申請使用Korvane :", Panel1, kLabel1, 18, 15);
-    Label2 = MakeControl(WC_STATICW, SignUpAddress().c_str(),
-                         WS_CHILD | WS_VISIBLE | SS_NOTIFY | SS_NOPREFIX, Panel1, kLabel2,
-                         {144, 15, 0, 0}, FontKind::Link);
+    SendMessageW(bar, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&wholeWidth));
+    return bar;
+}
+
+HWND TForm1::MakeLink(const wchar_t* text, HWND parent, int id, RECT design) {
+    HWND link = MakeControl(WC_STATICW, text, WS_CHILD | WS_VISIBLE | SS_NOTIFY | SS_NOPREFIX,
+                            parent, id, design, design::Font::Link);
     m_placed.back().widthFromText = true;
     m_placed.back().heightFromText = true;
-    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY;
-    BitBtn1 = MakeControl(WC_BUTTONW, L"&S 送出", button, Panel1, kBitBtn1, {270, 9, 75, 25});
-    BitBtn2 = MakeControl(WC_BUTTONW, L"&X 退離", button, Panel1, kBitBtn2, {351, 9, 75, 25});
-    const int pictureSize = GetSystemMetrics(SM_CXSMICON);
-    for (auto [control, picture] :
-         {std::pair{BitBtn1, HTTPSMS_ICON_CHECK}, std::pair{BitBtn2, HTTPSMS_ICON_DOOR}}) {
-        HANDLE image = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(picture), IMAGE_ICON,
-                                  pictureSize, pictureSize, LR_SHARED);
-        SendMessageW(control, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(image));
-        SetWindowSubclass(control, ClickKeepingFocus, 3, 0);
-    }
+    return link;
 }
 
-void TForm1::CreateRecipientControls() {
-    Label5 = MakeLabel(L"發送到手機號碼 :", m_handle, kLabel5, 222, 6);
+HWND TForm1::MakeButton(const wchar_t* text, HWND parent, int id, RECT design,
+                        std::string_view picture) {
+    const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY;
+    HWND button = MakeControl(WC_BUTTONW, text, style, parent, id, design);
+    const int pictureSize = GetSystemMetrics(SM_CXSMICON);
+    const int resource = picture == "check" ? HTTPSMS_ICON_CHECK : HTTPSMS_ICON_DOOR;
+    HANDLE image = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource), IMAGE_ICON,
+                              pictureSize, pictureSize, LR_SHARED);
+    SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(image));
+    SetWindowSubclass(button, ClickKeepingFocus, 3, 0);
+    return button;
+}
+
+HWND TForm1::MakeMemo(const wchar_t* text, HWND parent, int id, RECT design, bool scrolling) {
     const DWORD memo = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE |
                        ES_WANTRETURN | ES_AUTOVSCROLL;
-    SendToNo = MakeControl(WC_EDITW, L"", memo, m_handle, kSendToNo, {222, 24, 211, 43});
-    Label6 = MakeLabel(L"發送簡訊 :", m_handle, kLabel6, 222, 72);
-    SendMsg =
-        MakeControl(WC_EDITW, L"測試藉由KorvaneHTTP\r\n發手機簡訊\r\n",
-                    memo | WS_HSCROLL | ES_AUTOHSCROLL, m_handle, kSendMsg, {222, 90, 211, 112});
-    for (HWND edit : {SendToNo, SendMsg}) {
-        SetWindowLongPtrW(edit, GWL_EXSTYLE, WS_EX_CLIENTEDGE);
-        SetWindowPos(edit, nullptr, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
-        GiveMultiLineEditKeys(edit);
-    }
-    SetWindowSubclass(SendToNo, CountSetText, 2, reinterpret_cast<DWORD_PTR>(&m_recipientsVersion));
+    HWND edit = MakeControl(WC_EDITW, text, scrolling ? memo | WS_HSCROLL | ES_AUTOHSCROLL : memo,
+                            parent, id, design);
+    SetWindowLongPtrW(edit, GWL_EXSTYLE, WS_EX_CLIENTEDGE);
+    SetWindowPos(edit, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    GiveMultiLineEditKeys(edit);
+    return edit;
 }
 
-void TForm1::CreateAccountControls() {
-    SMSUser = MakeEdit(L"Korvane使用者名稱 :", m_handle, kSMSUser, kSMSUserLabel, {12, 21, 199, 21},
-                       false);
-    SMSPwd =
-        MakeEdit(L"Korvane使用者密碼 :", m_handle, kSMSPwd, kSMSPwdLabel, {12, 66, 199, 21}, true);
-}
-
-void TForm1::CreateProxyControls() {
-    GroupBox1 = MakeControl(WC_BUTTONW, L"Proxy 設定 :",
-                            WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | BS_GROUPBOX, m_handle,
-                            kGroupBox1, {9, 96, 205, 106});
-    SetWindowLongPtrW(GroupBox1, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
-    ForwardToParent(GroupBox1);
-    ProxyHost =
-        MakeEdit(L"主機 :", GroupBox1, kProxyHost, kProxyHostLabel, {18, 33, 88, 21}, false);
-    // The port's own label stands before it, so the focus order stays the
-    // design's: host, port, user name, password.
-    Label3 = MakeLabel(L"Port :", GroupBox1, kLabel3, 18, 57);
-    ProxyPort.Create(GroupBox1, kProxyPort, kProxyPortArrows);
-    m_placed.push_back({ProxyPort.Handle(), {18, 72, 88, 22}, FontKind::Window, false, false});
-    ProxyPort.SetValue(8080);
-    ProxyUser =
-        MakeEdit(L"UserName", GroupBox1, kProxyUser, kProxyUserLabel, {111, 33, 85, 21}, false);
-    ProxyPwd = MakeEdit(L"Password", GroupBox1, kProxyPwd, kProxyPwdLabel, {111, 72, 85, 21}, true);
+HWND TForm1::MakeGroupBox(const wchar_t* text, HWND parent, int id, RECT design) {
+    HWND box = MakeControl(WC_BUTTONW, text, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | BS_GROUPBOX,
+                           parent, id, design);
+    SetWindowLongPtrW(box, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
+    ForwardToParent(box);
+    return box;
 }
 
 HWND TForm1::MakeControl(const wchar_t* className, const wchar_t* text, DWORD style, HWND parent,
-                         int id, RECT design, FontKind font) {
+                         int id, RECT design, design::Font font) {
     HWND control = CreateWindowExW(0, className, text, style, 0, 0, 0, 0, parent, AsMenu(id),
                                    GetModuleHandleW(nullptr), nullptr);
     m_placed.push_back({control, design, font, false, false});
@@ -267,11 +317,8 @@ HWND TForm1::MakeLabel(const wchar_t* text, HWND parent, int id, int left, int t
     return label;
 }
 
-// The label stands above the edit, aligned with its left edge, 3 pixels
-// clear of it; it comes first, so the focus order is the edits' own.
-HWND TForm1::MakeEdit(const wchar_t* label, HWND parent, int id, int labelId, RECT design,
-                      bool password) {
-    MakeLabel(label, parent, labelId, design.left, design.top - kLabelHeight - kLabelGap);
+// Its label stands just before it, so the focus order is the edits' own.
+HWND TForm1::MakeEdit(HWND parent, int id, RECT design, bool password) {
     const DWORD style =
         WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | (password ? ES_PASSWORD : 0);
     HWND edit = MakeControl(WC_EDITW, L"", style, parent, id, design);
@@ -299,13 +346,13 @@ void TForm1::MakeFonts(UINT dpi) {
     m_statusFont = CreateFontIndirectW(&metrics.lfStatusFont);
 }
 
-HFONT TForm1::FontOf(FontKind kind) const {
+HFONT TForm1::FontOf(design::Font kind) const {
     switch (kind) {
-    case FontKind::Link:
+    case design::Font::Link:
         return m_linkFont;
-    case FontKind::Status:
+    case design::Font::Status:
         return m_statusFont;
-    case FontKind::Window:
+    case design::Font::Window:
         break;
     }
     return m_windowFont;
@@ -317,7 +364,8 @@ HFONT TForm1::FontOf(FontKind kind) const {
 // by a pixel (at 144 DPI Panel1 would overlap the status bar).
 void TForm1::Layout(UINT dpi) {
     MakeFonts(dpi);
-    RECT frame{0, 0, Scaled(kClientWidth, dpi), Scaled(kClientHeight, dpi)};
+    const design::Control& form = design::ControlNamed("Form1");
+    RECT frame{0, 0, Scaled(form.width, dpi), Scaled(form.height, dpi)};
     AdjustWindowRectExForDpi(&frame, kFrameStyle, FALSE, WS_EX_CONTROLPARENT, dpi);
     SetWindowPos(m_handle, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -5,6 +5,7 @@
 // the result codes do the work.
 
 #include "frontend/FormController.h"
+#include "frontend/FormDesign.h"
 #include "sending/ActivityLog.h"
 #include "sending/GatewayExchange.h"
 #include "sending/ResultCodes.h"
@@ -12,6 +13,7 @@
 #include "win32/TSpinEdit.h"
 
 #include <functional>
+#include <string_view>
 #include <vector>
 #include <windows.h>
 
@@ -73,13 +75,12 @@ class TForm1 : private FormView {
     ResultCodes Memo1;
 
   private:
-    enum class FontKind { Window, Link, Status };
     // A control and where the design puts it, in pixels at 96 DPI; a label
     // sized to its text takes its width (and a link its height) from it.
     struct Placed {
         HWND control;
         RECT design;
-        FontKind font;
+        design::Font font;
         bool widthFromText;
         bool heightFromText;
     };
@@ -88,19 +89,23 @@ class TForm1 : private FormView {
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleCatching(UINT message, WPARAM wParam, LPARAM lParam);
     void Command(int id, int code);
-    void CreateWindowFrame();
-    void CreateCommandPanel();
-    void CreateRecipientControls();
-    void CreateAccountControls();
-    void CreateProxyControls();
+    HWND* Member(std::string_view name);
+    HWND Make(const design::Control& row);
+    void CreateWindowFrame(const wchar_t* caption);
+    HWND MakePanel(HWND parent, int id, RECT design);
+    HWND MakeStatusBar(HWND parent, int id, RECT design);
+    HWND MakeLink(const wchar_t* text, HWND parent, int id, RECT design);
+    HWND MakeButton(const wchar_t* text, HWND parent, int id, RECT design,
+                    std::string_view picture);
+    HWND MakeMemo(const wchar_t* text, HWND parent, int id, RECT design, bool scrolling);
+    HWND MakeGroupBox(const wchar_t* text, HWND parent, int id, RECT design);
     HWND MakeControl(const wchar_t* className, const wchar_t* text, DWORD style, HWND parent,
-                     int id, RECT design, FontKind font = FontKind::Window);
+                     int id, RECT design, design::Font font = design::Font::Window);
     HWND MakeLabel(const wchar_t* text, HWND parent, int id, int left, int top);
-    HWND MakeEdit(const wchar_t* label, HWND parent, int id, int labelId, RECT design,
-                  bool password);
+    HWND MakeEdit(HWND parent, int id, RECT design, bool password);
     void Layout(UINT dpi);
     void MakeFonts(UINT dpi);
-    HFONT FontOf(FontKind kind) const;
+    HFONT FontOf(design::Font kind) const;
     void MoveFocus(HWND to);
     void MakeDefault(HWND button);
     void ShowStatus(const Text& status) override;
