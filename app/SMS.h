@@ -4,12 +4,14 @@
 // send run, the exchange and the result codes do the work.
 
 #include "frontend/FormController.h"
+#include "frontend/FormDesign.h"
 #include "sending/ActivityLog.h"
 #include "sending/GatewayExchange.h"
 #include "sending/ResultCodes.h"
 #include "sending/SendRun.h"
 
 #include <QWidget>
+#include <string_view>
 
 class QGroupBox;
 class QLabel;
@@ -81,11 +83,9 @@ class TForm1 : public QWidget, private FormView {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void CreateWindowFrame();
-    void CreateRecipientControls();
-    void CreateAccountControls();
-    void CreateProxyControls();
-    void CreateCommandPanel();
+    template <typename Control> Control* Find(std::string_view name) const;
+    void KeepDesignNames();
+    void RouteEvents();
     void SetTabOrder();
     void CentreOnScreen();
     void ShowStatus(const Text& status) override;

@@ -105,4 +105,36 @@ const Control& ControlNamed(std::string_view name);
 // Whether Tab stops at a control of this kind.
 bool TakesFocus(Kind kind);
 
+// Makes the row's control with the maker's own function for its kind, so a
+// toolkit writes only how it makes each kind: MakeForm, MakePanel,
+// MakeStatusBar, MakeLabel, MakeLink, MakeButton, MakeMemo (both memos),
+// MakeEdit (both edits), MakeGroupBox and MakeSpinEdit, each given the row.
+template <typename Maker> auto MakeControl(Maker& maker, const Control& row) {
+    switch (row.kind) {
+    case Kind::Form:
+        return maker.MakeForm(row);
+    case Kind::Panel:
+        return maker.MakePanel(row);
+    case Kind::StatusBar:
+        return maker.MakeStatusBar(row);
+    case Kind::Label:
+        return maker.MakeLabel(row);
+    case Kind::Link:
+        return maker.MakeLink(row);
+    case Kind::Button:
+        return maker.MakeButton(row);
+    case Kind::Memo:
+    case Kind::ScrollingMemo:
+        return maker.MakeMemo(row);
+    case Kind::Edit:
+    case Kind::PasswordEdit:
+        return maker.MakeEdit(row);
+    case Kind::GroupBox:
+        return maker.MakeGroupBox(row);
+    case Kind::SpinEdit:
+        break;
+    }
+    return maker.MakeSpinEdit(row);
+}
+
 } // namespace httpsms::design

@@ -8,6 +8,7 @@
 #include "win32/Resources.h"
 #include "win32/TApplication.h"
 #include "win32/TPanel.h"
+#include "win32/WideText.h"
 #include "win32/WindowFields.h"
 
 #include <algorithm>
@@ -24,21 +25,9 @@ constexpr int kLabelHeight = 13;
 constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr const wchar_t* kFormClass = L"TForm1";
 
-std::wstring FromUtf8(std::string_view utf8) {
-    if (utf8.empty()) {
-        return {};
-    }
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                        length);
-    return wide;
-}
-
 // The sign-up address, widened once.
 const std::wstring& SignUpAddress() {
-    static const std::wstring address = FromUtf8(design::ControlNamed("Label2").text);
+    static const std::wstring address = WideFromUtf8(design::ControlNamed("Label2").text);
     return address;
 }
 
@@ -141,6 +130,109 @@ void RegisterFormClass() {
 
 } // namespace
 
+// The system's control of each kind of the design's controls, made in the
+// window and placed by its Layout.
+class TForm1::ControlMaker {
+  public:
+    explicit ControlMaker(TForm1& form) : m_form(form) {}
+
+    HWND MakeForm(const design::Control& row) {
+        m_form.CreateWindowFrame(WideFromUtf8(row.text).c_str());
+        return m_form.m_handle;
+    }
+    HWND MakePanel(const design::Control& row) {
+        HWND panel = Make(row, PanelClassName(), WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN);
+        SetWindowLongPtrW(panel, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
+        return panel;
+    }
+    HWND MakeStatusBar(const design::Control& row) {
+        HWND bar =
+            Make(row, STATUSCLASSNAMEW, WS_CHILD | WS_VISIBLE | CCS_NOPARENTALIGN | CCS_NORESIZE);
+        // One part across the whole width.
+        const int wholeWidth = -1;
+        SendMessageW(bar, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&wholeWidth));
+        return bar;
+    }
+    HWND MakeLabel(const design::Control& row) {
+        return m_form.MakeLabel(WideFromUtf8(row.text).c_str(), ParentOf(row),
+                                ControlIdOf(row.name), row.left, row.top);
+    }
+    HWND MakeLink(const design::Control& row) {
+        HWND link = Make(row, WC_STATICW, WS_CHILD | WS_VISIBLE | SS_NOTIFY | SS_NOPREFIX);
+        m_form.m_placed.back().widthFromText = true;
+        m_form.m_placed.back().heightFromText = true;
+        return link;
+    }
+    HWND MakeButton(const design::Control& row);
+    HWND MakeMemo(const design::Control& row);
+    HWND MakeEdit(const design::Control& row);
+    HWND MakeGroupBox(const design::Control& row) {
+        HWND box = Make(row, WC_BUTTONW, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | BS_GROUPBOX);
+        SetWindowLongPtrW(box, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
+        ForwardToParent(box);
+        return box;
+    }
+    HWND MakeSpinEdit(const design::Control& row) {
+        m_form.ProxyPort.Create(ParentOf(row), ControlIdOf(row.name), kProxyPortArrows);
+        m_form.m_placed.push_back(
+            {m_form.ProxyPort.Handle(), DesignOf(row), row.font, false, false});
+        SetWindowTextW(m_form.ProxyPort.Handle(), WideFromUtf8(row.text).c_str());
+        return m_form.ProxyPort.Handle();
+    }
+
+  private:
+    static RECT DesignOf(const design::Control& row) {
+        return {row.left, row.top, row.width, row.height};
+    }
+    HWND ParentOf(const design::Control& row) { return *m_form.Member(row.parent); }
+    HWND Make(const design::Control& row, const wchar_t* className, DWORD style) {
+        return m_form.MakeControl(className, WideFromUtf8(row.text).c_str(), style, ParentOf(row),
+                                  ControlIdOf(row.name), DesignOf(row), row.font);
+    }
+
+    TForm1& m_form;
+};
+
+HWND TForm1::ControlMaker::MakeButton(const design::Control& row) {
+    HWND button =
+        Make(row, WC_BUTTONW, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY);
+    const int pictureSize = GetSystemMetrics(SM_CXSMICON);
+    const int resource = row.picture == "check" ? HTTPSMS_ICON_CHECK : HTTPSMS_ICON_DOOR;
+    HANDLE image = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource), IMAGE_ICON,
+                              pictureSize, pictureSize, LR_SHARED);
+    SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(image));
+    SetWindowSubclass(button, ClickKeepingFocus, 3, 0);
+    return button;
+}
+
+HWND TForm1::ControlMaker::MakeMemo(const design::Control& row) {
+    const DWORD memo = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE |
+                       ES_WANTRETURN | ES_AUTOVSCROLL;
+    const bool scrolling = row.kind == design::Kind::ScrollingMemo;
+    HWND edit = Make(row, WC_EDITW, scrolling ? memo | WS_HSCROLL | ES_AUTOHSCROLL : memo);
+    SetWindowLongPtrW(edit, GWL_EXSTYLE, WS_EX_CLIENTEDGE);
+    SetWindowPos(edit, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    GiveMultiLineEditKeys(edit);
+    return edit;
+}
+
+// Its label stands just before it, so the focus order is the edits' own.
+HWND TForm1::ControlMaker::MakeEdit(const design::Control& row) {
+    const bool password = row.kind == design::Kind::PasswordEdit;
+    HWND edit =
+        Make(row, WC_EDITW,
+             WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | (password ? ES_PASSWORD : 0));
+    SetWindowLongPtrW(edit, GWL_EXSTYLE, WS_EX_CLIENTEDGE);
+    SetWindowPos(edit, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    if (password) {
+        SendMessageW(edit, EM_SETPASSWORDCHAR, L'*', 0);
+    }
+    GiveSingleLineEditKeys(edit);
+    return edit;
+}
+
 TForm1::TForm1(FormSeams seams)
     : IdHTTP1(seams.exchange), m_openAddress(std::move(seams.openAddress)),
       m_form(*this, IdHTTP1, Memo1, LogList, std::move(seams.run)) {
@@ -150,8 +242,9 @@ TForm1::TForm1(FormSeams seams)
         };
     }
     TApplication::Initialize();
+    ControlMaker maker(*this);
     for (const design::Control& row : design::kForm) {
-        HWND made = Make(row);
+        HWND made = design::MakeControl(maker, row);
         if (HWND* member = Member(row.name)) {
             *member = made;
         }
@@ -194,42 +287,6 @@ HWND* TForm1::Member(std::string_view name) {
     return nullptr;
 }
 
-HWND TForm1::Make(const design::Control& row) {
-    const std::wstring text = FromUtf8(row.text);
-    HWND parent = row.parent.empty() ? nullptr : *Member(row.parent);
-    const int id = ControlIdOf(row.name);
-    const RECT design{row.left, row.top, row.width, row.height};
-    switch (row.kind) {
-    case design::Kind::Form:
-        CreateWindowFrame(text.c_str());
-        return m_handle;
-    case design::Kind::Panel:
-        return MakePanel(parent, id, design);
-    case design::Kind::StatusBar:
-        return MakeStatusBar(parent, id, design);
-    case design::Kind::Label:
-        return MakeLabel(text.c_str(), parent, id, row.left, row.top);
-    case design::Kind::Link:
-        return MakeLink(text.c_str(), parent, id, design);
-    case design::Kind::Button:
-        return MakeButton(text.c_str(), parent, id, design, row.picture);
-    case design::Kind::Memo:
-    case design::Kind::ScrollingMemo:
-        return MakeMemo(text.c_str(), parent, id, design, row.kind == design::Kind::ScrollingMemo);
-    case design::Kind::Edit:
-    case design::Kind::PasswordEdit:
-        return MakeEdit(parent, id, design, row.kind == design::Kind::PasswordEdit);
-    case design::Kind::GroupBox:
-        return MakeGroupBox(text.c_str(), parent, id, design);
-    case design::Kind::SpinEdit:
-        break;
-    }
-    ProxyPort.Create(parent, id, kProxyPortArrows);
-    m_placed.push_back({ProxyPort.Handle(), design, design::Font::Window, false, false});
-    SetWindowTextW(ProxyPort.Handle(), text.c_str());
-    return ProxyPort.Handle();
-}
-
 void TForm1::CreateWindowFrame(const wchar_t* caption) {
     RegisterFormClass();
     m_handle =
@@ -242,64 +299,6 @@ void TForm1::CreateWindowFrame(const wchar_t* caption) {
     for (UINT command : {UINT{SC_SIZE}, UINT{SC_MINIMIZE}, UINT{SC_MAXIMIZE}, UINT{SC_RESTORE}}) {
         DeleteMenu(systemMenu, command, MF_BYCOMMAND);
     }
-}
-
-HWND TForm1::MakePanel(HWND parent, int id, RECT design) {
-    HWND panel = MakeControl(PanelClassName(), L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, parent,
-                             id, design);
-    SetWindowLongPtrW(panel, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
-    return panel;
-}
-
-HWND TForm1::MakeStatusBar(HWND parent, int id, RECT design) {
-    HWND bar =
-        MakeControl(STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | CCS_NOPARENTALIGN | CCS_NORESIZE,
-                    parent, id, design, design::Font::Status);
-    // One part across the whole width.
-    const int wholeWidth = -1;
-    SendMessageW(bar, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&wholeWidth));
-    return bar;
-}
-
-HWND TForm1::MakeLink(const wchar_t* text, HWND parent, int id, RECT design) {
-    HWND link = MakeControl(WC_STATICW, text, WS_CHILD | WS_VISIBLE | SS_NOTIFY | SS_NOPREFIX,
-                            parent, id, design, design::Font::Link);
-    m_placed.back().widthFromText = true;
-    m_placed.back().heightFromText = true;
-    return link;
-}
-
-HWND TForm1::MakeButton(const wchar_t* text, HWND parent, int id, RECT design,
-                        std::string_view picture) {
-    const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY;
-    HWND button = MakeControl(WC_BUTTONW, text, style, parent, id, design);
-    const int pictureSize = GetSystemMetrics(SM_CXSMICON);
-    const int resource = picture == "check" ? HTTPSMS_ICON_CHECK : HTTPSMS_ICON_DOOR;
-    HANDLE image = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource), IMAGE_ICON,
-                              pictureSize, pictureSize, LR_SHARED);
-    SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(image));
-    SetWindowSubclass(button, ClickKeepingFocus, 3, 0);
-    return button;
-}
-
-HWND TForm1::MakeMemo(const wchar_t* text, HWND parent, int id, RECT design, bool scrolling) {
-    const DWORD memo = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE |
-                       ES_WANTRETURN | ES_AUTOVSCROLL;
-    HWND edit = MakeControl(WC_EDITW, text, scrolling ? memo | WS_HSCROLL | ES_AUTOHSCROLL : memo,
-                            parent, id, design);
-    SetWindowLongPtrW(edit, GWL_EXSTYLE, WS_EX_CLIENTEDGE);
-    SetWindowPos(edit, nullptr, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
-    GiveMultiLineEditKeys(edit);
-    return edit;
-}
-
-HWND TForm1::MakeGroupBox(const wchar_t* text, HWND parent, int id, RECT design) {
-    HWND box = MakeControl(WC_BUTTONW, text, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | BS_GROUPBOX,
-                           parent, id, design);
-    SetWindowLongPtrW(box, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
-    ForwardToParent(box);
-    return box;
 }
 
 HWND TForm1::MakeControl(const wchar_t* className, const wchar_t* text, DWORD style, HWND parent,
@@ -315,21 +314,6 @@ HWND TForm1::MakeLabel(const wchar_t* text, HWND parent, int id, int left, int t
                              parent, id, {left, top, 0, kLabelHeight});
     m_placed.back().widthFromText = true;
     return label;
-}
-
-// Its label stands just before it, so the focus order is the edits' own.
-HWND TForm1::MakeEdit(HWND parent, int id, RECT design, bool password) {
-    const DWORD style =
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | (password ? ES_PASSWORD : 0);
-    HWND edit = MakeControl(WC_EDITW, L"", style, parent, id, design);
-    SetWindowLongPtrW(edit, GWL_EXSTYLE, WS_EX_CLIENTEDGE);
-    SetWindowPos(edit, nullptr, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
-    if (password) {
-        SendMessageW(edit, EM_SETPASSWORDCHAR, L'*', 0);
-    }
-    GiveSingleLineEditKeys(edit);
-    return edit;
 }
 
 void TForm1::MakeFonts(UINT dpi) {

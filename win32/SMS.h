@@ -90,19 +90,11 @@ class TForm1 : private FormView {
     LRESULT HandleCatching(UINT message, WPARAM wParam, LPARAM lParam);
     void Command(int id, int code);
     HWND* Member(std::string_view name);
-    HWND Make(const design::Control& row);
+    class ControlMaker;
     void CreateWindowFrame(const wchar_t* caption);
-    HWND MakePanel(HWND parent, int id, RECT design);
-    HWND MakeStatusBar(HWND parent, int id, RECT design);
-    HWND MakeLink(const wchar_t* text, HWND parent, int id, RECT design);
-    HWND MakeButton(const wchar_t* text, HWND parent, int id, RECT design,
-                    std::string_view picture);
-    HWND MakeMemo(const wchar_t* text, HWND parent, int id, RECT design, bool scrolling);
-    HWND MakeGroupBox(const wchar_t* text, HWND parent, int id, RECT design);
     HWND MakeControl(const wchar_t* className, const wchar_t* text, DWORD style, HWND parent,
                      int id, RECT design, design::Font font = design::Font::Window);
     HWND MakeLabel(const wchar_t* text, HWND parent, int id, int left, int top);
-    HWND MakeEdit(HWND parent, int id, RECT design, bool password);
     void Layout(UINT dpi);
     void MakeFonts(UINT dpi);
     HFONT FontOf(design::Font kind) const;

@@ -3,9 +3,8 @@
 // the window's UTF-16.
 
 #include "win32/ControlIds.h"
+#include "win32/WideText.h"
 
-#include <map>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <windows.h>
@@ -18,15 +17,7 @@ inline int IdOf(std::string_view name) {
 }
 
 inline std::wstring Wide(std::string_view utf8) {
-    if (utf8.empty()) {
-        return {};
-    }
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                        length);
-    return wide;
+    return WideFromUtf8(utf8);
 }
 
 } // namespace httpsms::win32
