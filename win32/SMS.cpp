@@ -481,7 +481,9 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (LOWORD(wParam) == WA_INACTIVE) {
             m_focus = GetFocus();
         } else {
-            MoveFocus(m_focus != nullptr && IsChild(m_handle, m_focus) ? m_focus : BitBtn1);
+            MoveFocus(m_focus != nullptr && IsChild(m_handle, m_focus)
+                          ? m_focus
+                          : *Member(design::kFocusAtStart));
         }
         return 0;
     case WM_CLOSE:
