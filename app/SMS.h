@@ -25,16 +25,6 @@ class TBitBtn;
 class TLabeledEdit;
 class TSpinEdit;
 
-// What the window hands its exchange and its send runs. Tests shorten the
-// limits and the pause, and point the working directory (where "ErrCode.txt"
-// is read and "SMSLog.txt" written) at a scratch folder. The run's status
-// callback and its processEvents are the window's own (its status line and
-// its event loop) and replace whatever is given here.
-struct FormSeams {
-    ExchangeSettings exchange;
-    SendRunSeams run;
-};
-
 class TForm1 : public QWidget, private FormView {
     Q_OBJECT
 

@@ -10,6 +10,16 @@
 
 namespace httpsms {
 
+// What a window hands its exchange and its send runs. Tests shorten the
+// limits and the pause, and point the working directory (where "ErrCode.txt"
+// is read and "SMSLog.txt" written) at a scratch folder. The run's status
+// callback and its processEvents are the window's own (its status line and
+// its event loop) and replace whatever is given here.
+struct FormSeams {
+    ExchangeSettings exchange;
+    SendRunSeams run;
+};
+
 // What the flow needs from a window.
 class FormView {
   public:

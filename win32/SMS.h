@@ -19,13 +19,8 @@
 
 namespace httpsms::win32 {
 
-// What the window hands its exchange and its send runs. Tests shorten the
-// limits and the pause, point the working directory at a scratch folder and
-// take the link's address instead of opening it. The run's status callback
-// is the window's own and is not taken from here.
-struct FormSeams {
-    ExchangeSettings exchange;
-    SendRunSeams run;
+// The form's seams, and the link's address taken instead of opened.
+struct FormSeams : httpsms::FormSeams {
     std::function<void(HWND owner, const wchar_t* address)> openAddress;
 };
 
