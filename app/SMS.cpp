@@ -2,12 +2,13 @@
 
 #include "app/ErrorDisplay.h"
 #include "app/InstalledFamilies.h"
+#include "app/NetworkModule.h"
 #include "app/TBitBtn.h"
 #include "app/TLabeledEdit.h"
 #include "app/TSpinEdit.h"
 #include "app/WindowAccessibility.h"
 #include "app/WindowFields.h"
-#include "sending/BuildSettings.h"
+#include "frontend/FormDesign.h"
 #include "sending/CodePage.h"
 
 #include <QCloseEvent>
@@ -27,9 +28,6 @@
 namespace httpsms {
 
 namespace {
-
-constexpr int kClientWidth = 440;
-constexpr int kClientHeight = 263;
 
 QFont WindowFont() {
     QFont font(QStringLiteral("新細明體"));
@@ -51,205 +49,259 @@ QFont LinkFont() {
     return font;
 }
 
-QLabel* MakeLabel(const QString& name, const QString& text, QWidget* parent, int left, int top) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    PlaceLabel(label, left, top);
-    return label;
+QString FromUtf8(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-QPlainTextEdit* MakeMemo(const QString& name, QWidget* parent, QRect geometry) {
-    auto* memo = new QPlainTextEdit(parent);
-    memo->setObjectName(name);
-    memo->setGeometry(geometry);
-    memo->setTabChangesFocus(true);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    return memo;
+bool IsLabeledEdit(design::Kind kind) {
+    return kind == design::Kind::Edit || kind == design::Kind::PasswordEdit;
 }
 
-TLabeledEdit* MakeEdit(const QString& name, const QString& label, QWidget* parent, QRect geometry) {
-    auto* edit = new TLabeledEdit(name, label, parent);
-    edit->Place(geometry.x(), geometry.y(), geometry.width(), geometry.height());
-    return edit;
+QRect GeometryOf(const design::Control& row) {
+    return {row.left, row.top, row.width, row.height};
 }
 
-void MaskAsPassword(QLineEdit* edit) {
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
-}
+// The Qt widget of each kind of the design's controls, made in the form.
+class ControlMaker {
+  public:
+    explicit ControlMaker(QWidget& form) : m_form(form) {}
+
+    QWidget* MakeForm(const design::Control& row) {
+        m_form.setObjectName(FromUtf8(row.name));
+        m_form.setWindowTitle(FromUtf8(row.text));
+        m_form.setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint |
+                              Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        m_form.setFixedSize(row.width, row.height);
+        m_form.setFont(WindowFont());
+        m_form.setBackgroundRole(QPalette::Button);
+        m_form.setAutoFillBackground(true);
+        return &m_form;
+    }
+
+    QWidget* MakePanel(const design::Control& row) {
+        return Placed(new QWidget(ParentOf(row)), row);
+    }
+
+    QWidget* MakeStatusBar(const design::Control& row) {
+        auto* bar = Placed(new QStatusBar(ParentOf(row)), row);
+        bar->setSizeGripEnabled(false);
+        QFont statusFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        statusFont.setResolveMask(QFont::AllPropertiesResolved);
+        bar->setFont(statusFont);
+        return bar;
+    }
+
+    // An edit's label is the edit's own (TLabeledEdit), made with it.
+    QWidget* MakeLabel(const design::Control& row) {
+        if (!row.labels.empty() && IsLabeledEdit(design::ControlNamed(row.labels).kind)) {
+            return nullptr;
+        }
+        auto* label = new QLabel(FromUtf8(row.text), ParentOf(row));
+        label->setObjectName(FromUtf8(row.name));
+        PlaceLabel(label, row.left, row.top);
+        return label;
+    }
+
+    QWidget* MakeLink(const design::Control& row) {
+        auto* link = new QLabel(FromUtf8(row.text), ParentOf(row));
+        link->setObjectName(FromUtf8(row.name));
+        link->setFont(LinkFont());
+        QPalette linkColours = link->palette();
+        linkColours.setColor(QPalette::Link, Qt::blue);
+        link->setPalette(linkColours);
+        link->setForegroundRole(QPalette::Link);
+        link->move(row.left, row.top);
+        link->resize(link->sizeHint());
+        PresentAsLink(link);
+        return link;
+    }
+
+    QWidget* MakeButton(const design::Control& row) {
+        const QString picture = QStringLiteral(":/httpsms/%1.png").arg(FromUtf8(row.picture));
+        auto* button =
+            new TBitBtn(FromUtf8(row.name), FromUtf8(row.text), QIcon(picture), ParentOf(row));
+        button->setGeometry(GeometryOf(row));
+        return button;
+    }
+
+    // The design's line breaks are CR LF; the edit holds them as LF.
+    QWidget* MakeMemo(const design::Control& row) {
+        const bool scrolling = row.kind == design::Kind::ScrollingMemo;
+        auto* memo = Placed(new QPlainTextEdit(ParentOf(row)), row);
+        memo->setTabChangesFocus(true);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memo->setHorizontalScrollBarPolicy(scrolling ? Qt::ScrollBarAlwaysOn
+                                                     : Qt::ScrollBarAlwaysOff);
+        memo->setLineWrapMode(scrolling ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        if (!row.text.empty()) {
+            memo->setPlainText(
+                FromUtf8(row.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        }
+        return memo;
+    }
+
+    QWidget* MakeEdit(const design::Control& row) {
+        QString label;
+        for (const design::Control& each : design::kForm) {
+            if (each.labels == row.name) {
+                label = FromUtf8(each.text);
+            }
+        }
+        auto* edit = new TLabeledEdit(FromUtf8(row.name), label, ParentOf(row));
+        edit->Place(row.left, row.top, row.width, row.height);
+        if (row.kind == design::Kind::PasswordEdit) {
+            edit->setEchoMode(QLineEdit::Password);
+            edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+        }
+        return edit;
+    }
+
+    QWidget* MakeGroupBox(const design::Control& row) {
+        return Placed(new QGroupBox(FromUtf8(row.text), ParentOf(row)), row);
+    }
+
+    QWidget* MakeSpinEdit(const design::Control& row) {
+        auto* spinEdit = Placed(new TSpinEdit(ParentOf(row)), row);
+        spinEdit->setText(FromUtf8(row.text));
+        return spinEdit;
+    }
+
+  private:
+    QWidget* ParentOf(const design::Control& row) const {
+        return FromUtf8(row.parent) == m_form.objectName()
+                   ? &m_form
+                   : m_form.findChild<QWidget*>(FromUtf8(row.parent));
+    }
+
+    template <typename Widget> static Widget* Placed(Widget* widget, const design::Control& row) {
+        widget->setObjectName(FromUtf8(row.name));
+        widget->setGeometry(GeometryOf(row));
+        return widget;
+    }
+
+    QWidget& m_form;
+};
 
 } // namespace
 
 TForm1::TForm1(FormSeams seams, QWidget* parent)
-    : QWidget(parent), IdHTTP1(seams.exchange, seams.dialer(seams.exchange)),
-      m_runSeams(WithWindowCallbacks(std::move(seams.run))),
-      m_run(IdHTTP1, Memo1, LogList, m_runSeams) {
-    IdHTTP1.SetIdleHook([this] { IdAntiFreeze1(); });
+    : QWidget(parent),
+      IdHTTP1(seams.exchange, (seams.dialer ? seams.dialer : MakeModuleDialer)(seams.exchange)),
+      m_form(*this, IdHTTP1, Memo1, LogList, std::move(seams.run)) {
     InstallWindowAccessibility();
-    CreateWindowFrame();
-    CreateCommandPanel();
-    CreateRecipientControls();
-    CreateAccountControls();
-    CreateProxyControls();
-    Label4 = MakeLabel(QStringLiteral("Label4"), QStringLiteral("Event Log :"), this, 12, 201);
-    Label4->hide();
+    ControlMaker maker(*this);
+    for (const design::Control& row : design::kForm) {
+        QWidget* made = design::MakeControl(maker, row);
+        if (made != nullptr && row.hidden) {
+            made->hide();
+        }
+    }
+    KeepDesignNames();
+    RouteEvents();
     SetTabOrder();
-    BitBtn1->setFocus(Qt::OtherFocusReason);
+    Find<QWidget>(design::kFocusAtStart)->setFocus(Qt::OtherFocusReason);
     FormCreate();
 }
 
 TForm1::~TForm1() = default;
 
-void TForm1::CreateWindowFrame() {
-    setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("HTTP 手機簡訊"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                   Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(kClientWidth, kClientHeight);
-    setFont(WindowFont());
-    setBackgroundRole(QPalette::Button);
-    setAutoFillBackground(true);
+template <typename Control> Control* TForm1::Find(std::string_view name) const {
+    return findChild<Control*>(FromUtf8(name));
 }
 
-void TForm1::CreateRecipientControls() {
-    Label5 = MakeLabel(QStringLiteral("Label5"), QStringLiteral("發送到手機號碼 :"), this, 222, 6);
-    SendToNo = MakeMemo(QStringLiteral("SendToNo"), this, {222, 24, 211, 43});
-    SendToNo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    SendToNo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Label5->setBuddy(SendToNo);
-    Label6 = MakeLabel(QStringLiteral("Label6"), QStringLiteral("發送簡訊 :"), this, 222, 72);
-    SendMsg = MakeMemo(QStringLiteral("SendMsg"), this, {222, 90, 211, 112});
-    SendMsg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    SendMsg->setLineWrapMode(QPlainTextEdit::NoWrap);
-    SendMsg->setPlainText(QStringLiteral("測試藉由KorvaneHTTP\n發手機簡訊\n"));
-    Label6->setBuddy(SendMsg);
+void TForm1::KeepDesignNames() {
+    Panel1 = Find<QWidget>("Panel1");
+    StatusBar1 = Find<QStatusBar>("StatusBar1");
+    Label1 = Find<QLabel>("Label1");
+    Label2 = Find<QLabel>("Label2");
+    BitBtn1 = Find<TBitBtn>("BitBtn1");
+    BitBtn2 = Find<TBitBtn>("BitBtn2");
+    Label5 = Find<QLabel>("Label5");
+    SendToNo = Find<QPlainTextEdit>("SendToNo");
+    Label6 = Find<QLabel>("Label6");
+    SendMsg = Find<QPlainTextEdit>("SendMsg");
+    SMSUser = Find<TLabeledEdit>("SMSUser");
+    SMSPwd = Find<TLabeledEdit>("SMSPwd");
+    GroupBox1 = Find<QGroupBox>("GroupBox1");
+    ProxyHost = Find<TLabeledEdit>("ProxyHost");
+    ProxyPort = Find<TSpinEdit>("ProxyPort");
+    Label3 = Find<QLabel>("Label3");
+    ProxyUser = Find<TLabeledEdit>("ProxyUser");
+    ProxyPwd = Find<TLabeledEdit>("ProxyPwd");
+    Label4 = Find<QLabel>("Label4");
 }
 
-void TForm1::CreateAccountControls() {
-    SMSUser = MakeEdit(QStringLiteral("SMSUser"), QStringLiteral("Korvane使用者名稱 :"), this,
-                       {12, 21, 199, 21});
-    SMSPwd = MakeEdit(QStringLiteral("SMSPwd"), QStringLiteral("Korvane使用者密碼 :"), this,
-                      {12, 66, 199, 21});
-    MaskAsPassword(SMSPwd);
-}
-
-void TForm1::CreateProxyControls() {
-    GroupBox1 = new QGroupBox(QStringLiteral("Proxy 設定 :"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(9, 96, 205, 106);
-    ProxyHost = MakeEdit(QStringLiteral("ProxyHost"), QStringLiteral("主機 :"), GroupBox1,
-                         {18, 33, 88, 21});
-    Label3 = MakeLabel(QStringLiteral("Label3"), QStringLiteral("Port :"), GroupBox1, 18, 57);
-    ProxyPort = new TSpinEdit(GroupBox1);
-    ProxyPort->setObjectName(QStringLiteral("ProxyPort"));
-    ProxyPort->setGeometry(18, 72, 88, 22);
-    ProxyPort->SetValue(8080);
-    Label3->setBuddy(ProxyPort);
-    ProxyUser = MakeEdit(QStringLiteral("ProxyUser"), QStringLiteral("UserName"), GroupBox1,
-                         {111, 33, 85, 21});
-    ProxyPwd = MakeEdit(QStringLiteral("ProxyPwd"), QStringLiteral("Password"), GroupBox1,
-                        {111, 72, 85, 21});
-    MaskAsPassword(ProxyPwd);
-    for (TLabeledEdit* edit : {SMSUser, SMSPwd, ProxyHost, ProxyUser, ProxyPwd}) {
+// A label names its field for the screen reader; an edit's own label does
+// that itself.
+void TForm1::RouteEvents() {
+    for (const design::Control& row : design::kForm) {
+        if (row.kind == design::Kind::Label && !row.labels.empty() &&
+            !IsLabeledEdit(design::ControlNamed(row.labels).kind)) {
+            Find<QLabel>(row.name)->setBuddy(Find<QWidget>(row.labels));
+        }
+    }
+    Label2->installEventFilter(this);
+    connect(Label2, &QLabel::linkActivated, this, &TForm1::Label2Click);
+    BitBtn1->setDefault(true);
+    connect(BitBtn1, &TBitBtn::clicked, this, &TForm1::BitBtn1Click);
+    connect(BitBtn2, &TBitBtn::clicked, this, &TForm1::close);
+    for (TLabeledEdit* edit : findChildren<TLabeledEdit*>()) {
         connect(edit, &TLabeledEdit::DefaultCommandRequested, BitBtn1, &TBitBtn::click);
     }
 }
 
-void TForm1::CreateCommandPanel() {
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setGeometry(0, 203, kClientWidth, 41);
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setGeometry(0, 244, kClientWidth, 19);
-    StatusBar1->setSizeGripEnabled(false);
-    QFont statusFont = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    statusFont.setResolveMask(QFont::AllPropertiesResolved);
-    StatusBar1->setFont(statusFont);
-    Label1 =
-        MakeLabel(QStringLiteral("Label1"), QStringLiteral("申請使用Korvane :"), Panel1, 18, 15);
-    Label2 = new QLabel(QStringLiteral(HTTPSMS_SIGNUP_URL), Panel1);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(LinkFont());
-    QPalette linkColours = Label2->palette();
-    linkColours.setColor(QPalette::Link, Qt::blue);
-    Label2->setPalette(linkColours);
-    Label2->setForegroundRole(QPalette::Link);
-    Label2->move(144, 15);
-    Label2->resize(Label2->sizeHint());
-    Label2->installEventFilter(this);
-    PresentAsLink(Label2);
-    connect(Label2, &QLabel::linkActivated, this, &TForm1::Label2Click);
-    BitBtn1 = new TBitBtn(QStringLiteral("BitBtn1"), QStringLiteral("&S 送出"),
-                          QIcon(QStringLiteral(":/httpsms/check.png")), Panel1);
-    BitBtn1->setGeometry(270, 9, 75, 25);
-    BitBtn1->setDefault(true);
-    connect(BitBtn1, &TBitBtn::clicked, this, &TForm1::BitBtn1Click);
-    BitBtn2 = new TBitBtn(QStringLiteral("BitBtn2"), QStringLiteral("&X 退離"),
-                          QIcon(QStringLiteral(":/httpsms/door.png")), Panel1);
-    BitBtn2->setGeometry(351, 9, 75, 25);
-    connect(BitBtn2, &TBitBtn::clicked, this, &TForm1::close);
-}
-
 void TForm1::SetTabOrder() {
-    const QList<QWidget*> order{BitBtn1, BitBtn2,   SendToNo,  SendMsg,   SMSUser,
-                                SMSPwd,  ProxyHost, ProxyPort, ProxyUser, ProxyPwd};
-    for (qsizetype i = 1; i < order.size(); ++i) {
-        setTabOrder(order[i - 1], order[i]);
+    QWidget* previous = nullptr;
+    for (const design::Control& row : design::kForm) {
+        if (!design::TakesFocus(row.kind)) {
+            continue;
+        }
+        QWidget* next = Find<QWidget>(row.name);
+        if (previous != nullptr) {
+            setTabOrder(previous, next);
+        }
+        previous = next;
     }
 }
 
 void TForm1::FormCreate() {
-    try {
-        Memo1.LoadResultCodes(m_runSeams.workingDirectory);
-    } catch (...) {
-        ErrorDisplay::ShowCurrentException(this);
-    }
+    m_form.FormCreate();
 }
 
-SendRunSeams TForm1::WithWindowCallbacks(SendRunSeams seams) {
-    seams.showStatus = [this](const Text& status) { ShowStatus(status); };
-    // A close made during the pause is seen before the next request is sent.
-    seams.processEvents = [this] { IdAntiFreeze1(); };
-    return seams;
-}
-
-// A second send command while a run is in progress reaches the run, which
-// ignores it without reading a field.
 void TForm1::BitBtn1Click() {
     WindowFields fields(
         {SMSUser, SMSPwd, SendToNo, SendMsg, ProxyHost, ProxyPort, ProxyUser, ProxyPwd});
-    try {
-        m_run.Perform(fields);
-    } catch (...) {
-        ErrorDisplay::ShowCurrentException(this);
-    }
-    if (m_closeRequested) {
-        close();
-    }
+    m_form.BitBtn1Click(fields);
 }
 
 void TForm1::Label2Click() {
-    QDesktopServices::openUrl(QUrl(QStringLiteral(HTTPSMS_SIGNUP_URL)));
+    QDesktopServices::openUrl(QUrl(FromUtf8(design::ControlNamed("Label2").text)));
 }
 
-// Painted at once, not at the next event processing: the pause after a
-// result processes no events, so the result would go unseen.
 void TForm1::ShowStatus(const Text& status) {
     StatusBar1->showMessage(QString::fromStdU16String(DecodeCodePage950(status)));
     StatusBar1->repaint();
+}
+
+void TForm1::ProcessEvents() {
+    IdAntiFreeze1();
 }
 
 void TForm1::IdAntiFreeze1() {
     QCoreApplication::processEvents();
 }
 
-// A close while a run waits gives the exchange up and lets the run finish
-// its clean-up (log entry, save) before the window really closes.
+void TForm1::ShowCurrentException() {
+    ErrorDisplay::ShowCurrentException(this);
+}
+
+void TForm1::Close() {
+    close();
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (m_run.InProgress()) {
-        m_closeRequested = true;
-        m_run.Cancel();
+    if (!m_form.MayClose()) {
         event->ignore();
         return;
     }

@@ -3,13 +3,15 @@
 // design names and its three handlers. The window only shows and reads; the
 // send run, the exchange and the result codes do the work.
 
-#include "app/NetworkModule.h"
+#include "frontend/FormController.h"
+#include "frontend/FormDesign.h"
 #include "sending/ActivityLog.h"
 #include "sending/GatewayExchange.h"
 #include "sending/ResultCodes.h"
 #include "sending/SendRun.h"
 
 #include <QWidget>
+#include <string_view>
 
 class QGroupBox;
 class QLabel;
@@ -23,20 +25,7 @@ class TBitBtn;
 class TLabeledEdit;
 class TSpinEdit;
 
-// What the window hands its exchange and its send runs. Tests shorten the
-// limits and the pause, and point the working directory (where "ErrCode.txt"
-// is read and "SMSLog.txt" written) at a scratch folder. The run's status
-// callback and its processEvents are the window's own (its status line and
-// its event loop) and replace whatever is given here.
-struct FormSeams {
-    ExchangeSettings exchange;
-    // The window's start-up needs no network: its dialer loads it at the
-    // first send.
-    DialerFactory dialer = MakeModuleDialer;
-    SendRunSeams run;
-};
-
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, private FormView {
     Q_OBJECT
 
   public:
@@ -51,7 +40,7 @@ class TForm1 : public QWidget {
     // looked at.
     void Label2Click();
 
-    bool SendRunInProgress() const { return m_run.InProgress(); }
+    bool SendRunInProgress() const { return m_form.SendRunInProgress(); }
 
     QWidget* Panel1;
     QStatusBar* StatusBar1;
@@ -84,25 +73,20 @@ class TForm1 : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void CreateWindowFrame();
-    void CreateRecipientControls();
-    void CreateAccountControls();
-    void CreateProxyControls();
-    void CreateCommandPanel();
+    template <typename Control> Control* Find(std::string_view name) const;
+    void KeepDesignNames();
+    void RouteEvents();
     void SetTabOrder();
-    void ShowStatus(const Text& status);
     void CentreOnScreen();
+    void ShowStatus(const Text& status) override;
+    void ProcessEvents() override;
+    void ShowCurrentException() override;
+    void Close() override;
     // Processes the window's pending events while a request waits and
     // before each request.
     void IdAntiFreeze1();
-    // The seams given, with the window's status line and event processing.
-    SendRunSeams WithWindowCallbacks(SendRunSeams seams);
 
-    SendRunSeams m_runSeams;
-    // One run for the window's life: a second send command while it is in
-    // progress is ignored by the run itself.
-    SendRun m_run;
-    bool m_closeRequested = false;
+    FormController m_form;
     bool m_shownBefore = false;
 };
 

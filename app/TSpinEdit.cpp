@@ -1,6 +1,7 @@
 #include "app/TSpinEdit.h"
 
 #include "app/SpinEditValue.h"
+#include "frontend/SpinEditTyping.h"
 #include "frontend/SpinEditValue.h"
 #include "sending/Bytes.h"
 
@@ -82,15 +83,8 @@ bool TSpinEdit::Accepts(const QKeyEvent& event) const {
 }
 
 bool TSpinEdit::MayBeTyped(const QString& text) const {
-    const QString decimalPoint = QLocale::system().decimalPoint();
-    for (const QChar c : text) {
-        const bool allowed =
-            (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || decimalPoint.contains(c);
-        if (!allowed) {
-            return false;
-        }
-    }
-    return true;
+    return MayBeTypedInSpinEdit(text.toStdU16String(),
+                                QLocale::system().decimalPoint().toStdU16String());
 }
 
 void TSpinEdit::Refuse(QEvent* event) {

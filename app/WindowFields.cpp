@@ -13,7 +13,6 @@ namespace httpsms {
 
 namespace {
 
-// The edits hold line breaks as LF; the run and the gateway expect CR LF.
 QString WithCrLf(const QPlainTextEdit* edit) {
     return edit->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
 }
@@ -23,8 +22,6 @@ QString WithCrLf(const QPlainTextEdit* edit) {
 QString AsPlainText(QString text) {
     return text.replace(QChar::Nbsp, u' ');
 }
-
-const QString kRecipientsName = QStringLiteral("發送到手機號碼");
 
 } // namespace
 
@@ -42,25 +39,35 @@ WindowFields::~WindowFields() {
     QObject::disconnect(m_recipientsChanged);
 }
 
-Text WindowFields::UserName() {
-    return EncodeField(m_controls.userName->text(), QStringLiteral("Korvane使用者名稱"), false);
-}
-
-Text WindowFields::Password() {
-    return EncodeField(m_controls.password->text(), QStringLiteral("Korvane使用者密碼"), true);
-}
-
-Text WindowFields::RecipientsText() {
-    return EncodeField(WithCrLf(m_controls.recipients), kRecipientsName, false);
+// The edits hold line breaks as LF; the run and the gateway expect CR LF.
+std::u16string WindowFields::FieldText(FormField field) {
+    switch (field) {
+    case FormField::UserName:
+        return m_controls.userName->text().toStdU16String();
+    case FormField::Password:
+        return m_controls.password->text().toStdU16String();
+    case FormField::Recipients:
+        return WithCrLf(m_controls.recipients).toStdU16String();
+    case FormField::Message:
+        return WithCrLf(m_controls.message).toStdU16String();
+    case FormField::ProxyHost:
+        return m_controls.proxyHost->text().toStdU16String();
+    case FormField::ProxyPort:
+        return m_controls.proxyPort->text().toStdU16String();
+    case FormField::ProxyUserName:
+        return m_controls.proxyUserName->text().toStdU16String();
+    case FormField::ProxyPassword:
+        break;
+    }
+    return m_controls.proxyPassword->text().toStdU16String();
 }
 
 std::size_t WindowFields::RecipientLineCount() {
     return RecipientLines().size();
 }
 
-Text WindowFields::RecipientLine(std::size_t index) {
-    const std::vector<QString>& lines = RecipientLines();
-    return index < lines.size() ? EncodeField(lines[index], kRecipientsName, false) : Text();
+std::u16string WindowFields::RecipientLineText(std::size_t index) {
+    return RecipientLines()[index].toStdU16String();
 }
 
 // The whole text ends each block with a line break but the last; a break at
@@ -95,26 +102,6 @@ const std::vector<QString>& WindowFields::RecipientLines() {
     }
     m_linesValid = true;
     return m_lines;
-}
-
-Text WindowFields::MessageText() {
-    return EncodeField(WithCrLf(m_controls.message), QStringLiteral("發送簡訊"), false);
-}
-
-Text WindowFields::ProxyHost() {
-    return EncodeField(m_controls.proxyHost->text(), QStringLiteral("Proxy 主機"), false);
-}
-
-int WindowFields::ProxyPort() {
-    return m_controls.proxyPort->Value();
-}
-
-Text WindowFields::ProxyUserName() {
-    return EncodeField(m_controls.proxyUserName->text(), QStringLiteral("Proxy UserName"), false);
-}
-
-Text WindowFields::ProxyPassword() {
-    return EncodeField(m_controls.proxyPassword->text(), QStringLiteral("Proxy Password"), true);
 }
 
 } // namespace httpsms

@@ -1,10 +1,8 @@
 #pragma once
-// The send run's view of the window's controls, and the code page boundary
-// on the way in: every read converts the control's text to code page 950
-// afresh. A character that code page 950 cannot represent fails the read,
-// so nothing that would reach the gateway altered is ever sent.
+// The send run's view of the window's controls: the text of each, as Qt
+// holds it. The reads and their conversion are the form's (FormFields.h).
 
-#include "sending/FieldSource.h"
+#include "frontend/FormFields.h"
 
 #include <QMetaObject>
 #include <QString>
@@ -33,28 +31,19 @@ struct FieldControls {
 // password fields (whose characters are never shown), the character.
 Text EncodeField(const QString& text, const QString& fieldName, bool secret);
 
-class WindowFields : public FieldSource {
+class WindowFields : public FormFields {
   public:
     explicit WindowFields(FieldControls controls);
     ~WindowFields() override;
-    WindowFields(const WindowFields&) = delete;
-    WindowFields& operator=(const WindowFields&) = delete;
 
-    Text UserName() override;
-    Text Password() override;
-    Text RecipientsText() override;
     // The edit's blocks are walked once after each change to it, and a read
     // converts only its own line, so a run over many blank lines stays
     // linear.
     std::size_t RecipientLineCount() override;
-    Text RecipientLine(std::size_t index) override;
-    Text MessageText() override;
-    Text ProxyHost() override;
-    int ProxyPort() override;
-    Text ProxyUserName() override;
-    Text ProxyPassword() override;
 
   private:
+    std::u16string FieldText(FormField field) override;
+    std::u16string RecipientLineText(std::size_t index) override;
     const std::vector<QString>& RecipientLines();
 
     FieldControls m_controls;

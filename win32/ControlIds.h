@@ -4,6 +4,8 @@
 // Panel1, the proxy fields in GroupBox1). IDOK and IDCANCEL (1 and 2) stay
 // free: Escape sends IDCANCEL, which no control answers.
 
+#include <string_view>
+
 namespace httpsms::win32 {
 
 enum ControlId : int {
@@ -34,5 +36,9 @@ enum ControlId : int {
     kProxyPwdLabel,
     kProxyPortArrows,
 };
+
+// The id of the control the design names `name`, 0 for the window itself;
+// throws std::out_of_range for a name the window does not have.
+int ControlIdOf(std::string_view name);
 
 } // namespace httpsms::win32

@@ -1,6 +1,6 @@
 #include "win32/SMS.h"
 
-#include "sending/BuildSettings.h"
+#include "frontend/FormDesign.h"
 #include "sending/CodePage.h"
 #include "win32/ControlIds.h"
 #include "win32/EditKeys.h"
@@ -8,6 +8,7 @@
 #include "win32/Resources.h"
 #include "win32/TApplication.h"
 #include "win32/TPanel.h"
+#include "win32/WideText.h"
 #include "win32/WindowFields.h"
 
 #include <algorithm>
@@ -20,19 +21,13 @@ namespace httpsms::win32 {
 
 namespace {
 
-constexpr int kClientWidth = 440;
-constexpr int kClientHeight = 263;
 constexpr int kLabelHeight = 13;
-constexpr int kLabelGap = 3;
 constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr const wchar_t* kFormClass = L"TForm1";
 
-// The sign-up address, widened once: the built-in setting is ASCII.
+// The sign-up address, widened once.
 const std::wstring& SignUpAddress() {
-    static const std::wstring address = [] {
-        const std::string ascii = HTTPSMS_SIGNUP_URL;
-        return std::wstring(ascii.begin(), ascii.end());
-    }();
+    static const std::wstring address = WideFromUtf8(design::ControlNamed("Label2").text);
     return address;
 }
 
@@ -135,24 +130,130 @@ void RegisterFormClass() {
 
 } // namespace
 
+// The system's control of each kind of the design's controls, made in the
+// window and placed by its Layout.
+class TForm1::ControlMaker {
+  public:
+    explicit ControlMaker(TForm1& form) : m_form(form) {}
+
+    HWND MakeForm(const design::Control& row) {
+        m_form.CreateWindowFrame(WideFromUtf8(row.text).c_str());
+        return m_form.m_handle;
+    }
+    HWND MakePanel(const design::Control& row) {
+        HWND panel = Make(row, PanelClassName(), WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN);
+        SetWindowLongPtrW(panel, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
+        return panel;
+    }
+    HWND MakeStatusBar(const design::Control& row) {
+        HWND bar =
+            Make(row, STATUSCLASSNAMEW, WS_CHILD | WS_VISIBLE | CCS_NOPARENTALIGN | CCS_NORESIZE);
+        // One part across the whole width.
+        const int wholeWidth = -1;
+        SendMessageW(bar, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&wholeWidth));
+        return bar;
+    }
+    HWND MakeLabel(const design::Control& row) {
+        return m_form.MakeLabel(WideFromUtf8(row.text).c_str(), ParentOf(row),
+                                ControlIdOf(row.name), row.left, row.top);
+    }
+    HWND MakeLink(const design::Control& row) {
+        HWND link = Make(row, WC_STATICW, WS_CHILD | WS_VISIBLE | SS_NOTIFY | SS_NOPREFIX);
+        m_form.m_placed.back().widthFromText = true;
+        m_form.m_placed.back().heightFromText = true;
+        return link;
+    }
+    HWND MakeButton(const design::Control& row);
+    HWND MakeMemo(const design::Control& row);
+    HWND MakeEdit(const design::Control& row);
+    HWND MakeGroupBox(const design::Control& row) {
+        HWND box = Make(row, WC_BUTTONW, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | BS_GROUPBOX);
+        SetWindowLongPtrW(box, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
+        ForwardToParent(box);
+        return box;
+    }
+    HWND MakeSpinEdit(const design::Control& row) {
+        m_form.ProxyPort.Create(ParentOf(row), ControlIdOf(row.name), kProxyPortArrows);
+        m_form.m_placed.push_back(
+            {m_form.ProxyPort.Handle(), DesignOf(row), row.font, false, false});
+        SetWindowTextW(m_form.ProxyPort.Handle(), WideFromUtf8(row.text).c_str());
+        return m_form.ProxyPort.Handle();
+    }
+
+  private:
+    static RECT DesignOf(const design::Control& row) {
+        return {row.left, row.top, row.width, row.height};
+    }
+    HWND ParentOf(const design::Control& row) { return *m_form.Member(row.parent); }
+    HWND Make(const design::Control& row, const wchar_t* className, DWORD style) {
+        return m_form.MakeControl(className, WideFromUtf8(row.text).c_str(), style, ParentOf(row),
+                                  ControlIdOf(row.name), DesignOf(row), row.font);
+    }
+
+    TForm1& m_form;
+};
+
+HWND TForm1::ControlMaker::MakeButton(const design::Control& row) {
+    HWND button =
+        Make(row, WC_BUTTONW, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY);
+    const int pictureSize = GetSystemMetrics(SM_CXSMICON);
+    const int resource = row.picture == "check" ? HTTPSMS_ICON_CHECK : HTTPSMS_ICON_DOOR;
+    HANDLE image = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource), IMAGE_ICON,
+                              pictureSize, pictureSize, LR_SHARED);
+    SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(image));
+    SetWindowSubclass(button, ClickKeepingFocus, 3, 0);
+    return button;
+}
+
+HWND TForm1::ControlMaker::MakeMemo(const design::Control& row) {
+    const DWORD memo = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE |
+                       ES_WANTRETURN | ES_AUTOVSCROLL;
+    const bool scrolling = row.kind == design::Kind::ScrollingMemo;
+    HWND edit = Make(row, WC_EDITW, scrolling ? memo | WS_HSCROLL | ES_AUTOHSCROLL : memo);
+    SetWindowLongPtrW(edit, GWL_EXSTYLE, WS_EX_CLIENTEDGE);
+    SetWindowPos(edit, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    GiveMultiLineEditKeys(edit);
+    return edit;
+}
+
+// Its label stands just before it, so the focus order is the edits' own.
+HWND TForm1::ControlMaker::MakeEdit(const design::Control& row) {
+    const bool password = row.kind == design::Kind::PasswordEdit;
+    HWND edit =
+        Make(row, WC_EDITW,
+             WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | (password ? ES_PASSWORD : 0));
+    SetWindowLongPtrW(edit, GWL_EXSTYLE, WS_EX_CLIENTEDGE);
+    SetWindowPos(edit, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    if (password) {
+        SendMessageW(edit, EM_SETPASSWORDCHAR, L'*', 0);
+    }
+    GiveSingleLineEditKeys(edit);
+    return edit;
+}
+
 TForm1::TForm1(FormSeams seams)
-    : IdHTTP1(seams.exchange, seams.dialer(seams.exchange)),
-      m_runSeams(WithWindowCallbacks(std::move(seams.run))),
-      m_openAddress(std::move(seams.openAddress)), m_run(IdHTTP1, Memo1, LogList, m_runSeams) {
+    : IdHTTP1(seams.exchange, (seams.dialer ? seams.dialer : MakeNetworkDialer)(seams.exchange)),
+      m_openAddress(std::move(seams.openAddress)),
+      m_form(*this, IdHTTP1, Memo1, LogList, std::move(seams.run)) {
     if (!m_openAddress) {
         m_openAddress = [](HWND owner, const wchar_t* address) {
             ShellExecuteW(owner, L"open", address, nullptr, nullptr, SW_SHOWNORMAL);
         };
     }
-    IdHTTP1.SetIdleHook([this] { IdAntiFreeze1(); });
     TApplication::Initialize();
-    CreateWindowFrame();
-    CreateCommandPanel();
-    CreateRecipientControls();
-    CreateAccountControls();
-    CreateProxyControls();
-    Label4 = MakeLabel(L"Event Log :", m_handle, kLabel4, 12, 201);
-    ShowWindow(Label4, SW_HIDE);
+    ControlMaker maker(*this);
+    for (const design::Control& row : design::kForm) {
+        HWND made = design::MakeControl(maker, row);
+        if (HWND* member = Member(row.name)) {
+            *member = made;
+        }
+        if (row.hidden) {
+            ShowWindow(made, SW_HIDE);
+        }
+    }
+    SetWindowSubclass(SendToNo, CountSetText, 2, reinterpret_cast<DWORD_PTR>(&m_recipientsVersion));
     Layout(GetDpiForWindow(m_handle));
     MakeDefault(BitBtn1);
     FormCreate();
@@ -167,11 +268,31 @@ TForm1::~TForm1() {
     }
 }
 
-void TForm1::CreateWindowFrame() {
+// The window's handle and the controls kept under their design names; the
+// edits' own labels are not kept.
+HWND* TForm1::Member(std::string_view name) {
+    const std::pair<std::string_view, HWND*> members[] = {
+        {"Form1", &m_handle},  {"Panel1", &Panel1},       {"StatusBar1", &StatusBar1},
+        {"Label1", &Label1},   {"Label2", &Label2},       {"BitBtn1", &BitBtn1},
+        {"BitBtn2", &BitBtn2}, {"Label5", &Label5},       {"SendToNo", &SendToNo},
+        {"Label6", &Label6},   {"SendMsg", &SendMsg},     {"SMSUser", &SMSUser},
+        {"SMSPwd", &SMSPwd},   {"GroupBox1", &GroupBox1}, {"ProxyHost", &ProxyHost},
+        {"Label3", &Label3},   {"ProxyUser", &ProxyUser}, {"ProxyPwd", &ProxyPwd},
+        {"Label4", &Label4},
+    };
+    for (const auto& [memberName, member] : members) {
+        if (memberName == name) {
+            return member;
+        }
+    }
+    return nullptr;
+}
+
+void TForm1::CreateWindowFrame(const wchar_t* caption) {
     RegisterFormClass();
-    m_handle = CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, L"HTTP 手機簡訊", kFrameStyle,
-                               CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr,
-                               GetModuleHandleW(nullptr), nullptr);
+    m_handle =
+        CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, caption, kFrameStyle, CW_USEDEFAULT,
+                        CW_USEDEFAULT, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(m_handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(m_handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
     // The system menu keeps only what a fixed window can do.
@@ -181,81 +302,8 @@ void TForm1::CreateWindowFrame() {
     }
 }
 
-void TForm1::CreateCommandPanel() {
-    Panel1 = MakeControl(PanelClassName(), L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, m_handle,
-                         kPanel1, {0, 203, kClientWidth, 41});
-    SetWindowLongPtrW(Panel1, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
-    StatusBar1 =
-        MakeControl(STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | CCS_NOPARENTALIGN | CCS_NORESIZE,
-                    m_handle, kStatusBar1, {0, 244, kClientWidth, 19}, FontKind::Status);
-    // One part across the whole width.
-    const int wholeWidth = -1;
-    SendMessageW(StatusBar1, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&wholeWidth));
-    Label1 = MakeLabel(L"申請使用Korvane :", Panel1, kLabel1, 18, 15);
-    Label2 = MakeControl(WC_STATICW, SignUpAddress().c_str(),
-                         WS_CHILD | WS_VISIBLE | SS_NOTIFY | SS_NOPREFIX, Panel1, kLabel2,
-                         {144, 15, 0, 0}, FontKind::Link);
-    m_placed.back().widthFromText = true;
-    m_placed.back().heightFromText = true;
-    const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY;
-    BitBtn1 = MakeControl(WC_BUTTONW, L"&S 送出", button, Panel1, kBitBtn1, {270, 9, 75, 25});
-    BitBtn2 = MakeControl(WC_BUTTONW, L"&X 退離", button, Panel1, kBitBtn2, {351, 9, 75, 25});
-    const int pictureSize = GetSystemMetrics(SM_CXSMICON);
-    for (auto [control, picture] :
-         {std::pair{BitBtn1, HTTPSMS_ICON_CHECK}, std::pair{BitBtn2, HTTPSMS_ICON_DOOR}}) {
-        HANDLE image = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(picture), IMAGE_ICON,
-                                  pictureSize, pictureSize, LR_SHARED);
-        SendMessageW(control, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(image));
-        SetWindowSubclass(control, ClickKeepingFocus, 3, 0);
-    }
-}
-
-void TForm1::CreateRecipientControls() {
-    Label5 = MakeLabel(L"發送到手機號碼 :", m_handle, kLabel5, 222, 6);
-    const DWORD memo = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE |
-                       ES_WANTRETURN | ES_AUTOVSCROLL;
-    SendToNo = MakeControl(WC_EDITW, L"", memo, m_handle, kSendToNo, {222, 24, 211, 43});
-    Label6 = MakeLabel(L"發送簡訊 :", m_handle, kLabel6, 222, 72);
-    SendMsg =
-        MakeControl(WC_EDITW, L"測試藉由KorvaneHTTP\r\n發手機簡訊\r\n",
-                    memo | WS_HSCROLL | ES_AUTOHSCROLL, m_handle, kSendMsg, {222, 90, 211, 112});
-    for (HWND edit : {SendToNo, SendMsg}) {
-        SetWindowLongPtrW(edit, GWL_EXSTYLE, WS_EX_CLIENTEDGE);
-        SetWindowPos(edit, nullptr, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
-        GiveMultiLineEditKeys(edit);
-    }
-    SetWindowSubclass(SendToNo, CountSetText, 2, reinterpret_cast<DWORD_PTR>(&m_recipientsVersion));
-}
-
-void TForm1::CreateAccountControls() {
-    SMSUser = MakeEdit(L"Korvane使用者名稱 :", m_handle, kSMSUser, kSMSUserLabel, {12, 21, 199, 21},
-                       false);
-    SMSPwd =
-        MakeEdit(L"Korvane使用者密碼 :", m_handle, kSMSPwd, kSMSPwdLabel, {12, 66, 199, 21}, true);
-}
-
-void TForm1::CreateProxyControls() {
-    GroupBox1 = MakeControl(WC_BUTTONW, L"Proxy 設定 :",
-                            WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | BS_GROUPBOX, m_handle,
-                            kGroupBox1, {9, 96, 205, 106});
-    SetWindowLongPtrW(GroupBox1, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
-    ForwardToParent(GroupBox1);
-    ProxyHost =
-        MakeEdit(L"主機 :", GroupBox1, kProxyHost, kProxyHostLabel, {18, 33, 88, 21}, false);
-    // The port's own label stands before it, so the focus order stays the
-    // design's: host, port, user name, password.
-    Label3 = MakeLabel(L"Port :", GroupBox1, kLabel3, 18, 57);
-    ProxyPort.Create(GroupBox1, kProxyPort, kProxyPortArrows);
-    m_placed.push_back({ProxyPort.Handle(), {18, 72, 88, 22}, FontKind::Window, false, false});
-    ProxyPort.SetValue(8080);
-    ProxyUser =
-        MakeEdit(L"UserName", GroupBox1, kProxyUser, kProxyUserLabel, {111, 33, 85, 21}, false);
-    ProxyPwd = MakeEdit(L"Password", GroupBox1, kProxyPwd, kProxyPwdLabel, {111, 72, 85, 21}, true);
-}
-
 HWND TForm1::MakeControl(const wchar_t* className, const wchar_t* text, DWORD style, HWND parent,
-                         int id, RECT design, FontKind font) {
+                         int id, RECT design, design::Font font) {
     HWND control = CreateWindowExW(0, className, text, style, 0, 0, 0, 0, parent, AsMenu(id),
                                    GetModuleHandleW(nullptr), nullptr);
     m_placed.push_back({control, design, font, false, false});
@@ -267,24 +315,6 @@ HWND TForm1::MakeLabel(const wchar_t* text, HWND parent, int id, int left, int t
                              parent, id, {left, top, 0, kLabelHeight});
     m_placed.back().widthFromText = true;
     return label;
-}
-
-// The label stands above the edit, aligned with its left edge, 3 pixels
-// clear of it; it comes first, so the focus order is the edits' own.
-HWND TForm1::MakeEdit(const wchar_t* label, HWND parent, int id, int labelId, RECT design,
-                      bool password) {
-    MakeLabel(label, parent, labelId, design.left, design.top - kLabelHeight - kLabelGap);
-    const DWORD style =
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | (password ? ES_PASSWORD : 0);
-    HWND edit = MakeControl(WC_EDITW, L"", style, parent, id, design);
-    SetWindowLongPtrW(edit, GWL_EXSTYLE, WS_EX_CLIENTEDGE);
-    SetWindowPos(edit, nullptr, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
-    if (password) {
-        SendMessageW(edit, EM_SETPASSWORDCHAR, L'*', 0);
-    }
-    GiveSingleLineEditKeys(edit);
-    return edit;
 }
 
 void TForm1::MakeFonts(UINT dpi) {
@@ -301,13 +331,13 @@ void TForm1::MakeFonts(UINT dpi) {
     m_statusFont = CreateFontIndirectW(&metrics.lfStatusFont);
 }
 
-HFONT TForm1::FontOf(FontKind kind) const {
+HFONT TForm1::FontOf(design::Font kind) const {
     switch (kind) {
-    case FontKind::Link:
+    case design::Font::Link:
         return m_linkFont;
-    case FontKind::Status:
+    case design::Font::Status:
         return m_statusFont;
-    case FontKind::Window:
+    case design::Font::Window:
         break;
     }
     return m_windowFont;
@@ -319,7 +349,8 @@ HFONT TForm1::FontOf(FontKind kind) const {
 // by a pixel (at 144 DPI Panel1 would overlap the status bar).
 void TForm1::Layout(UINT dpi) {
     MakeFonts(dpi);
-    RECT frame{0, 0, Scaled(kClientWidth, dpi), Scaled(kClientHeight, dpi)};
+    const design::Control& form = design::ControlNamed("Form1");
+    RECT frame{0, 0, Scaled(form.width, dpi), Scaled(form.height, dpi)};
     AdjustWindowRectExForDpi(&frame, kFrameStyle, FALSE, WS_EX_CONTROLPARENT, dpi);
     SetWindowPos(m_handle, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -351,44 +382,22 @@ void TForm1::Show() {
 }
 
 void TForm1::FormCreate() {
-    try {
-        Memo1.LoadResultCodes(m_runSeams.workingDirectory);
-    } catch (...) {
-        ErrorDisplay::ShowCurrentException(m_handle);
-    }
+    m_form.FormCreate();
 }
 
-SendRunSeams TForm1::WithWindowCallbacks(SendRunSeams seams) {
-    seams.showStatus = [this](const Text& status) { ShowStatus(status); };
-    // A close made during the pause is seen before the next request is sent.
-    seams.processEvents = [this] { IdAntiFreeze1(); };
-    return seams;
-}
-
-// A second send command while a run is in progress reaches the run, which
-// ignores it without reading a field.
 void TForm1::BitBtn1Click() {
     WindowFields fields({SMSUser, SMSPwd, SendToNo, SendMsg, ProxyHost, ProxyPort.Handle(),
                          ProxyUser, ProxyPwd, &m_recipientsVersion});
-    try {
-        m_run.Perform(fields);
-    } catch (...) {
-        ErrorDisplay::ShowCurrentException(m_handle);
-    }
-    if (m_closeRequested) {
-        m_closeRequested = false;
-        Close();
-    }
+    m_form.BitBtn1Click(fields);
 }
 
 void TForm1::Label2Click() {
     m_openAddress(m_handle, SignUpAddress().c_str());
 }
 
-// Painted at once, not at the next message processing: the pause after a
-// result processes no messages, so the result would go unseen. Wine puts a
-// window's drawing on the screen only when its thread looks at its queue; a
-// look that takes nothing does that there and changes nothing on Windows.
+// Wine puts a window's drawing on the screen only when its thread looks at
+// its queue; a look that takes nothing does that there and changes nothing
+// on Windows.
 void TForm1::ShowStatus(const Text& status) {
     const std::u16string text = DecodeCodePage950(status);
     const std::wstring shown(text.begin(), text.end());
@@ -398,19 +407,22 @@ void TForm1::ShowStatus(const Text& status) {
     PeekMessageW(&nothing, nullptr, 0, 0, PM_NOREMOVE | PM_NOYIELD);
 }
 
+void TForm1::ProcessEvents() {
+    IdAntiFreeze1();
+}
+
 void TForm1::IdAntiFreeze1() {
     TApplication::ProcessMessages(m_handle);
 }
 
-// A close while a run waits gives the exchange up and lets the run finish
-// its clean-up (log entry, save) before the window really closes.
+void TForm1::ShowCurrentException() {
+    ErrorDisplay::ShowCurrentException(m_handle);
+}
+
 void TForm1::Close() {
-    if (m_run.InProgress()) {
-        m_closeRequested = true;
-        m_run.Cancel();
-        return;
+    if (m_form.MayClose()) {
+        DestroyWindow(m_handle);
     }
-    DestroyWindow(m_handle);
 }
 
 void TForm1::MoveFocus(HWND to) {
@@ -470,7 +482,9 @@ LRESULT TForm1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (LOWORD(wParam) == WA_INACTIVE) {
             m_focus = GetFocus();
         } else {
-            MoveFocus(m_focus != nullptr && IsChild(m_handle, m_focus) ? m_focus : BitBtn1);
+            MoveFocus(m_focus != nullptr && IsChild(m_handle, m_focus)
+                          ? m_focus
+                          : *Member(design::kFocusAtStart));
         }
         return 0;
     case WM_CLOSE:

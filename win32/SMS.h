@@ -4,6 +4,8 @@
 // controls. The window only shows and reads; the send run, the exchange and
 // the result codes do the work.
 
+#include "frontend/FormController.h"
+#include "frontend/FormDesign.h"
 #include "sending/ActivityLog.h"
 #include "sending/GatewayExchange.h"
 #include "sending/ResultCodes.h"
@@ -12,23 +14,18 @@
 #include "win32/TSpinEdit.h"
 
 #include <functional>
+#include <string_view>
 #include <vector>
 #include <windows.h>
 
 namespace httpsms::win32 {
 
-// What the window hands its exchange and its send runs. Tests shorten the
-// limits and the pause, point the working directory at a scratch folder and
-// take the link's address instead of opening it. The run's status callback
-// is the window's own and is not taken from here.
-struct FormSeams {
-    ExchangeSettings exchange;
-    DialerFactory dialer = MakeNetworkDialer;
-    SendRunSeams run;
+// The form's seams, and the link's address taken instead of opened.
+struct FormSeams : httpsms::FormSeams {
     std::function<void(HWND owner, const wchar_t* address)> openAddress;
 };
 
-class TForm1 {
+class TForm1 : private FormView {
   public:
     explicit TForm1(FormSeams seams = {});
     ~TForm1();
@@ -46,7 +43,7 @@ class TForm1 {
     // Opens the sign-up page through the shell; the outcome is not looked at.
     void Label2Click();
 
-    bool SendRunInProgress() const { return m_run.InProgress(); }
+    bool SendRunInProgress() const { return m_form.SendRunInProgress(); }
 
     HWND Panel1 = nullptr;
     HWND StatusBar1 = nullptr;
@@ -74,13 +71,12 @@ class TForm1 {
     ResultCodes Memo1;
 
   private:
-    enum class FontKind { Window, Link, Status };
     // A control and where the design puts it, in pixels at 96 DPI; a label
     // sized to its text takes its width (and a link its height) from it.
     struct Placed {
         HWND control;
         RECT design;
-        FontKind font;
+        design::Font font;
         bool widthFromText;
         bool heightFromText;
     };
@@ -89,28 +85,24 @@ class TForm1 {
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleCatching(UINT message, WPARAM wParam, LPARAM lParam);
     void Command(int id, int code);
-    void CreateWindowFrame();
-    void CreateCommandPanel();
-    void CreateRecipientControls();
-    void CreateAccountControls();
-    void CreateProxyControls();
+    HWND* Member(std::string_view name);
+    class ControlMaker;
+    void CreateWindowFrame(const wchar_t* caption);
     HWND MakeControl(const wchar_t* className, const wchar_t* text, DWORD style, HWND parent,
-                     int id, RECT design, FontKind font = FontKind::Window);
+                     int id, RECT design, design::Font font = design::Font::Window);
     HWND MakeLabel(const wchar_t* text, HWND parent, int id, int left, int top);
-    HWND MakeEdit(const wchar_t* label, HWND parent, int id, int labelId, RECT design,
-                  bool password);
     void Layout(UINT dpi);
     void MakeFonts(UINT dpi);
-    HFONT FontOf(FontKind kind) const;
-    void ShowStatus(const Text& status);
+    HFONT FontOf(design::Font kind) const;
     void MoveFocus(HWND to);
     void MakeDefault(HWND button);
-    void Close();
+    void ShowStatus(const Text& status) override;
+    void ProcessEvents() override;
+    void ShowCurrentException() override;
+    void Close() override;
     // Processes the window's pending messages while a request waits and
     // before each request.
     void IdAntiFreeze1();
-    // The seams given, with the window's status line and message processing.
-    SendRunSeams WithWindowCallbacks(SendRunSeams seams);
 
     HWND m_handle = nullptr;
     std::vector<Placed> m_placed;
@@ -120,12 +112,8 @@ class TForm1 {
     HWND m_focus = nullptr;
     HWND m_default = nullptr;
     unsigned m_recipientsVersion = 0;
-    SendRunSeams m_runSeams;
     std::function<void(HWND, const wchar_t*)> m_openAddress;
-    // One run for the window's life: a second send command while it is in
-    // progress is ignored by the run itself.
-    SendRun m_run;
-    bool m_closeRequested = false;
+    FormController m_form;
 };
 
 } // namespace httpsms::win32

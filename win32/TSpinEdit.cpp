@@ -1,5 +1,6 @@
 #include "win32/TSpinEdit.h"
 
+#include "frontend/SpinEditTyping.h"
 #include "frontend/SpinEditValue.h"
 #include "win32/WindowFields.h"
 
@@ -61,15 +62,7 @@ void TSpinEdit::Step(int step) {
 }
 
 bool TSpinEdit::MayBeTyped(std::u16string_view text) const {
-    const std::u16string decimalSeparator = DecimalSeparator();
-    for (const char16_t c : text) {
-        const bool allowed = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' ||
-                             decimalSeparator.find(c) != std::u16string::npos;
-        if (!allowed) {
-            return false;
-        }
-    }
-    return true;
+    return MayBeTypedInSpinEdit(text, DecimalSeparator());
 }
 
 void TSpinEdit::Refuse() {

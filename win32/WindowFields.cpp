@@ -1,17 +1,8 @@
 #include "win32/WindowFields.h"
 
-#include "frontend/FieldEncoding.h"
-#include "frontend/SpinEditValue.h"
 #include "frontend/TextLines.h"
-#include "sending/Secrets.h"
 
 namespace httpsms::win32 {
-
-namespace {
-
-constexpr std::u16string_view kRecipientsName = u"發送到手機號碼";
-
-} // namespace
 
 // Straight into the string returned, so that a password's read leaves no
 // other buffer behind (wchar_t is UTF-16 on Windows).
@@ -23,32 +14,31 @@ std::u16string WindowText(HWND control) {
     return text;
 }
 
-namespace {
-
-// The typed password's UTF-16 form is wiped once it is converted, however
-// the conversion ends; the code page 950 bytes are the send run's to hold.
-Text ReadPassword(HWND control, std::u16string_view fieldName) {
-    std::u16string typed = WindowText(control);
-    struct Wipe {
-        std::u16string& text;
-        ~Wipe() { WipeBytes(text.data(), text.capacity() * sizeof(char16_t)); }
-    } wipe{typed};
-    return EncodeField(typed, fieldName, true);
+HWND WindowFields::ControlOf(FormField field) const {
+    switch (field) {
+    case FormField::UserName:
+        return m_controls.userName;
+    case FormField::Password:
+        return m_controls.password;
+    case FormField::Recipients:
+        return m_controls.recipients;
+    case FormField::Message:
+        return m_controls.message;
+    case FormField::ProxyHost:
+        return m_controls.proxyHost;
+    case FormField::ProxyPort:
+        return m_controls.proxyPort;
+    case FormField::ProxyUserName:
+        return m_controls.proxyUserName;
+    case FormField::ProxyPassword:
+        break;
+    }
+    return m_controls.proxyPassword;
 }
 
-} // namespace
-
-Text WindowFields::UserName() {
-    return EncodeField(WindowText(m_controls.userName), u"Korvane使用者名稱", false);
-}
-
-Text WindowFields::Password() {
-    return ReadPassword(m_controls.password, u"Korvane使用者密碼");
-}
-
-// The edit keeps its line breaks as CR LF, as the run expects them.
-Text WindowFields::RecipientsText() {
-    return EncodeField(WindowText(m_controls.recipients), kRecipientsName, false);
+// The edits keep their line breaks as CR LF, as the run expects them.
+std::u16string WindowFields::FieldText(FormField field) {
+    return WindowText(ControlOf(field));
 }
 
 void WindowFields::FindRecipientLines() {
@@ -66,34 +56,10 @@ std::size_t WindowFields::RecipientLineCount() {
     return m_lines.size();
 }
 
-Text WindowFields::RecipientLine(std::size_t index) {
+std::u16string WindowFields::RecipientLineText(std::size_t index) {
     FindRecipientLines();
-    if (index >= m_lines.size()) {
-        return {};
-    }
     const LineSpan line = m_lines[index];
-    return EncodeField(std::u16string_view(m_recipients).substr(line.offset, line.length),
-                       kRecipientsName, false);
-}
-
-Text WindowFields::MessageText() {
-    return EncodeField(WindowText(m_controls.message), u"發送簡訊", false);
-}
-
-Text WindowFields::ProxyHost() {
-    return EncodeField(WindowText(m_controls.proxyHost), u"Proxy 主機", false);
-}
-
-int WindowFields::ProxyPort() {
-    return SpinEditValue(WindowText(m_controls.proxyPort));
-}
-
-Text WindowFields::ProxyUserName() {
-    return EncodeField(WindowText(m_controls.proxyUserName), u"Proxy UserName", false);
-}
-
-Text WindowFields::ProxyPassword() {
-    return ReadPassword(m_controls.proxyPassword, u"Proxy Password");
+    return m_recipients.substr(line.offset, line.length);
 }
 
 } // namespace httpsms::win32

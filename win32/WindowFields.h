@@ -1,10 +1,9 @@
 #pragma once
-// The send run's view of the window's controls, and the code page boundary
-// on the way in: every read takes the control's UTF-16 text and converts it
-// to code page 950 afresh. A character code page 950 cannot represent fails
-// the read with the same message as the Qt window's.
+// The send run's view of the window's controls: the UTF-16 text of each,
+// as the system holds it. The reads and their conversion are the form's
+// (FormFields.h), so a refused character fails as in the Qt window.
 
-#include "sending/FieldSource.h"
+#include "frontend/FormFields.h"
 #include "sending/LineSpans.h"
 
 #include <cstddef>
@@ -31,22 +30,16 @@ struct FieldControls {
 // The whole text of a control.
 std::u16string WindowText(HWND control);
 
-class WindowFields : public FieldSource {
+class WindowFields : public FormFields {
   public:
     explicit WindowFields(FieldControls controls) : m_controls(controls) {}
 
-    Text UserName() override;
-    Text Password() override;
-    Text RecipientsText() override;
     std::size_t RecipientLineCount() override;
-    Text RecipientLine(std::size_t index) override;
-    Text MessageText() override;
-    Text ProxyHost() override;
-    int ProxyPort() override;
-    Text ProxyUserName() override;
-    Text ProxyPassword() override;
 
   private:
+    std::u16string FieldText(FormField field) override;
+    std::u16string RecipientLineText(std::size_t index) override;
+    HWND ControlOf(FormField field) const;
     void FindRecipientLines();
 
     FieldControls m_controls;

@@ -3,9 +3,10 @@
 // captured instead of shown and the pause recorded instead of slept.
 
 #include "app/ErrorDisplay.h"
+#include "app/NetworkModule.h"
 #include "app/SMS.h"
 #include "sending/CodePage.h"
-#include "tests/support/FixedLocalTime.h"
+#include "tests/frontend/RecordedRunSeams.h"
 #include "tests/support/TempDirectory.h"
 
 #include <QApplication>
@@ -50,15 +51,7 @@ class FormFixture {
         FormSeams seams;
         seams.exchange = options.exchange;
         seams.dialer = options.dialer;
-        seams.run.workingDirectory = Directory();
-        seams.run.localClock = FixedLocalTime;
-        seams.run.timeStampFormat = TimeStampFormat::Neutral();
-        seams.run.pause = [this](std::chrono::milliseconds length) {
-            pauses.push_back(length);
-            if (duringPause) {
-                duringPause();
-            }
-        };
+        seams.run = RecordedRunSeams(Directory(), pauses, duringPause);
         form = std::make_unique<TForm1>(std::move(seams));
     }
     ~FormFixture() { ErrorDisplay::SetHook({}); }

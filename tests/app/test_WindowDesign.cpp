@@ -72,7 +72,7 @@ void WindowDesignTest::ControlsStandWhereTheDesignPutsThem_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("geometry");
-    for (const design::ControlRow& row : design::kControls) {
+    for (const design::Control& row : design::kControls) {
         QTest::newRow(std::string(row.name).c_str())
             << FromUtf8(row.name) << FromUtf8(row.parent)
             << QRect(row.left, row.top, row.width, row.height);
@@ -97,7 +97,7 @@ void WindowDesignTest::LabelsStandAtTheirPlacesSizedToTheirText_data() {
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QPoint>("position");
     QTest::addColumn<QString>("text");
-    for (const design::LabelRow& row : design::kLabels) {
+    for (const design::Control& row : design::kLabels) {
         QTest::newRow(std::string(row.name).c_str())
             << FromUtf8(row.name) << FromUtf8(row.parent) << QPoint(row.left, row.top)
             << FromUtf8(row.text);
@@ -126,7 +126,7 @@ void WindowDesignTest::LabelsStandAtTheirPlacesSizedToTheirText() {
 void WindowDesignTest::EveryTextAndDefault_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    for (const design::TextRow& row : design::kTexts) {
+    for (const design::Control& row : design::kTexts) {
         if (row.name != "Form1") {
             QTest::newRow(std::string(row.name).c_str())
                 << FromUtf8(row.name)

@@ -1,18 +1,23 @@
-// The rules the two windows share: the spin edit's value and step, the
+// The rules the two windows share: the spin edit's value, step and typing, the
 // error display's full stop, the application title, the code page check of
-// a field read and the lines of a control's text. The same rows run on
+// a field read, the lines of a control's text and the program's entry. The same rows run on
 // Linux and under Wine.
 
 #include "frontend/ApplicationTitle.h"
 #include "frontend/FieldEncoding.h"
 #include "frontend/FullStop.h"
+#include "frontend/ProgramEntry.h"
+#include "frontend/SpinEditTyping.h"
 #include "frontend/SpinEditValue.h"
 #include "frontend/TextLines.h"
 #include "sending/CodePage.h"
 #include "sending/Failure.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace httpsms;
 
@@ -85,6 +90,23 @@ TEST(FrontEndRules, SteppingWritesThePlainNumberBack) {
     };
     for (const auto& row : rows) {
         EXPECT_EQ(SteppedSpinEditText(row.text, row.step), row.stepped) << Utf8(row.text);
+    }
+}
+
+// A separator of its own locale passes; one of another locale does not.
+TEST(FrontEndRules, SpinEditTypingTakesDigitsSignsAndTheDecimalSeparator) {
+    const struct {
+        std::u16string_view text;
+        std::u16string_view separator;
+        bool typed;
+    } rows[] = {
+        {u"8080", u".", true}, {u"+-", u".", true},   {u"1.5", u".", true}, {u"1,5", u".", false},
+        {u"1,5", u",", true},  {u"1.5", u",", false}, {u"", u".", true},    {u"a", u".", false},
+        {u"8a", u".", false},  {u" ", u".", false},   {u"８", u".", false}, {u"٫", u"٫", true},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(MayBeTypedInSpinEdit(row.text, row.separator), row.typed)
+            << Utf8(row.text) << " with " << Utf8(row.separator);
     }
 }
 
@@ -165,5 +187,38 @@ TEST(FrontEndRules, TextLinesAreTheLinesOfTheBytes) {
     for (const std::string_view bytes : rows) {
         const std::u16string text(bytes.begin(), bytes.end());
         EXPECT_EQ(FindTextLines(text), FindLines(bytes)) << "row of " << bytes.size() << " bytes";
+    }
+}
+
+// Whatever the body throws, the entry ends with a status and never with
+// std::terminate; only a std::exception has a message to show, and it is
+// shown while it is the exception in hand.
+TEST(FrontEndRules, ProgramEntryShowsWhatEscapesAndEndsWithStatusOne) {
+    const struct {
+        const char* name;
+        std::function<int()> body;
+        int status;
+        std::vector<std::string> shown;
+    } rows[] = {
+        {"a clean end", [] { return 0; }, 0, {}},
+        {"the body's own status", [] { return 3; }, 3, {}},
+        {"a Failure", []() -> int { throw Failure::Input("bad input"); }, 1, {"bad input"}},
+        {"another std::exception",
+         []() -> int { throw std::length_error("vector too long"); },
+         1,
+         {"vector too long"}},
+        {"not a std::exception", []() -> int { throw 42; }, 1, {}},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::string> shown;
+        const ProgramEntry entry([&shown] {
+            try {
+                throw;
+            } catch (const std::exception& inHand) {
+                shown.emplace_back(inHand.what());
+            }
+        });
+        EXPECT_EQ(entry.Run(row.body), row.status) << row.name;
+        EXPECT_EQ(shown, row.shown) << row.name;
     }
 }

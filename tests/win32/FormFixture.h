@@ -5,7 +5,7 @@
 // with the messages the system sends for keys, clicks and pastes.
 
 #include "sending/CodePage.h"
-#include "tests/support/FixedLocalTime.h"
+#include "tests/frontend/RecordedRunSeams.h"
 #include "win32/ControlIds.h"
 #include "win32/ErrorDisplay.h"
 #include "win32/SMS.h"
@@ -112,15 +112,7 @@ class FormFixture {
         }
         FormSeams seams;
         seams.exchange = options.exchange;
-        seams.run.workingDirectory = Directory();
-        seams.run.localClock = FixedLocalTime;
-        seams.run.timeStampFormat = TimeStampFormat::Neutral();
-        seams.run.pause = [this](std::chrono::milliseconds length) {
-            pauses.push_back(length);
-            if (duringPause) {
-                duringPause();
-            }
-        };
+        seams.run = RecordedRunSeams(Directory(), pauses, duringPause);
         seams.openAddress = [this](HWND, const wchar_t* address) { opened.push_back(address); };
         form = std::make_unique<TForm1>(std::move(seams));
     }

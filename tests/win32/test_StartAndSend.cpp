@@ -6,7 +6,7 @@
 #include "FormFixture.h"
 #include "LoopbackGateway.h"
 #include "frontend/ApplicationTitle.h"
-#include "win32/ProgramEntry.h"
+#include "frontend/ProgramEntry.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -323,7 +323,8 @@ TEST(StartAndSend, WhatEscapesTheWindowIsShownAndEndsTheProgramWithStatusOne) {
         std::vector<std::wstring> shown;
         ErrorDisplay::SetHook(
             [&shown](const std::wstring&, const std::wstring& text) { shown.push_back(text); });
-        EXPECT_EQ(RunShowingFailures(row.body), row.status);
+        const ProgramEntry entry([] { ErrorDisplay::ShowCurrentException(nullptr); });
+        EXPECT_EQ(entry.Run(row.body), row.status);
         ErrorDisplay::SetHook({});
         EXPECT_EQ(shown, row.shown);
     }

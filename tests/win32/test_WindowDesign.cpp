@@ -55,7 +55,7 @@ std::wstring FaceInUse(HWND control) {
 TEST(WindowDesign, ControlsStandWhereTheDesignPutsThem) {
     FormFixture fixture;
     fixture.Show();
-    for (const design::ControlRow& row : design::kControls) {
+    for (const design::Control& row : design::kControls) {
         SCOPED_TRACE(std::string(row.name));
         HWND control = Named(fixture, row.name);
         ASSERT_NE(control, nullptr);
@@ -72,7 +72,7 @@ TEST(WindowDesign, ControlsStandWhereTheDesignPutsThem) {
 TEST(WindowDesign, LabelsStandAtTheirPlacesSizedToTheirText) {
     FormFixture fixture;
     fixture.Show();
-    for (const design::LabelRow& row : design::kLabels) {
+    for (const design::Control& row : design::kLabels) {
         SCOPED_TRACE(std::string(row.name));
         HWND label = Named(fixture, row.name);
         ASSERT_NE(label, nullptr);
@@ -89,7 +89,7 @@ TEST(WindowDesign, LabelsStandAtTheirPlacesSizedToTheirText) {
 
 TEST(WindowDesign, EveryTextAndDefault) {
     FormFixture fixture;
-    for (const design::TextRow& row : design::kTexts) {
+    for (const design::Control& row : design::kTexts) {
         SCOPED_TRACE(std::string(row.name));
         EXPECT_EQ(TextOf(Named(fixture, row.name)), Wide(row.text));
     }
@@ -192,7 +192,7 @@ TEST(WindowDesign, EverythingScalesWithTheMonitorsDpi) {
         SendMessageW(fixture.Window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
                      reinterpret_cast<LPARAM>(&suggested));
         const auto scaled = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
-        for (const design::ControlRow& row : design::kControls) {
+        for (const design::Control& row : design::kControls) {
             SCOPED_TRACE(std::string(row.name));
             const RECT place = PlaceInParent(Named(fixture, row.name));
             EXPECT_EQ(place.left, scaled(row.left));

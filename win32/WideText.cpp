@@ -1,0 +1,19 @@
+#include "win32/WideText.h"
+
+#include <windows.h>
+
+namespace httpsms::win32 {
+
+std::wstring WideFromUtf8(std::string_view utf8) {
+    if (utf8.empty()) {
+        return {};
+    }
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                        length);
+    return wide;
+}
+
+} // namespace httpsms::win32
