@@ -31,8 +31,9 @@ Text GatherMessage(const SendOptions& options, const TextEncoding& encoding) {
 }
 
 // An empty argument still stands for one (blank) line, wherever it stands.
-void AddLines(const Text& text, const std::string& place, bool numbered, std::vector<Text>& lines,
-              std::vector<std::string>& places) {
+void AddLines(const Text& text, const std::string& place, RecipientSource source,
+              std::vector<Text>& lines, CommandInputs& inputs) {
+    const bool numbered = source.kind != RecipientSource::Kind::Argument;
     std::vector<Text> found = SplitLines(text);
     if (found.empty() && !numbered) {
         found.emplace_back();
@@ -41,7 +42,8 @@ void AddLines(const Text& text, const std::string& place, bool numbered, std::ve
     for (Text& line : found) {
         ++lineNumber;
         lines.push_back(std::move(line));
-        places.push_back(numbered ? place + ":" + std::to_string(lineNumber) : place);
+        inputs.places.push_back(numbered ? place + ":" + std::to_string(lineNumber) : place);
+        inputs.sources.push_back(numbered ? RecipientSource{source.kind, lineNumber} : source);
     }
 }
 
@@ -72,12 +74,12 @@ void GatherRecipients(const SendOptions& options, const TextEncoding& encoding,
         }
         const std::string place = "argument " + std::to_string(i + 1);
         AddLines(encoding.ToCodePage950(options.numbers[i], {"recipient " + place, false}), place,
-                 false, lines, inputs.places);
+                 {RecipientSource::Kind::Argument, i + 1}, lines, inputs);
     }
     if (options.toFile) {
         const std::string name = InputFileName(*options.toFile);
         AddLines(encoding.FileToCodePage950(ReadInputFile(*options.toFile), {name, true}), name,
-                 true, lines, inputs.places);
+                 {RecipientSource::Kind::ToFileLine, 0}, lines, inputs);
     }
     RefuseControlBytes(lines, inputs.places);
     inputs.values.recipients = JoinLines(lines);

@@ -3,6 +3,7 @@
 // environment, all converted to code page 950 at this edge.
 
 #include "cli/Passwords.h"
+#include "cli/RecipientSource.h"
 #include "cli/SendOptions.h"
 #include "cli/TextEncoding.h"
 #include "sending/FixedFields.h"
@@ -18,6 +19,7 @@ namespace httpsms::cli {
 struct CommandInputs {
     FieldValues values;
     std::vector<std::string> places;
+    std::vector<RecipientSource> sources; // the same lines, for the report
 };
 
 // Everything but the two passwords. Throws UsageError.

@@ -5,6 +5,7 @@
 #include "cli/FileAccess.h"
 #include "cli/ReportText.h"
 #include "cli/RetryFile.h"
+#include "cli/RunGuards.h"
 #include "cli/SmsParts.h"
 #include "cli/UsageError.h"
 #include "sending/ActivityLog.h"
@@ -53,7 +54,7 @@ void ReportRecipients(FixedFields& fields, const std::vector<std::string>& place
     std::size_t blank = 0;
     std::size_t odd = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Text trimmed(TrimLowBytes(lines[i]));
+        const Text trimmed = DuplicateKey(lines[i]);
         if (trimmed.empty()) {
             ++blank;
             continue;
@@ -210,6 +211,7 @@ int RunPreSendCheck(const SendOptions& options, FixedFields& fields,
     std::size_t toSend = 0;
     ReportRecipients(fields, places, output, out, toSend);
     ReportMessage(fields.MessageText(), out);
+    PrintSmsTotal(RecipientPartsOf(fields, places), out);
     std::fprintf(out, "time: at least %s (%s a recipient)\n",
                  FormatDuration(pause * static_cast<long long>(toSend)).c_str(),
                  FormatDuration(pause).c_str());
