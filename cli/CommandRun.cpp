@@ -89,6 +89,9 @@ class RunReport {
     }
 
     std::function<void(const RecipientOutcome&, ReportOutcome)> told;
+    std::function<void(std::size_t)> toldSkipped;
+    // A reply that stops the run is no SMS sent, whatever --sent-code says.
+    std::vector<Text> stopCodes;
 
     void Done(const RecipientOutcome& outcome) {
         m_exchangeTime += std::chrono::duration_cast<milliseconds>(Clock::now() - m_currentStart);
@@ -105,7 +108,8 @@ class RunReport {
             ++m_failed;
             column = FailureColumn(outcome);
             kind = ReportOutcome::NotSent;
-        } else if (IsRefusal(outcome, m_sentCodes)) {
+        } else if (IsRefusal(outcome, m_sentCodes) ||
+                   ReplyCodeAmong(stopCodes, outcome.replyCode)) {
             m_failedLines.push_back(outcome.line);
             ++m_refused;
             column = "refused by the gateway: " + RefusalText(outcome);
@@ -129,6 +133,7 @@ class RunReport {
         ++m_visited;
         ++m_skipped;
         m_lastIndex = index;
+        toldSkipped(index);
         if (!m_options.quiet) {
             PrintLine(m_fields.RecipientLine(index), "skipped: sent to earlier in this run");
         }
@@ -175,7 +180,7 @@ class RunReport {
             m_visited - m_failed - m_refused - m_unsureLines.size() - m_skipped;
         std::string text = Counted(sent, "recipient sent", "recipients sent") + ", " +
                            Counted(m_failed, "exchange failed", "exchanges failed");
-        if (!m_sentCodes.empty()) {
+        if (!m_sentCodes.empty() || m_refused != 0) {
             text += ", " + std::to_string(m_refused) + " refused by the gateway";
         }
         if (!m_unsureLines.empty()) {
@@ -354,25 +359,31 @@ void TellOutcome(const RecipientOutcome& outcome, ReportOutcome kind,
     }
 }
 
+void ReportLine(RetryFiles& files, FixedFields& fields, std::size_t index, ReportOutcome kind,
+                const std::vector<RecipientSource>& sources, std::size_t parts, std::FILE* err) {
+    if (!files.report) {
+        return;
+    }
+    ReportRow row{sources.at(index),
+                  Text(TrimLowBytes(fields.RecipientLine(index))),
+                  kind,
+                  Text(),
+                  Text(),
+                  kind == ReportOutcome::NotSent ? std::optional<Text>("not reached")
+                                                 : std::nullopt,
+                  std::nullopt,
+                  parts,
+                  IsoLocalTime(std::time(nullptr))};
+    files.report->Add(row, err);
+}
+
 // A run cut short, by a stop, a signal or a failure, still has a row for
 // every line: those not reached were not sent.
 void ReportNotReached(RetryFiles& files, const RunReport& report, FixedFields& fields,
                       const std::vector<RecipientSource>& sources, std::size_t parts,
                       std::FILE* err) {
-    if (!files.report) {
-        return;
-    }
     for (const std::size_t index : report.NotReached()) {
-        ReportRow row{sources.at(index),
-                      Text(TrimLowBytes(fields.RecipientLine(index))),
-                      ReportOutcome::NotSent,
-                      Text(),
-                      Text(),
-                      Text("not reached"),
-                      std::nullopt,
-                      parts,
-                      IsoLocalTime(std::time(nullptr))};
-        files.report->Add(row, err);
+        ReportLine(files, fields, index, ReportOutcome::NotSent, sources, parts, err);
     }
 }
 
@@ -434,9 +445,13 @@ int Send(const SendOptions& options, FixedFields& fields,
     RunReport report(fields, options, CodesOf(options.sentCodes, "--sent-code", encoding), output,
                      settings.pauseLength, out, err);
     const std::size_t parts = MessageParts(fields.MessageText());
-    StopGuard guard(CodesOf(options.stopOn, "--stop-on", encoding), options.stopAfter);
+    report.stopCodes = CodesOf(options.stopOn, "--stop-on", encoding);
+    StopGuard guard(report.stopCodes, options.stopAfter);
     DuplicateSkipper skipper(fields, options.skipDuplicates,
                              [&](std::size_t index) { report.Skipped(index); });
+    report.toldSkipped = [&](std::size_t index) {
+        ReportLine(retryFiles, fields, index, ReportOutcome::Skipped, sources, parts, err);
+    };
     report.told = [&](const RecipientOutcome& outcome, ReportOutcome kind) {
         TellOutcome(outcome, kind, sources, parts, retryFiles, guard, skipper, report, err);
     };

@@ -31,10 +31,10 @@ bool IsPlainNumber(std::string_view field) {
 // A field that Excel would take for a formula (a peer's status line or
 // reply code can start with "=") is kept as text by a leading quote; a
 // number with its sign stays a number.
-std::string CsvField(const std::string& field) {
+std::string CsvField(const std::string& field, bool guard = true) {
     std::string value = field;
-    if (!value.empty() && std::string_view("=+-@\t\r").find(value[0]) != std::string::npos &&
-        !IsPlainNumber(value)) {
+    if (guard && !value.empty() &&
+        std::string_view("=+-@\t\r").find(value[0]) != std::string::npos && !IsPlainNumber(value)) {
         value.insert(0, 1, '\'');
     }
     if (value.find_first_of(",\"\r\n") == std::string::npos) {
@@ -186,9 +186,9 @@ std::string CsvHead() {
 std::string FormatReportRow(const ReportRow& row, ReportFormat format) {
     const Fields fields = FieldsOf(row);
     if (format == ReportFormat::Csv) {
-        return CsvField(fields.source) + "," + CsvField(fields.number) + "," + fields.outcome +
-               "," + CsvField(fields.replyCode) + "," + CsvField(fields.result) + "," +
-               CsvField(fields.failure) + "," + fields.kind + "," + fields.parts + "," +
+        return CsvField(fields.source, false) + "," + CsvField(fields.number) + "," +
+               fields.outcome + "," + CsvField(fields.replyCode) + "," + CsvField(fields.result) +
+               "," + CsvField(fields.failure) + "," + fields.kind + "," + fields.parts + "," +
                fields.time + "\r\n";
     }
     return "{\"source\":" + JsonString(fields.source) + ",\"number\":" + JsonString(fields.number) +

@@ -37,6 +37,12 @@ Text DuplicateKey(std::string_view line) {
     return Text(TrimLowBytes(line));
 }
 
+bool ReplyCodeAmong(const std::vector<Text>& codes, std::string_view replyCode) {
+    const std::string_view code = WithoutFinalLineBreak(replyCode);
+    return std::any_of(codes.begin(), codes.end(),
+                       [&](const Text& one) { return EqualsIgnoringUnicodeCase(one, code); });
+}
+
 std::size_t MessageParts(const Text& message) {
     return CountSmsParts(DecodeCodePage950(message)).parts;
 }
@@ -107,12 +113,9 @@ StopGuard::StopGuard(std::vector<Text> stopCodes, std::size_t stopAfter)
 std::optional<std::string> StopGuard::After(const RecipientOutcome& outcome) {
     if (!outcome.failure) {
         m_inARow = 0;
-        const std::string_view code = WithoutFinalLineBreak(outcome.replyCode);
-        const bool stop = std::any_of(m_stopCodes.begin(), m_stopCodes.end(), [&](const Text& c) {
-            return EqualsIgnoringUnicodeCase(c, code);
-        });
-        if (stop) {
-            return "the reply code is " + std::string(code) + " (--stop-on)";
+        if (ReplyCodeAmong(m_stopCodes, outcome.replyCode)) {
+            return "the reply code is " + std::string(WithoutFinalLineBreak(outcome.replyCode)) +
+                   " (--stop-on)";
         }
         return std::nullopt;
     }

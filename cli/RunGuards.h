@@ -20,6 +20,10 @@ namespace httpsms::cli {
 // for --skip-duplicates alike.
 Text DuplicateKey(std::string_view line);
 
+// Whether a reply's code is among `codes`, as ErrCode.txt matches it:
+// letter case ignored, a final line break left out.
+bool ReplyCodeAmong(const std::vector<Text>& codes, std::string_view replyCode);
+
 // The SMS parts a message in code page 950 takes.
 std::size_t MessageParts(const Text& message);
 
