@@ -154,7 +154,7 @@ bool ReportFiles(const SendOptions& options, const TextEncoding& output, std::FI
         std::fprintf(err, "httpsms-send: %s\n", output.FromCodePage950(failure.Message()).c_str());
         writable = false;
     }
-    for (const auto& name : {options.failedTo, options.unsureTo}) {
+    for (const auto& name : {options.failedTo, options.unsureTo, options.report}) {
         if (const auto problem = name ? RetryFileProblem(*name) : std::nullopt) {
             std::fprintf(err, "httpsms-send: %s\n", problem->c_str());
             writable = false;

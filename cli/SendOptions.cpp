@@ -199,13 +199,13 @@ void AddReportOptions(CLI::App& app, SendOptions& options, OptionalTexts& texts)
                    "csv (default) or jsonl, a JSON object a line\n"
                    "(e.g. --report-format jsonl)")
         ->type_name("FORMAT")
-        ->check(CLI::IsMember({"csv", "jsonl"}));
+        ->check(CLI::Validator(CLI::IsMember({"csv", "jsonl"})).description(""));
     app.add_option("--max-parts", options.maxParts,
                    "Refuse the run, sending nothing, when a\n"
                    "recipient's text needs more than N SMS parts\n"
                    "(e.g. --max-parts 2)")
         ->type_name("N")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Validator(CLI::PositiveNumber).description(""));
     app.add_option("--stop-on", options.stopOn,
                    "End the run after a reply with this code\n"
                    "(repeatable, or a comma list; case ignored);\n"
@@ -219,7 +219,7 @@ void AddReportOptions(CLI::App& app, SendOptions& options, OptionalTexts& texts)
                    "End the run after N failures in a row that\n"
                    "never reached the gateway (e.g. --stop-after 3)")
         ->type_name("N")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Validator(CLI::PositiveNumber).description(""));
     app.add_flag("--skip-duplicates", options.skipDuplicates,
                  "Send once to a number given more than once;\n"
                  "the others are reported skipped\n"
