@@ -8,12 +8,6 @@ namespace {
 
 // 結果 as the report writes it.
 const std::string kResultUtf8 = "\xE7\xB5\x90\xE6\x9E\x9C";
-const char* const kTimeShape = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)";
-
-// Every time stamp becomes TIME; one that lacks the shape stays and shows.
-std::string MaskTimes(const std::string& report) {
-    return std::regex_replace(report, std::regex(kTimeShape), "TIME");
-}
 
 class ReportTest : public CommandTest {
   protected:
@@ -37,7 +31,7 @@ TEST_F(ReportTest, EveryOutcomeAsCsvForExcel) {
     const ProcessResult result = RunEveryOutcome("csv");
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(m_gateway.Requests().size(), 5u);
-    EXPECT_EQ(MaskTimes(Read("report.csv")),
+    EXPECT_EQ(WithoutReportTimes(Read("report.csv")),
               "\xEF\xBB\xBFsource,number,outcome,reply code,result,failure,failure kind,parts,"
               "time\r\n"
               "argument 1,0911,sent,0," +
@@ -56,7 +50,7 @@ TEST_F(ReportTest, EveryOutcomeAsJsonLines) {
     const ProcessResult result = RunEveryOutcome("jsonl");
     EXPECT_EQ(result.status, 1) << result.err;
     const std::string row = "{\"source\":\"";
-    EXPECT_EQ(MaskTimes(Read("report.jsonl")),
+    EXPECT_EQ(WithoutReportTimes(Read("report.jsonl")),
               row +
                   "argument 1\",\"number\":\"0911\",\"outcome\":\"sent\",\"reply_code\":\"0\","
                   "\"result\":\"" +
