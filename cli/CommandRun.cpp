@@ -141,6 +141,7 @@ class RunReport {
 
     void Stopped(std::string reason) { m_stopReason = std::move(reason); }
     bool WasStopped() const { return m_stopReason.has_value(); }
+    std::string StopReason() const { return "stopped: " + m_stopReason.value_or(""); }
 
     // The lines a run cut short never reached, in order.
     std::vector<std::size_t> NotReached() const {
@@ -196,7 +197,7 @@ class RunReport {
             text += ", " + std::to_string(m_toVisit.size() - m_visited) + " not reached";
         }
         if (m_stopReason) {
-            text += "; stopped: " + *m_stopReason;
+            text += "; " + StopReason();
         }
         return text + " in " + FormatDuration(std::chrono::duration_cast<milliseconds>(taken)) +
                (logSaved ? "; log: " : "; log NOT saved: ") + ShownPath(log);
@@ -483,7 +484,13 @@ int Send(const SendOptions& options, FixedFields& fields,
     if (cutShort) {
         ReportNotReached(retryFiles, report, fields, sources, parts, err);
     }
-    written = written && (!retryFiles.report || retryFiles.report->Written());
+    // A report never started (the log could not be opened) is left as the
+    // retry files are then: made, nothing written.
+    written = written &&
+              (!logSaved || !retryFilesOpen || !retryFiles.report || retryFiles.report->Written());
+    if (options.quiet && report.WasStopped()) {
+        std::fprintf(err, "httpsms-send: %s\n", report.StopReason().c_str());
+    }
     if (!options.quiet) {
         std::fprintf(err, "httpsms-send: %s\n",
                      report

@@ -69,14 +69,15 @@ class RecipientReport {
     // that failed.
     bool Start(std::FILE* err);
     // Written at once, with one write, so that a run cut short keeps every
-    // row before. A row that fails is said on `err` once; the run goes on.
+    // row before; nothing before Start. A row that fails is said on `err`
+    // once; the run goes on.
     void Add(const ReportRow& row, std::FILE* err);
     bool Written() const { return m_written; }
 
   private:
     RetryFile m_file;
     ReportFormat m_format;
-    bool m_written = true;
+    bool m_written = false; // started, and every row since written
 };
 
 } // namespace httpsms::cli

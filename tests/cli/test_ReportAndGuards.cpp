@@ -117,6 +117,23 @@ TEST_F(ReportTest, OverAnotherFileOfTheRunIsRefusedWithNothingSent) {
     }
 }
 
+// A run that cannot open its log sends nothing and writes no row, whatever
+// the report held; one that cannot write its report sends nothing either.
+TEST_F(ReportTest, NoRowWithoutTheLogAndNoSendWithoutTheReport) {
+    std::filesystem::create_directory(m_directory.Path() / "SMSLog.txt");
+    Write("report.csv", "kept");
+    ProcessResult result =
+        Run({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "--report", "report.csv", "0911"});
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_EQ(Read("report.csv"), "kept");
+    std::filesystem::remove(m_directory.Path() / "SMSLog.txt");
+    std::filesystem::create_directory(m_directory.Path() / "report");
+    result = Run({"-u", "acme", "-m", "hi", "--proxy", "PROXY", "--report", "report", "0911"});
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("cannot write report: "), std::string::npos) << result.err;
+    EXPECT_TRUE(m_gateway.Requests().empty());
+}
+
 class GuardTest : public CommandTest {
   protected:
     ProcessResult Send(std::vector<std::string> more) {
@@ -208,6 +225,18 @@ TEST_F(GuardTest, StopsEndTheRunAsWritten) {
             EXPECT_NE(result.err.find(c.stopped), std::string::npos) << result.err;
         }
     }
+}
+
+// Quiet, a stop is still said: a cron job's mail must tell why the rest
+// was not sent.
+TEST_F(GuardTest, QuietRunSaysWhyItStopped) {
+    m_gateway.Add(kBadNumberReply);
+    Write("ErrCode.txt", kErrCode);
+    const ProcessResult result = Send({"-q", "--stop-on", "-3", "0911", "0922"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "httpsms-send: stopped: the reply code is -3 (--stop-on)\n");
+    EXPECT_EQ(result.out, "[1/2] 0911  refused by the gateway: Bad number\n");
+    EXPECT_EQ(Read("retry.txt"), "0911\n0922\n");
 }
 
 // A number sent to, or that may have reached the gateway, is sent once; one
