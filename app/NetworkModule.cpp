@@ -2,12 +2,11 @@
 
 #include "app/NetworkModule.h"
 
-#include "sending/NetworkDialing.h"
-#include "sending/http/TlsChannel.h"
+#include "sending/net/NetworkDialing.h"
 
 namespace {
 
-constexpr httpsms::NetworkModule kModule{httpsms::MakeNetworkDialer, httpsms::UnexpectedEofReason};
+constexpr httpsms::NetworkModule kModule{httpsms::MakeNetworkDialer};
 
 } // namespace
 

@@ -17,7 +17,6 @@ namespace httpsms {
 // looked up.
 struct NetworkModule {
     std::unique_ptr<Dialer> (*makeDialer)(const ExchangeSettings& settings);
-    Text (*unexpectedEofReason)();
 };
 
 // The file name, found in the program's library search path: the package's
@@ -29,5 +28,9 @@ inline constexpr const char* kNetworkModuleEntry = "httpsms_network_module";
 // The module's table, the module loaded at the first call. Throws Failure
 // when the module cannot be loaded.
 const NetworkModule& LoadNetworkModule();
+
+// A dialer that loads the module at its first Dial and hands every call on
+// to the module's dialer.
+std::unique_ptr<Dialer> MakeModuleDialer(const ExchangeSettings& settings);
 
 } // namespace httpsms

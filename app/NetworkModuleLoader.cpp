@@ -1,11 +1,8 @@
-// What the window links in place of the core's network part: a dialer that
-// loads the module at its first Dial and hands every call on to the
-// module's dialer.
+// The window's side of the module: loading it, and the dialer that does so
+// at its first Dial.
 
 #include "app/NetworkModule.h"
 #include "sending/Failure.h"
-#include "sending/NetworkDialing.h"
-#include "sending/http/TlsChannel.h"
 
 #include <dlfcn.h>
 #include <utility>
@@ -67,13 +64,8 @@ const NetworkModule& LoadNetworkModule() {
     return module;
 }
 
-std::unique_ptr<Dialer> MakeNetworkDialer(const ExchangeSettings& settings) {
+std::unique_ptr<Dialer> MakeModuleDialer(const ExchangeSettings& settings) {
     return std::make_unique<LoadingDialer>(settings);
-}
-
-// Asked only after a TLS connection, so the module is loaded by then.
-Text UnexpectedEofReason() {
-    return LoadNetworkModule().unexpectedEofReason();
 }
 
 } // namespace httpsms

@@ -81,7 +81,7 @@ void MaskAsPassword(QLineEdit* edit) {
 } // namespace
 
 TForm1::TForm1(FormSeams seams, QWidget* parent)
-    : QWidget(parent), IdHTTP1(seams.exchange),
+    : QWidget(parent), IdHTTP1(seams.exchange, seams.dialer(seams.exchange)),
       m_runSeams(WithWindowCallbacks(std::move(seams.run))),
       m_run(IdHTTP1, Memo1, LogList, m_runSeams) {
     IdHTTP1.SetIdleHook([this] { IdAntiFreeze1(); });

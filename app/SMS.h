@@ -3,6 +3,7 @@
 // design names and its three handlers. The window only shows and reads; the
 // send run, the exchange and the result codes do the work.
 
+#include "app/NetworkModule.h"
 #include "sending/ActivityLog.h"
 #include "sending/GatewayExchange.h"
 #include "sending/ResultCodes.h"
@@ -29,6 +30,9 @@ class TSpinEdit;
 // its event loop) and replace whatever is given here.
 struct FormSeams {
     ExchangeSettings exchange;
+    // The window's start-up needs no network: its dialer loads it at the
+    // first send.
+    DialerFactory dialer = MakeModuleDialer;
     SendRunSeams run;
 };
 

@@ -8,6 +8,7 @@
 #include "bench/BenchRequest.h"
 #include "sending/GatewayExchange.h"
 #include "sending/Text.h"
+#include "sending/net/NetworkDialing.h"
 
 #include <cstdio>
 #include <exception>
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    httpsms::GatewayExchange exchange(settings);
+    httpsms::GatewayExchange exchange = MakeNetworkExchange(settings);
     TimedExchange one(exchange);
     return ReportFigures(options, RunTimedLoop(options, one));
 }

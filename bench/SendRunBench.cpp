@@ -6,6 +6,7 @@
 #include "sending/FixedFields.h"
 #include "sending/GatewayExchange.h"
 #include "sending/LineSpans.h"
+#include "sending/net/NetworkDialing.h"
 #include "tests/support/TempDirectory.h"
 
 #include <arpa/inet.h>
@@ -91,7 +92,7 @@ void TimeSendRuns(benchmark::State& state, const FieldsMaker& makeFields) {
     const RefusingPort port;
     ExchangeSettings settings;
     settings.sendAddress = "http://127.0.0.1:" + std::to_string(port.Port()) + "/send";
-    GatewayExchange exchange(settings);
+    GatewayExchange exchange = MakeNetworkExchange(settings);
     const ResultCodes codes;
     const TempDirectory directory;
     SendRunSeams seams;

@@ -66,9 +66,8 @@ std::string_view WithoutFinalLineBreak(std::string_view code) {
 bool IsRefusal(const RecipientOutcome& outcome, const std::vector<Text>& sentCodes) {
     const std::string_view replyCode = WithoutFinalLineBreak(outcome.replyCode);
     return !outcome.failure && !sentCodes.empty() &&
-           std::none_of(sentCodes.begin(), sentCodes.end(), [&](const Text& code) {
-               return EqualsIgnoringUnicodeCase(code, replyCode);
-           });
+           std::none_of(sentCodes.begin(), sentCodes.end(),
+                        [&](const Text& code) { return IsReplyCode(code, replyCode); });
 }
 
 // What the run has done so far, for the lines, the progress and the summary.
@@ -395,7 +394,8 @@ void Perform(FieldSource& fields, const std::filesystem::path& directory, Activi
              std::FILE* err) {
     ResultCodes codes;
     LoadCodes(codes, directory, output, err);
-    GatewayExchange exchange;
+    const ExchangeSettings exchangeSettings;
+    GatewayExchange exchange(exchangeSettings, settings.dialer(exchangeSettings));
     std::optional<SendRun> run;
     const auto stopWhenInterrupted = [&] {
         if (Interrupted()) {

@@ -19,6 +19,8 @@ namespace httpsms::cli {
 // a test that runs the command inside itself shortens the pause.
 struct RunSettings {
     std::chrono::milliseconds pauseLength = kPauseAfterRecipient;
+    // The program's entry gives the network's.
+    DialerFactory dialer;
 };
 
 // The fields have passed the completeness check. Nothing is sent unless

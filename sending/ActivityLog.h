@@ -3,24 +3,15 @@
 // the life of the process, and appended to "SMSLog.txt" by each save.
 
 #include "sending/Failure.h"
+#include "sending/LockClock.h"
 #include "sending/Text.h"
 
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
-#include <functional>
 #include <vector>
 
 namespace httpsms {
-
-// What a save reads the time from while it waits for the file's lock, and
-// how it pauses between tries; tests give a clock they move on themselves.
-struct LockClock {
-    std::function<std::chrono::steady_clock::time_point()> now = [] {
-        return std::chrono::steady_clock::now();
-    };
-    std::function<void(std::chrono::milliseconds)> pause;
-};
 
 class ActivityLog {
   public:

@@ -2,7 +2,7 @@
 // The platform's half of saving the activity log: one locked append to
 // "SMSLog.txt".
 
-#include "sending/ActivityLog.h"
+#include "sending/LockClock.h"
 
 #include <chrono>
 #include <filesystem>

@@ -4,6 +4,7 @@
 // nothing; the window converts its fields on the way in and status texts on
 // the way out, and the result codes compare texts case-insensitively.
 
+#include "sending/EncodeCodePage950Result.h"
 #include "sending/Failure.h"
 #include "sending/Text.h"
 
@@ -12,13 +13,6 @@
 #include <string_view>
 
 namespace httpsms {
-
-struct EncodeCodePage950Result {
-    Text bytes;
-    // The first character code page 950 cannot represent; when set, `bytes`
-    // is not to be used. Never replaced by a silent "?".
-    std::optional<char32_t> unrepresentable;
-};
 
 EncodeCodePage950Result EncodeCodePage950(std::u16string_view text);
 

@@ -3,7 +3,8 @@
 // Linux, the system's code page 950 on Windows. CodePage.cpp settles ASCII
 // text itself and hands these only text that holds something else.
 
-#include "sending/CodePage.h"
+#include "sending/EncodeCodePage950Result.h"
+#include "sending/Text.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,5 @@
 #include "sending/AsciiCase.h"
+#include "sending/CodePage.h"
 #include "sending/CodePageConverter.h"
 #include "sending/Failure.h"
 

@@ -2,16 +2,13 @@
 
 #include "sending/AsciiCase.h"
 #include "sending/Bytes.h"
-#include "sending/NetworkDialing.h"
 #include "sending/ScopedFlag.h"
 #include "sending/Secret.h"
 #include "sending/http/CookieStore.h"
 #include "sending/http/Dialer.h"
-#include "sending/http/ExchangeFailures.h"
 #include "sending/http/FormEncoding.h"
 #include "sending/http/ReplyReader.h"
 #include "sending/http/RequestHead.h"
-#include "sending/http/TlsChannel.h"
 #include "sending/http/Url.h"
 
 #include <optional>
@@ -152,12 +149,9 @@ void GatewayExchange::Impl::ReadReply(ReplyReader& reader, const ReplyHead& head
     // cut after "1" would read as code 1).
     if (*head.statusCode != 204 && reader.ReadBody(head, settings.readTimeout, &replyText) &&
         Carrier().CutShort()) {
-        throw Failure::Tls(TlsFailure::Record, UnexpectedEofReason());
+        throw Failure::Tls(TlsFailure::Record, Carrier().CutShortReason());
     }
 }
-
-GatewayExchange::GatewayExchange(ExchangeSettings settings)
-    : GatewayExchange(settings, MakeNetworkDialer(settings)) {}
 
 GatewayExchange::GatewayExchange(ExchangeSettings settings, std::unique_ptr<Dialer> dialer)
     : m_impl(std::make_unique<Impl>()) {

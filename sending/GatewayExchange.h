@@ -3,10 +3,11 @@
 // directly or through an HTTP proxy, over TCP or TLS, and the reply text or
 // failure message.
 
+#include "sending/ExchangeSettings.h"
 #include "sending/Failure.h"
 #include "sending/Text.h"
+#include "sending/http/Dialer.h"
 
-#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -19,12 +20,6 @@ namespace httpsms {
 // while data keeps coming. The window processes its pending events here; the
 // core knows nothing of the window.
 using IdleHook = std::function<void()>;
-
-// What this build was configured with (HTTPSMS_GATEWAY_URL and
-// HTTPSMS_CA_FILE), set in one place so that a change to them rebuilds one
-// file rather than everything that includes this header.
-Text BuiltInGatewayAddress();
-Text BuiltInTrustedCertificates();
 
 // How far the last PostRequest got. A front end that offers to send again
 // must not offer a message the gateway may already have acted on.
@@ -43,42 +38,19 @@ enum class PostProgress {
     Answered,
 };
 
-struct ExchangeSettings {
-    // An https address is verified against `trustedCertificates` (PEM text)
-    // or, when that is empty, against the system's trust store; there is no
-    // way to skip the verification.
-    Text sendAddress = BuiltInGatewayAddress();
-    Text trustedCertificates = BuiltInTrustedCertificates();
-    std::chrono::milliseconds readTimeout{30000};
-    std::chrono::milliseconds connectTimeout{30000};
-    std::chrono::milliseconds failureBodyTimeout{2000};
-    std::chrono::milliseconds idleSlice{250};
-    std::chrono::milliseconds connectSlice{125};
-    std::size_t maxLineLength = 16384;
-    // However the peer trickles its data, one PostRequest ends by then with
-    // "Read Timeout".
-    std::chrono::milliseconds postTimeout{300000};
-    // Where every wait reads the time for its deadlines and for when the
-    // idle hook is due; tests move it on themselves. It fakes no wait: each
-    // connect or idle slice still waits on the socket in real time, up to
-    // its length, so a test that needs no real wait keeps its slices short.
-    std::function<std::chrono::steady_clock::time_point()> clock = [] {
-        return std::chrono::steady_clock::now();
-    };
-};
-
 // How many bytes `message` takes in the request body once form encoded (the
 // "M=" value), for a front end that reports it before sending.
 std::size_t EncodedMessageSize(std::string_view message);
 
-class Dialer;
+// What a program's entry hands its front end, so that the front end makes
+// its exchange with the dialer that program needs (the network's is
+// sending/net/NetworkDialing.h).
+using DialerFactory = std::function<std::unique_ptr<Dialer>(const ExchangeSettings& settings)>;
 
 class GatewayExchange {
   public:
-    // Opens its connections through the network (sending/NetworkDialing.h).
-    explicit GatewayExchange(ExchangeSettings settings = {});
-    // Opens them through `dialer` instead; the settings' limits that the
-    // dialer's waits would apply are then the dialer's own.
+    // Opens its connections through `dialer`; the settings' limits that the
+    // dialer's waits apply are the dialer's own, given it when it was made.
     GatewayExchange(ExchangeSettings settings, std::unique_ptr<Dialer> dialer);
     ~GatewayExchange();
     GatewayExchange(const GatewayExchange&) = delete;

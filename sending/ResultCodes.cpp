@@ -59,12 +59,15 @@ Text ResultCodes::FindResultText(std::string_view replyCode) const {
     for (const LineSpan& span : m_lines) {
         const std::string_view line(m_text.data() + span.offset, span.length);
         const std::size_t equals = line.find('=');
-        if (equals != std::string_view::npos &&
-            EqualsIgnoringUnicodeCase(line.substr(0, equals), replyCode)) {
+        if (equals != std::string_view::npos && IsReplyCode(line.substr(0, equals), replyCode)) {
             return Text(line.substr(equals + 1));
         }
     }
     return Text();
+}
+
+bool IsReplyCode(std::string_view code, std::string_view replyCode) {
+    return EqualsIgnoringUnicodeCase(code, replyCode);
 }
 
 Text ExtractReplyCode(std::string_view replyText) {

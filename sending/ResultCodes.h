@@ -42,6 +42,11 @@ class ResultCodes {
     std::vector<LineSpan> m_lines;
 };
 
+// Whether `replyCode` is `code`, a row's or one a front end was told means
+// "sent": equal ignoring case, by Unicode's folding of the code page 950
+// text, every byte else as it is.
+bool IsReplyCode(std::string_view code, std::string_view replyCode);
+
 // The part before the first ":" trimmed of bytes 0x20 and below, or, without
 // a ":", the whole reply text untouched.
 Text ExtractReplyCode(std::string_view replyText);

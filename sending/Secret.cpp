@@ -24,6 +24,10 @@ Secret& Secret::operator=(Secret&& other) noexcept {
     return *this;
 }
 
+void Secret::Resize(std::size_t size) {
+    m_bytes.resize(size);
+}
+
 void Secret::Append(std::string_view bytes) {
     m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
 }

@@ -58,7 +58,9 @@ class Secret {
 
     void Reserve(std::size_t size) { m_bytes.reserve(size); }
     // Growing or shrinking keeps the bytes in place up to the smaller size.
-    void Resize(std::size_t size) { m_bytes.resize(size); }
+    // Out of line: inlined into a caller with constant sizes, GCC 12 at -O3
+    // takes the vector's relocation for an overflow and warns.
+    void Resize(std::size_t size);
     void Append(std::string_view bytes);
     Secret Copy() const { return Secret(View()); }
     // Empty again, the buffer wiped and freed.

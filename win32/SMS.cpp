@@ -136,7 +136,8 @@ void RegisterFormClass() {
 } // namespace
 
 TForm1::TForm1(FormSeams seams)
-    : IdHTTP1(seams.exchange), m_runSeams(WithWindowCallbacks(std::move(seams.run))),
+    : IdHTTP1(seams.exchange, seams.dialer(seams.exchange)),
+      m_runSeams(WithWindowCallbacks(std::move(seams.run))),
       m_openAddress(std::move(seams.openAddress)), m_run(IdHTTP1, Memo1, LogList, m_runSeams) {
     if (!m_openAddress) {
         m_openAddress = [](HWND owner, const wchar_t* address) {

@@ -8,6 +8,7 @@
 #include "sending/GatewayExchange.h"
 #include "sending/ResultCodes.h"
 #include "sending/SendRun.h"
+#include "sending/net/NetworkDialing.h"
 #include "win32/TSpinEdit.h"
 
 #include <functional>
@@ -22,6 +23,7 @@ namespace httpsms::win32 {
 // is the window's own and is not taken from here.
 struct FormSeams {
     ExchangeSettings exchange;
+    DialerFactory dialer = MakeNetworkDialer;
     SendRunSeams run;
     std::function<void(HWND owner, const wchar_t* address)> openAddress;
 };

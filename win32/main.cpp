@@ -3,6 +3,7 @@
 #include "win32/SMS.h"
 #include "win32/TApplication.h"
 
+#include <utility>
 #include <windows.h>
 
 // Before any password is typed, the process is kept out of crash reports; a
@@ -11,7 +12,10 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     httpsms::KeepSecretsOutOfCoreDumps();
     return httpsms::win32::RunShowingFailures([] {
-        httpsms::win32::TForm1 form1;
+        // Named, not the default argument's temporary: GCC 12 at -O3 takes
+        // that temporary's members for uninitialized when it is destroyed.
+        httpsms::win32::FormSeams seams;
+        httpsms::win32::TForm1 form1(std::move(seams));
         form1.Show();
         httpsms::win32::TApplication::Run(form1.Handle());
         return 0;

@@ -2,7 +2,6 @@
 
 #include "sending/AsciiCase.h"
 #include "sending/Text.h"
-#include "sending/http/ExchangeFailures.h"
 
 #include <algorithm>
 #include <limits>

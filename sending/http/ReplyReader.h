@@ -3,6 +3,7 @@
 // body framing. Over-reading past the reply is harmless because a connection
 // is never used for a second request.
 
+#include "sending/TimeLimits.h"
 #include "sending/http/ByteSource.h"
 #include "sending/http/ReplyHead.h"
 
@@ -15,7 +16,7 @@ namespace httpsms {
 
 // Bounds that keep a misbehaving peer from exhausting memory.
 struct ReplyLimits {
-    std::size_t maxLineLength = 16384; // without the line end
+    std::size_t maxLineLength = limits::kMaxLineLength; // without the line end
     std::size_t maxHeadBytes = 300 * 1024;
     std::size_t maxInterimReplies = 100;
     std::size_t maxKeptBody = 1024 * 1024;

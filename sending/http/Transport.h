@@ -2,6 +2,7 @@
 // What the exchange needs from a connection once it is made, so that plain
 // TCP and TLS share the reply reader, the cookies and the failure table.
 
+#include "sending/Text.h"
 #include "sending/http/ByteSource.h"
 
 #include <string_view>
@@ -27,6 +28,10 @@ class Transport : public ByteSource {
     // end only the closing marks cannot be taken as complete. Plain TCP
     // cannot tell and says false.
     virtual bool CutShort() const { return false; }
+
+    // The reason a reply read up to such an end fails with, in the words of
+    // the TLS library users may look up.
+    virtual Text CutShortReason() const { return {}; }
 
     // Never waits for the peer and never throws.
     virtual void Close() = 0;

@@ -27,6 +27,7 @@ inline Text Cp950(const QString& text) {
 struct FixtureOptions {
     bool withResultCodes = true;
     ExchangeSettings exchange;
+    DialerFactory dialer = MakeModuleDialer;
 };
 
 class FormFixture {
@@ -48,6 +49,7 @@ class FormFixture {
         }
         FormSeams seams;
         seams.exchange = options.exchange;
+        seams.dialer = options.dialer;
         seams.run.workingDirectory = Directory();
         seams.run.localClock = FixedLocalTime;
         seams.run.timeStampFormat = TimeStampFormat::Neutral();

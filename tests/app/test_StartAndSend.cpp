@@ -4,6 +4,7 @@
 
 #include "FormFixture.h"
 #include "app/TBitBtn.h"
+#include "sending/net/NetworkDialing.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TestCertificates.h"
 
@@ -14,6 +15,8 @@
 #include <functional>
 
 using namespace httpsms;
+
+Q_DECLARE_METATYPE(DialerFactory)
 
 namespace {
 
@@ -87,6 +90,7 @@ class StartAndSendTest : public QObject {
     void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Httpsms")); }
     void ResultCodesLoadAtCreation();
     void MissingResultCodesAreShownBeforeTheWindowOpens();
+    void WholeSendThroughTheWindow_data();
     void WholeSendThroughTheWindow();
     void HttpsSendThroughTheWindow_data();
     void HttpsSendThroughTheWindow();
@@ -117,9 +121,19 @@ void StartAndSendTest::MissingResultCodesAreShownBeforeTheWindowOpens() {
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("BitBtn1"));
 }
 
+// The window's own dialer loads the network module; this program links the
+// network too, as the command line does, and a window given that dialer
+// sends alike.
+void StartAndSendTest::WholeSendThroughTheWindow_data() {
+    QTest::addColumn<DialerFactory>("dialer");
+    QTest::newRow("through the module") << DialerFactory(MakeModuleDialer);
+    QTest::newRow("network linked in") << DialerFactory(MakeNetworkDialer);
+}
+
 void StartAndSendTest::WholeSendThroughTheWindow() {
+    QFETCH(DialerFactory, dialer);
     LoopbackServer server({ScriptedExchange("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n0:OK")});
-    FormFixture fixture({.exchange = LoopbackSettings(server)});
+    FormFixture fixture({.exchange = LoopbackSettings(server), .dialer = dialer});
     QVERIFY(fixture.Show());
     Fill(fixture, QStringLiteral("0912345678"));
     QTest::mouseClick(fixture.Find<TBitBtn>(QStringLiteral("BitBtn1")), Qt::LeftButton);

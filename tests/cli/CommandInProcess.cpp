@@ -1,6 +1,7 @@
 #include "tests/cli/CommandInProcess.h"
 
 #include "cli/Command.h"
+#include "sending/net/NetworkDialing.h"
 
 #include <clocale>
 #include <cstdio>
@@ -204,6 +205,7 @@ ProcessResult RunCommandInProcess(const ProcessSetup& setup, std::chrono::millis
         pointers.push_back(nullptr);
         RunSettings settings;
         settings.pauseLength = pause;
+        settings.dialer = MakeNetworkDialer;
         const DescriptorLimit limit(setup.descriptorsLeft);
         result.status = RunCommand(static_cast<int>(arguments.size()), pointers.data(), settings);
         std::fflush(stdout);

@@ -1,4 +1,5 @@
 #include "sending/GatewayExchange.h"
+#include "sending/net/NetworkDialing.h"
 #include "tests/peers/PeerDaemons.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PostOutcome.h"
@@ -60,7 +61,8 @@ TEST_F(HttpsTest, RepliesGiveThePartsOutcome) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.host) + row.path);
-        GatewayExchange exchange(SettingsFor(row.host, s_origins.good, row.path));
+        GatewayExchange exchange =
+            MakeNetworkExchange(SettingsFor(row.host, s_origins.good, row.path));
         const PostOutcome outcome = Post(exchange);
         EXPECT_EQ(outcome.failure, row.failure) << Nginx().LogTail();
         EXPECT_EQ(outcome.replyText, row.replyText);
@@ -74,7 +76,8 @@ TEST_F(HttpsTest, RepliesGiveThePartsOutcome) {
 // the first one's session. Its path is this test's own, so what nginx logs
 // of other tests, however late, is not counted.
 TEST_F(HttpsTest, RequestGoesOutAsForAPlainGatewayAndResumesTheSession) {
-    GatewayExchange exchange(SettingsFor("localhost", s_origins.good, "/ok?resumes=1"));
+    GatewayExchange exchange =
+        MakeNetworkExchange(SettingsFor("localhost", s_origins.good, "/ok?resumes=1"));
     ASSERT_EQ(Post(exchange).failure, "") << Nginx().LogTail();
     EXPECT_TRUE(exchange.ConnectionOpen());
     ASSERT_EQ(Post(exchange).failure, "") << Nginx().LogTail();
@@ -112,7 +115,7 @@ TEST_F(HttpsTest, UntrustedPeersFailWithTheVerificationMessage) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        GatewayExchange exchange(SettingsFor(row.host, row.port, "/ok"));
+        GatewayExchange exchange = MakeNetworkExchange(SettingsFor(row.host, row.port, "/ok"));
         const PostOutcome outcome = Post(exchange);
         EXPECT_EQ(outcome.failure, row.failure) << Nginx().LogTail();
         EXPECT_EQ(outcome.replyText, "");
@@ -132,7 +135,8 @@ TEST_F(HttpsTest, APeerOfOnlyTls10And11IsRefused) {
     if (!noTls10.empty() && !noTls11.empty()) {
         GTEST_SKIP() << noTls10 << " or TLS 1.1";
     }
-    GatewayExchange exchange(SettingsFor("localhost", s_origins.oldProtocols, "/ok"));
+    GatewayExchange exchange =
+        MakeNetworkExchange(SettingsFor("localhost", s_origins.oldProtocols, "/ok"));
     const PostOutcome outcome = Post(exchange);
     EXPECT_EQ(outcome.failure, "TLS handshake failed: Tlsv1 alert protocol version.")
         << Nginx().LogTail();
@@ -146,7 +150,7 @@ TEST_F(HttpsTest, APeerOfOnlyTls10And11IsRefused) {
 TEST_F(HttpsTest, SystemStoreDoesNotTrustTheTestCa) {
     ExchangeSettings settings = SettingsFor("localhost", s_origins.good, "/ok");
     settings.trustedCertificates.clear();
-    GatewayExchange exchange(settings);
+    GatewayExchange exchange = MakeNetworkExchange(settings);
     EXPECT_EQ(Post(exchange).failure,
               "Certificate verification failed: Unable to get local issuer certificate.");
 }

@@ -1,4 +1,5 @@
 #include "sending/GatewayExchange.h"
+#include "sending/net/NetworkDialing.h"
 #include "tests/peers/PeerDaemons.h"
 #include "tests/peers/ProxyKinds.h"
 #include "tests/peers/RawClient.h"
@@ -91,7 +92,7 @@ class HttpsThroughProxyTest : public testing::TestWithParam<Proxy> {
         settings.connectTimeout = milliseconds{10000};
         settings.idleSlice = milliseconds{20};
         settings.connectSlice = milliseconds{20};
-        auto exchange = std::make_unique<GatewayExchange>(settings);
+        auto exchange = std::make_unique<GatewayExchange>(settings, MakeNetworkDialer(settings));
         exchange->ApplyProxy("127.0.0.1", Daemon(login).Port(), account.userName, account.password);
         return exchange;
     }

@@ -1,4 +1,5 @@
 #include "sending/GatewayExchange.h"
+#include "sending/net/NetworkDialing.h"
 #include "tests/peers/PeerDaemons.h"
 #include "tests/support/PostOutcome.h"
 
@@ -53,7 +54,7 @@ TEST_F(RealServerTest, RepliesGiveThePartsOutcome) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path);
         const NginxCounters before = ReadNginxCounters(*s_nginx);
-        GatewayExchange exchange(SettingsFor(row.path));
+        GatewayExchange exchange = MakeNetworkExchange(SettingsFor(row.path));
         const PostOutcome outcome = Post(exchange);
         EXPECT_EQ(outcome.failure, row.failure) << s_nginx->LogTail();
         EXPECT_EQ(outcome.replyText, row.replyText);
@@ -70,7 +71,7 @@ TEST_F(RealServerTest, RepliesGiveThePartsOutcome) {
 // next post still goes out on a connection of its own.
 TEST_F(RealServerTest, KeptAliveConnectionIsNotReused) {
     const NginxCounters before = ReadNginxCounters(*s_nginx);
-    GatewayExchange exchange(SettingsFor("/ok"));
+    GatewayExchange exchange = MakeNetworkExchange(SettingsFor("/ok"));
     ASSERT_EQ(Post(exchange).failure, "");
     EXPECT_TRUE(exchange.ConnectionOpen());
     const PostOutcome second = Post(exchange);

@@ -1,4 +1,5 @@
 #include "sending/GatewayExchange.h"
+#include "sending/net/NetworkDialing.h"
 #include "tests/peers/PeerDaemons.h"
 #include "tests/peers/ProxyKinds.h"
 #include "tests/peers/RawClient.h"
@@ -60,7 +61,7 @@ class ThroughProxyTest : public testing::TestWithParam<Proxy> {
         settings.connectTimeout = milliseconds{10000};
         settings.idleSlice = milliseconds{20};
         settings.connectSlice = milliseconds{20};
-        auto exchange = std::make_unique<GatewayExchange>(settings);
+        auto exchange = std::make_unique<GatewayExchange>(settings, MakeNetworkDialer(settings));
         exchange->ApplyProxy("127.0.0.1", Daemon().Port(), account.userName, account.password);
         return exchange;
     }
@@ -170,7 +171,7 @@ TEST_P(ThroughProxyTest, UnreachableGatewayFailsWithTheProxysStatusLine) {
     settings.sendAddress = sendAddress;
     settings.readTimeout = milliseconds{10000};
     settings.idleSlice = milliseconds{20};
-    GatewayExchange exchange(settings);
+    GatewayExchange exchange = MakeNetworkExchange(settings);
     exchange.ApplyProxy("127.0.0.1", Daemon().Port(), kAccount.userName, kAccount.password);
 
     const PostOutcome outcome = Post(exchange);

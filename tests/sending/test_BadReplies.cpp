@@ -5,6 +5,7 @@
 
 #include "sending/Failure.h"
 #include "sending/GatewayExchange.h"
+#include "sending/net/NetworkDialing.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PostOutcome.h"
 
@@ -129,7 +130,7 @@ TEST(BadRepliesTest, EachReplyGetsItsOutcome) {
     for (ReplyCase& row : ReplyCases()) {
         SCOPED_TRACE(row.name);
         LoopbackServer server({std::move(row.script)});
-        GatewayExchange exchange(ShortLimits(server.Url("/api/send")));
+        GatewayExchange exchange = MakeNetworkExchange(ShortLimits(server.Url("/api/send")));
         const PostOutcome outcome = Post(exchange);
         EXPECT_EQ(outcome.failure, row.failure);
         EXPECT_EQ(outcome.replyText, row.replyText);
@@ -175,7 +176,7 @@ TEST(BadRepliesTest, AFailureSaysWhetherItIsThePeersOrOurs) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         LoopbackServer server({row.script});
-        GatewayExchange exchange(ShortLimits(server.Url("/api/send")));
+        GatewayExchange exchange = MakeNetworkExchange(ShortLimits(server.Url("/api/send")));
         const PostOutcome outcome = Post(exchange);
         EXPECT_EQ(outcome.failure, row.failure);
         EXPECT_EQ(outcome.failureKind, row.kind);
@@ -230,7 +231,7 @@ TEST(BadCookiesTest, OnlySoundCookiesGoBack) {
         SCOPED_TRACE(row.name);
         LoopbackServer server({ScriptedExchange(row.firstReply),
                                ScriptedExchange(kOk + "Content-Length: 0\r\n\r\n")});
-        GatewayExchange exchange(ShortLimits(server.Url("/api/send")));
+        GatewayExchange exchange = MakeNetworkExchange(ShortLimits(server.Url("/api/send")));
         Post(exchange);
         EXPECT_EQ(Post(exchange).failure, "");
         const auto requests = server.Requests();

@@ -1,5 +1,5 @@
-#include "sending/http/Connection.h"
-#include "sending/http/ExchangeFailures.h"
+#include "sending/net/Connection.h"
+#include "sending/net/SocketErrorNumber.h"
 #include "tests/sending/StepClock.h"
 #include "tests/support/LoopbackServer.h"
 

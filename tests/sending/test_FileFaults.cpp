@@ -7,6 +7,7 @@
 #include "sending/GatewayExchange.h"
 #include "sending/ResultCodes.h"
 #include "sending/SendRun.h"
+#include "sending/net/NetworkDialing.h"
 #include "tests/sending/ScopedFileSizeLimit.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PostOutcome.h"
@@ -138,7 +139,7 @@ TEST(LogFileFaultsTest, RunGoesOnAndTheNextSaveCatchesUp) {
         fs::create_directory(dir);
         LoopbackServer server({ScriptedExchange(kOkReply), ScriptedExchange(kOkReply),
                                ScriptedExchange(kOkReply), ScriptedExchange(kOkReply)});
-        GatewayExchange exchange(ShortLimits(server.Url("/api/send")));
+        GatewayExchange exchange = MakeNetworkExchange(ShortLimits(server.Url("/api/send")));
         const ResultCodes codes;
         ActivityLog log;
         int pauses = 0;

@@ -1,6 +1,7 @@
 #include "sending/GatewayExchange.h"
-#include "sending/http/ExchangeFailures.h"
-#include "sending/http/NetworkDialer.h"
+#include "sending/net/NetworkDialer.h"
+#include "sending/net/NetworkDialing.h"
+#include "sending/net/SocketErrorNumber.h"
 #include "tests/sending/ScriptedDialer.h"
 #include "tests/sending/StepClock.h"
 #include "tests/support/LoopbackServer.h"
@@ -127,7 +128,7 @@ TEST(GatewayExchangeTest, TurnsEveryKindOfReplyIntoReplyTextOrFailure) {
     for (const ReplyCase& c : ReplyCases()) {
         SCOPED_TRACE(c.name);
         LoopbackServer server({c.script});
-        GatewayExchange exchange(ShortLimits(server.Url("/send")));
+        GatewayExchange exchange = MakeNetworkExchange(ShortLimits(server.Url("/send")));
         const PostOutcome outcome = Post(exchange, kDemo);
         EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_EQ(outcome.replyText, c.replyText);
@@ -168,7 +169,7 @@ TEST(GatewayExchangeTest, TimeLimitsPassOnTheInjectedClock) {
         settings.idleSlice = milliseconds(10);
         settings.connectSlice = milliseconds(10);
         settings.clock = clock.Function();
-        GatewayExchange exchange(settings);
+        GatewayExchange exchange = MakeNetworkExchange(settings);
         const StepClock::TimePoint start = clock.Now();
         const PostOutcome outcome = Post(exchange, kDemo);
         EXPECT_EQ(outcome.failure, "Read Timeout");
@@ -183,7 +184,7 @@ TEST(GatewayExchangeTest, TimeLimitsPassOnTheInjectedClock) {
 
 TEST(GatewayExchangeTest, DirectRequestBytes) {
     LoopbackServer server({Reply("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")});
-    GatewayExchange exchange(ShortLimits(server.Url("/api/send?v=1")));
+    GatewayExchange exchange = MakeNetworkExchange(ShortLimits(server.Url("/api/send?v=1")));
     EXPECT_FALSE(exchange.ConnectionOpen());
     exchange.DropConnection();
     EXPECT_EQ(Post(exchange, kDemo).failure, "");
@@ -207,7 +208,8 @@ TEST(GatewayExchangeTest, ThroughAProxy) {
     const Text ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
     LoopbackServer proxy({Reply(ok), Reply(ok), Reply(ok)});
     // The gateway's name is never resolved: only the proxy is connected to.
-    GatewayExchange exchange(ShortLimits("http://sms.korvane.invalid/api/send"));
+    GatewayExchange exchange =
+        MakeNetworkExchange(ShortLimits("http://sms.korvane.invalid/api/send"));
     const Text head = "POST http://sms.korvane.invalid:80/api/send HTTP/1.1\r\n"
                       "Content-Type: application/x-www-form-urlencoded\r\n"
                       "Content-Length: " +
@@ -235,7 +237,7 @@ TEST(GatewayExchangeTest, EveryPostOpensANewConnection) {
     const Text ok = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n";
     LoopbackServer server(
         {Reply(ok + "first"), Reply("HTTP/1.1 404 Not Found\r\n\r\n", AfterSend::Close)});
-    GatewayExchange exchange(ShortLimits(server.Url("/send")));
+    GatewayExchange exchange = MakeNetworkExchange(ShortLimits(server.Url("/send")));
     EXPECT_EQ(Post(exchange, kDemo).replyText, "first");
     EXPECT_TRUE(exchange.ConnectionOpen());
     const PostOutcome second = Post(exchange, kDemo);
@@ -253,7 +255,7 @@ TEST(GatewayExchangeTest, CookiesOfEveryReplyGoBackToTheGateway) {
               "Content-Length: 0\r\n\r\n"),
         Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"),
     });
-    GatewayExchange exchange(ShortLimits(server.Url("/api/send")));
+    GatewayExchange exchange = MakeNetworkExchange(ShortLimits(server.Url("/api/send")));
     EXPECT_EQ(Post(exchange, kDemo).failure, "");
     EXPECT_EQ(Post(exchange, kDemo).failure, "HTTP/1.1 404 Not Found");
     EXPECT_EQ(Post(exchange, kDemo).failure, "");
@@ -330,7 +332,7 @@ TEST(GatewayExchangeTest, AnEndlessChunkNeitherStopsTheHookNorOutlastsThePost) {
         settings.clock = clock.Function();
         settings.readTimeout = milliseconds(30000);
         settings.postTimeout = milliseconds(2000);
-        GatewayExchange exchange(settings);
+        GatewayExchange exchange = MakeNetworkExchange(settings);
         int calls = 0;
         exchange.SetIdleHook([&] {
             if (++calls == c.cancelAtCall) {

@@ -6,6 +6,7 @@
 #include "sending/Failure.h"
 #include "sending/FixedFields.h"
 #include "sending/SendRun.h"
+#include "sending/net/NetworkDialing.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PostOutcome.h"
 #include "tests/support/TempDirectory.h"
@@ -44,7 +45,7 @@ TEST(MaskControlBytesTest, OnlyControlBytesButTabBecomeQuestionMarks) {
 
 // One run over one recipient against `server`; gives "SMSLog.txt".
 Text LogOfRunAgainst(const LoopbackServer& server) {
-    GatewayExchange exchange(ShortLimits(server.Url("/send")));
+    GatewayExchange exchange = MakeNetworkExchange(ShortLimits(server.Url("/send")));
     const TempDirectory dir;
     const ResultCodes codes;
     ActivityLog log;

@@ -1,4 +1,4 @@
-#include "sending/http/SchannelPolicy_windows.h"
+#include "sending/net/SchannelPolicy_windows.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,5 +1,6 @@
 #include "sending/LineSpans.h"
 #include "sending/SendRun.h"
+#include "sending/net/NetworkDialing.h"
 #include "tests/sending/ScriptedDialer.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PostOutcome.h"
@@ -110,7 +111,8 @@ class SendRunTest : public testing::Test {
     }
 
     GatewayExchange& Exchange(const Text& sendAddress) {
-        m_exchange.emplace(ShortLimits(sendAddress));
+        const ExchangeSettings settings = ShortLimits(sendAddress);
+        m_exchange.emplace(settings, MakeNetworkDialer(settings));
         return *m_exchange;
     }
 
@@ -338,7 +340,7 @@ TEST_F(SendRunTest, OutcomeOfEveryReplyOnceTheWholeRequestWent) {
                 server.emplace(std::vector{c.script});
                 settings = ShortLimits(server->Url("/send"));
             }
-            GatewayExchange exchange(settings);
+            GatewayExchange exchange = MakeNetworkExchange(settings);
             SendRunSeams seams = Seams();
             std::optional<RecipientOutcome> outcome;
             seams.recipientDone = [&](const RecipientOutcome& done) { outcome = done; };
@@ -510,7 +512,7 @@ TEST_F(SendRunTest, BrokenOffRunCleansUpAndReportsTheRightFailure) {
         }
         // The open connection shows that the clean-up drops it.
         LoopbackServer server({ScriptedExchange(kOkReply, AfterSend::KeepOpen), kOkReply});
-        GatewayExchange exchange(ShortLimits(server.Url("/send")));
+        GatewayExchange exchange = MakeNetworkExchange(ShortLimits(server.Url("/send")));
         ActivityLog log;
         SendRunSeams seams = Seams();
         seams.workingDirectory = dir.Path();

@@ -1,5 +1,6 @@
 #include "sending/GatewayExchange.h"
-#include "sending/http/ExchangeFailures.h"
+#include "sending/net/NetworkDialing.h"
+#include "sending/net/SocketErrorNumber.h"
 #include "tests/sending/StepClock.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PostOutcome.h"
@@ -57,7 +58,8 @@ TEST(TlsExchangeTest, TheRequestInsideTlsIsTheDirectOne) {
         Certificates().Good(),
         {ScriptedExchange("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", AfterSend::KeepOpen)});
     const Text port = std::to_string(server.Port());
-    GatewayExchange exchange(TrustingTheTestCa("https://localhost:" + port + "/api/send?v=1"));
+    GatewayExchange exchange =
+        MakeNetworkExchange(TrustingTheTestCa("https://localhost:" + port + "/api/send?v=1"));
     // A proxy user name of an earlier run must not reach a direct request.
     exchange.ApplyProxy("", 0, "proxy-user", "fake-proxy-pw");
     const PostOutcome outcome = Post(exchange, kDemo);
@@ -122,7 +124,7 @@ TEST(TlsExchangeTest, ThePeersClosingFollowsTheFramingRules) {
     for (const CloseCase& c : cases) {
         SCOPED_TRACE(c.name);
         LoopbackServer server(Certificates().Good(), {c.script});
-        GatewayExchange exchange(TrustingTheTestCa(server.Url("/send")));
+        GatewayExchange exchange = MakeNetworkExchange(TrustingTheTestCa(server.Url("/send")));
         const PostOutcome outcome = Post(exchange, kDemo);
         EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_EQ(outcome.replyText, c.replyText);
@@ -156,8 +158,8 @@ TEST(TlsExchangeTest, APeerThatFailsVerificationGetsNoRequest) {
     for (const PeerCase& c : cases) {
         SCOPED_TRACE(c.name);
         LoopbackServer server(c.identity, {ScriptedExchange("HTTP/1.1 200 OK\r\n\r\n")});
-        GatewayExchange exchange(TrustingTheTestCa("https://" + Text(c.host) + ":" +
-                                                   std::to_string(server.Port()) + "/send"));
+        GatewayExchange exchange = MakeNetworkExchange(TrustingTheTestCa(
+            "https://" + Text(c.host) + ":" + std::to_string(server.Port()) + "/send"));
         const PostOutcome outcome = Post(exchange, kDemo);
         EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_EQ(outcome.replyText, "");
@@ -173,7 +175,7 @@ TEST(TlsExchangeTest, WithoutTheTestCaTheSystemStoreDecides) {
     LoopbackServer server(Certificates().Good(), {ScriptedExchange("HTTP/1.1 200 OK\r\n\r\n")});
     ExchangeSettings settings = TrustingTheTestCa(server.Url("/send"));
     settings.trustedCertificates.clear();
-    GatewayExchange exchange(settings);
+    GatewayExchange exchange = MakeNetworkExchange(settings);
     EXPECT_EQ(Post(exchange, kDemo).failure,
               "Certificate verification failed: Unable to get local issuer certificate.");
 }
@@ -184,7 +186,7 @@ TEST(TlsExchangeTest, TrustedCertificatesThatCannotBeReadFailThePost) {
     LoopbackServer server(Certificates().Good(), {ScriptedExchange("HTTP/1.1 200 OK\r\n\r\n")});
     ExchangeSettings settings = TrustingTheTestCa(server.Url("/send"));
     settings.trustedCertificates = "no certificate here";
-    GatewayExchange exchange(settings);
+    GatewayExchange exchange = MakeNetworkExchange(settings);
     const PostOutcome outcome = Post(exchange, kDemo);
     EXPECT_EQ(outcome.failure,
               "Certificate verification failed: Cannot read the trusted certificates: "
@@ -213,7 +215,7 @@ TEST(TlsExchangeTest, PeersThatSpeakNoTls) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LoopbackServer server({c.script});
-        GatewayExchange exchange(
+        GatewayExchange exchange = MakeNetworkExchange(
             TrustingTheTestCa("https://127.0.0.1:" + std::to_string(server.Port()) + "/"));
         const PostOutcome outcome = Post(exchange, kDemo);
         EXPECT_EQ(outcome.failure, c.failure);
@@ -229,7 +231,7 @@ TEST(TlsExchangeTest, ConnectionsCloseWithNotifyAndResumeTheSession) {
     const Text ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
     LoopbackServer server(Certificates().Good(), {ScriptedExchange(ok, AfterSend::KeepOpen),
                                                   ScriptedExchange(ok, AfterSend::KeepOpen)});
-    GatewayExchange exchange(TrustingTheTestCa(server.Url("/send")));
+    GatewayExchange exchange = MakeNetworkExchange(TrustingTheTestCa(server.Url("/send")));
     EXPECT_EQ(Post(exchange, kDemo).replyText, "ok");
     EXPECT_EQ(Post(exchange, kDemo).replyText, "ok");
     exchange.DropConnection();
@@ -248,7 +250,7 @@ TEST(TlsExchangeTest, SecureCookiesGoOnlyOverTls) {
         {ScriptedExchange("HTTP/1.1 200 OK\r\nSet-Cookie: s=1; Secure\r\nSet-Cookie: p=2\r\n"
                           "Content-Length: 2\r\n\r\nok"),
          ScriptedExchange("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")});
-    GatewayExchange exchange(TrustingTheTestCa(server.Url("/send")));
+    GatewayExchange exchange = MakeNetworkExchange(TrustingTheTestCa(server.Url("/send")));
     EXPECT_EQ(Post(exchange, kDemo).failure, "");
     EXPECT_EQ(Post(exchange, kDemo).failure, "");
     ASSERT_EQ(server.Requests().size(), 2u);
@@ -274,7 +276,7 @@ TEST(TlsExchangeTest, ThroughAProxysTunnel) {
                           tunnelled("HTTP/1.1 407 Proxy Authentication Required\x1b[2J\r\n"
                                     "Proxy-Authenticate: Basic realm=\"x\"\r\n"
                                     "Content-Length: 5\r\n\r\ndenied")});
-    GatewayExchange exchange(TrustingTheTestCa("https://localhost/api/send"));
+    GatewayExchange exchange = MakeNetworkExchange(TrustingTheTestCa("https://localhost/api/send"));
     const Text connect = "CONNECT localhost:443 HTTP/1.1\r\nHost: localhost:443\r\n" + kUserAgent;
     const Text credentials = "Proxy-Authorization: Basic cHJveHktdXNlcjpmYWtlLXByb3h5LXB3\r\n";
     const Text inside = Head("/api/send", "localhost") + kBody;
@@ -314,7 +316,7 @@ TEST(TlsExchangeTest, ASilentPeerIsCancelledOrTimedOut) {
             settings.clock = clock.Function();
             settings.idleSlice = milliseconds(1);
             settings.readTimeout = milliseconds(cancel ? 60000 : 1000);
-            GatewayExchange exchange(settings);
+            GatewayExchange exchange = MakeNetworkExchange(settings);
             if (throughProxy) {
                 exchange.ApplyProxy("127.0.0.1", server.Port(), "", "");
             }
@@ -372,7 +374,7 @@ TEST(TlsExchangeTest, AnOperationThatKeepsReceivingRecordsStillEnds) {
             settings.clock = clock.Function();
             settings.readTimeout = milliseconds(end == End::ReadLimit ? 200 : 60000);
             settings.postTimeout = milliseconds(end == End::PostLimit ? 300 : 600000);
-            GatewayExchange exchange(settings);
+            GatewayExchange exchange = MakeNetworkExchange(settings);
             int hookCalls = 0;
             exchange.SetIdleHook([&] {
                 if (++hookCalls == 3 && end == End::Cancel) {
@@ -417,7 +419,8 @@ TEST(TlsExchangeTest, BytesRightAfterTheProxysAnswerBelongToTheTunnel) {
         LoopbackServer proxy(
             Certificates().Good(),
             {Tunnelled(ScriptedExchange(kOk, AfterSend::KeepOpen), c.tunnelReply)});
-        GatewayExchange exchange(TrustingTheTestCa("https://localhost/api/send"));
+        GatewayExchange exchange =
+            MakeNetworkExchange(TrustingTheTestCa("https://localhost/api/send"));
         exchange.ApplyProxy("127.0.0.1", proxy.Port(), "", "");
         const PostOutcome outcome = Post(exchange, kDemo);
         EXPECT_EQ(outcome.failure, c.failure);
@@ -431,7 +434,8 @@ TEST(TlsExchangeTest, AHostWithATrailingDotIsCheckedWithoutIt) {
     LoopbackServer proxy(Certificates().Good(),
                          {Tunnelled(ScriptedExchange(kOk, AfterSend::KeepOpen),
                                     "HTTP/1.1 200 Connection established\r\n\r\n")});
-    GatewayExchange exchange(TrustingTheTestCa("https://localhost./api/send"));
+    GatewayExchange exchange =
+        MakeNetworkExchange(TrustingTheTestCa("https://localhost./api/send"));
     exchange.ApplyProxy("127.0.0.1", proxy.Port(), "", "");
     const PostOutcome outcome = Post(exchange, kDemo);
     EXPECT_EQ(outcome.failure, "");
@@ -461,7 +465,7 @@ TEST(TlsExchangeTest, ChainsThatEndAtATrustedCertificate) {
         LoopbackServer server(c.identity, {ScriptedExchange(kOk, AfterSend::KeepOpen)});
         ExchangeSettings settings = TrustingTheTestCa(server.Url("/send"));
         settings.trustedCertificates = c.trusted;
-        GatewayExchange exchange(settings);
+        GatewayExchange exchange = MakeNetworkExchange(settings);
         const PostOutcome outcome = Post(exchange, kDemo);
         EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_EQ(outcome.replyText, c.failure.empty() ? "ok" : "");
@@ -506,7 +510,7 @@ TEST_P(ServersBelowTheFloor, AreRefused) {
         GTEST_SKIP() << why;
     }
     LoopbackServer server(identity, {ScriptedExchange(kOk, AfterSend::KeepOpen)});
-    GatewayExchange exchange(TrustingTheTestCa(server.Url("/send")));
+    GatewayExchange exchange = MakeNetworkExchange(TrustingTheTestCa(server.Url("/send")));
     EXPECT_EQ(Post(exchange, kDemo).failure, GetParam().failure);
 }
 
@@ -558,7 +562,7 @@ TEST(TlsExchangeTest, AHostConfigurationCannotLowerTheFloor) {
     LoopbackServer server(Certificates().WeakRsa(), {ScriptedExchange(kOk, AfterSend::KeepOpen)});
     EXPECT_EXIT(
         {
-            GatewayExchange exchange(TrustingTheTestCa(server.Url("/send")));
+            GatewayExchange exchange = MakeNetworkExchange(TrustingTheTestCa(server.Url("/send")));
             std::fprintf(stderr, "[%s]\n", Post(exchange, kDemo).failure.c_str());
             // The child's own server thread is still running: leave without
             // the static destructors that would pull OpenSSL from under it.
@@ -579,7 +583,7 @@ TEST(TlsExchangeTest, SslCertFileAddsTrustOnlyToTheSystemStore) {
         LoopbackServer server(certificates.Good(), {ScriptedExchange(kOk, AfterSend::KeepOpen)});
         ExchangeSettings settings = TrustingTheTestCa(server.Url("/send"));
         settings.trustedCertificates = builtIn ? certificates.IntermediatePem() : "";
-        GatewayExchange exchange(settings);
+        GatewayExchange exchange = MakeNetworkExchange(settings);
         EXPECT_EQ(Post(exchange, kDemo).failure,
                   builtIn ? "Certificate verification failed: Unable to get local issuer "
                             "certificate."

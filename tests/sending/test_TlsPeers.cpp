@@ -2,8 +2,9 @@
 // which tests/sending/with-tls-peers starts before this program and names in
 // HTTPSMS_TLS_PEERS: one table, read alike on Linux and under Wine.
 #include "sending/GatewayExchange.h"
-#include "sending/http/Connection.h"
-#include "sending/http/TlsChannel.h"
+#include "sending/net/Connection.h"
+#include "sending/net/NetworkDialing.h"
+#include "sending/net/TlsChannel.h"
 #include "tests/support/PostOutcome.h"
 
 #include <array>
@@ -129,8 +130,8 @@ TEST(TlsPeerTest, PeersThatFailVerificationGetNoRequest) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.peer) + " as " + row.host);
-        GatewayExchange exchange(TrustingTheTestCa("https://" + std::string(row.host) + ":" +
-                                                   PeerPort(row.peer) + "/api/send"));
+        GatewayExchange exchange = MakeNetworkExchange(TrustingTheTestCa(
+            "https://" + std::string(row.host) + ":" + PeerPort(row.peer) + "/api/send"));
         const PostOutcome outcome = Post(exchange, kDemo);
         EXPECT_EQ(outcome.failure, row.failure);
         EXPECT_EQ(outcome.failureKind, FailureKind::Tls);
@@ -144,7 +145,7 @@ TEST(TlsPeerTest, WithoutTheTestCaTheSystemStoreDecides) {
     ExchangeSettings settings =
         TrustingTheTestCa("https://localhost:" + PeerPort("good") + "/api/send");
     settings.trustedCertificates.clear();
-    GatewayExchange exchange(settings);
+    GatewayExchange exchange = MakeNetworkExchange(settings);
     EXPECT_EQ(Post(exchange, kDemo).failure,
               "Certificate verification failed: Unable to get local issuer certificate.");
 }
@@ -154,7 +155,7 @@ TEST(TlsPeerTest, TrustedCertificatesThatCannotBeReadFailThePost) {
         TrustingTheTestCa("https://localhost:" + PeerPort("good") + "/api/send");
     settings.trustedCertificates = "-----BEGIN CERTIFICATE-----\nbm90IGEgY2VydA==\n"
                                    "-----END CERTIFICATE-----\n";
-    GatewayExchange exchange(settings);
+    GatewayExchange exchange = MakeNetworkExchange(settings);
     // The rest is the platform library's reason.
     const PostOutcome outcome = Post(exchange, kDemo);
     EXPECT_EQ(outcome.failure.rfind(
@@ -209,7 +210,8 @@ TEST(TlsPeerTest, TheRequestInsideTlsIsThePlainOne) {
     {
         PlainRecorder recorder;
         const std::string port = std::to_string(recorder.Port());
-        GatewayExchange exchange(ShortLimits("http://127.0.0.1:" + port + "/api/send?v=1"));
+        GatewayExchange exchange =
+            MakeNetworkExchange(ShortLimits("http://127.0.0.1:" + port + "/api/send?v=1"));
         ASSERT_EQ(Post(exchange, kDemo).failure, "");
         plain = recorder.Received();
         plain.replace(plain.find(port), port.size(), PeerPort("recording"));
@@ -218,7 +220,7 @@ TEST(TlsPeerTest, TheRequestInsideTlsIsThePlainOne) {
         TrustingTheTestCa("https://127.0.0.1:" + PeerPort("recording") + "/api/send?v=1");
     settings.readTimeout = milliseconds(1000);
     {
-        GatewayExchange exchange(settings);
+        GatewayExchange exchange = MakeNetworkExchange(settings);
         // The recording peer never answers.
         EXPECT_EQ(Post(exchange, kDemo).failure, "Read Timeout");
     }
@@ -287,7 +289,8 @@ TEST(TlsPeerTest, PeersThatSpeakNoTls) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         OneShotPeer peer(row.answer, row.reset);
-        GatewayExchange exchange(TrustingTheTestCa("https://127.0.0.1:" + peer.Port() + "/"));
+        GatewayExchange exchange =
+            MakeNetworkExchange(TrustingTheTestCa("https://127.0.0.1:" + peer.Port() + "/"));
         const PostOutcome outcome = Post(exchange, kDemo);
         EXPECT_EQ(outcome.failure, row.failure);
         EXPECT_EQ(outcome.failureKind, row.kind);
@@ -303,10 +306,10 @@ TEST(TlsPeerTest, ASilentPeerIsCancelledOrTimedOut) {
     {
         ExchangeSettings settings = TrustingTheTestCa(address);
         settings.readTimeout = milliseconds(300);
-        GatewayExchange exchange(settings);
+        GatewayExchange exchange = MakeNetworkExchange(settings);
         EXPECT_EQ(Post(exchange, kDemo).failure, "Read Timeout");
     }
-    GatewayExchange exchange(TrustingTheTestCa(address));
+    GatewayExchange exchange = MakeNetworkExchange(TrustingTheTestCa(address));
     int calls = 0;
     exchange.SetIdleHook([&] {
         if (++calls == 3) {
@@ -384,7 +387,7 @@ TEST_P(TlsFloorTest, ThePeersChoiceIsCheckedBeforeTheRequest) {
     if (*row.failure == '\0') {
         failure = FetchThePage(row, port);
     } else {
-        GatewayExchange exchange(
+        GatewayExchange exchange = MakeNetworkExchange(
             TrustingTheTestCa("https://" + std::string(row.host) + ":" + port + "/api/send"));
         const PostOutcome outcome = Post(exchange, kDemo);
         failure = outcome.failure;
@@ -425,7 +428,7 @@ TEST(TlsPeerTest, ARenegotiationAfterTheRequestIsTaken) {
     ExchangeSettings settings =
         TrustingTheTestCa("https://localhost:" + PeerPort("renegotiating") + "/api/send");
     settings.readTimeout = milliseconds(10000);
-    GatewayExchange exchange(settings);
+    GatewayExchange exchange = MakeNetworkExchange(settings);
     const PostOutcome outcome = Post(exchange, kDemo);
     if (outcome.failure.rfind("TLS error: Schannel cannot start the renegotiation", 0) == 0) {
         GTEST_SKIP() << "this platform's TLS (Wine's) cannot renegotiate: " << outcome.failure;
@@ -533,7 +536,8 @@ class PlainTextAfterTheHandshake {
 
 TEST(TlsPeerTest, PlainTextAfterTheHandshakeIsNoRecord) {
     PlainTextAfterTheHandshake relay(std::stoi(PeerPort("tls1.2")));
-    GatewayExchange exchange(TrustingTheTestCa("https://localhost:" + relay.Port() + "/api/send"));
+    GatewayExchange exchange =
+        MakeNetworkExchange(TrustingTheTestCa("https://localhost:" + relay.Port() + "/api/send"));
     const PostOutcome outcome = Post(exchange, kDemo);
     EXPECT_EQ(outcome.failure, "TLS error: Wrong version number.");
     EXPECT_EQ(outcome.failureKind, FailureKind::Tls);

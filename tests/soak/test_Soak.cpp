@@ -1,4 +1,5 @@
 #include "sending/GatewayExchange.h"
+#include "sending/net/NetworkDialing.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PostOutcome.h"
 #include "tests/support/TestCertificates.h"
@@ -147,7 +148,7 @@ TEST(SoakTest, ThousandsOfMixedExchangesLeaveNothingBehind) {
     settings.failureBodyTimeout = milliseconds{50};
     settings.idleSlice = milliseconds{10};
     settings.connectSlice = milliseconds{10};
-    GatewayExchange exchange(settings);
+    GatewayExchange exchange = MakeNetworkExchange(settings);
 
     const std::size_t failures =
         SoakAndCheckUsage(exchange, kBatches, "exchanges", MixedReply, [](auto script) {
@@ -215,7 +216,7 @@ TEST(SoakTest, AThousandHttpsExchangesLeaveNothingBehind) {
     settings.connectTimeout = milliseconds{5000};
     settings.idleSlice = milliseconds{10};
     settings.connectSlice = milliseconds{10};
-    GatewayExchange exchange(settings);
+    GatewayExchange exchange = MakeNetworkExchange(settings);
 
     const std::size_t failures = SoakAndCheckUsage(
         exchange, kTlsBatches, "https exchanges", MixedTlsReply, [&](auto script) {

@@ -1,7 +1,7 @@
-#include "sending/http/NetworkDialer.h"
+#include "sending/net/NetworkDialer.h"
 
 #include "sending/Bytes.h"
-#include "sending/GatewayExchange.h"
+#include "sending/ExchangeSettings.h"
 #include "sending/http/ReplyReader.h"
 #include "sending/http/RequestHead.h"
 

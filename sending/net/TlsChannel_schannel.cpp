@@ -1,7 +1,7 @@
-#include "sending/http/CertificateTrust_windows.h"
-#include "sending/http/ExchangeFailures.h"
-#include "sending/http/SchannelPolicy_windows.h"
-#include "sending/http/TlsChannel.h"
+#include "sending/net/CertificateTrust_windows.h"
+#include "sending/net/SchannelPolicy_windows.h"
+#include "sending/net/SocketErrorNumber.h"
+#include "sending/net/TlsChannel.h"
 
 #include <algorithm>
 #include <asio/ip/address.hpp>
@@ -181,6 +181,7 @@ class SchannelStream : public Transport {
     bool IsOpen() const override { return m_connection.IsOpen() && !m_peerClosed; }
     bool LostBySocketError() const override { return m_connection.LostBySocketError(); }
     bool CutShort() const override { return m_cutShort; }
+    Text CutShortReason() const override { return UnexpectedEofReason(); }
     void Close() override;
 
   private:

@@ -1,6 +1,6 @@
-#include "sending/http/TlsContext.h"
+#include "sending/net/TlsContext.h"
 
-#include "sending/http/ExchangeFailures.h"
+#include "sending/net/TlsChannel.h"
 
 namespace httpsms {
 
@@ -18,6 +18,7 @@ Text OpenSslReason(const asio::error_code& error) {
     return error.message();
 }
 
+// OpenSSL's words also where OpenSSL gives no reason of its own.
 Text UnexpectedEofReason() {
     return OpenSslReason(ERR_PACK(ERR_LIB_SSL, 0, SSL_R_UNEXPECTED_EOF_WHILE_READING));
 }

@@ -5,8 +5,9 @@
 
 #include "sending/Failure.h"
 #include "sending/Text.h"
-#include "sending/http/NameLookup.h"
+#include "sending/TimeLimits.h"
 #include "sending/http/Transport.h"
+#include "sending/net/NameLookup.h"
 
 #include <asio.hpp>
 #include <atomic>
@@ -23,14 +24,14 @@ namespace httpsms {
 using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
 
 struct ConnectionTiming {
-    std::chrono::milliseconds connectTimeout{30000};
-    std::chrono::milliseconds connectSlice{125};
+    std::chrono::milliseconds connectTimeout = limits::kConnect;
+    std::chrono::milliseconds connectSlice = limits::kConnectSlice;
     // Also the longest the hook waits while data keeps coming.
-    std::chrono::milliseconds idleSlice{250};
-    std::chrono::milliseconds writeTimeout{30000};
+    std::chrono::milliseconds idleSlice = limits::kIdleSlice;
+    std::chrono::milliseconds writeTimeout = limits::kRead;
     // Every wait after an Open began ends by then, however much data comes,
     // with "Read Timeout".
-    std::chrono::milliseconds totalTimeout{300000};
+    std::chrono::milliseconds totalTimeout = limits::kPost;
     // How long the answer of a lookup serves the openings after it (a send
     // run opens one every few seconds), so that they do not wait for the
     // resolver and its thread each time.

@@ -1,3 +1,4 @@
+#include "sending/CodePage.h"
 #include "sending/CodePageConverter.h"
 #include "sending/Failure.h"
 

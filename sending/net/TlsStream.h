@@ -5,9 +5,9 @@
 
 #include "sending/Failure.h"
 #include "sending/Text.h"
-#include "sending/http/Connection.h"
-#include "sending/http/TlsContext.h"
 #include "sending/http/Transport.h"
+#include "sending/net/Connection.h"
+#include "sending/net/TlsContext.h"
 
 #include <chrono>
 #include <functional>
@@ -60,6 +60,7 @@ class TlsStream : public Transport {
     bool IsOpen() const override;
     bool LostBySocketError() const override;
     bool CutShort() const override;
+    Text CutShortReason() const override;
     // Sends close_notify when the connection is secured, without waiting for
     // the peer's, and closes the connection.
     void Close() override;

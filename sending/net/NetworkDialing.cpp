@@ -1,7 +1,7 @@
-#include "sending/NetworkDialing.h"
+#include "sending/net/NetworkDialing.h"
 
-#include "sending/GatewayExchange.h"
-#include "sending/http/NetworkDialer.h"
+#include "sending/ExchangeSettings.h"
+#include "sending/net/NetworkDialer.h"
 
 namespace httpsms {
 

@@ -5,8 +5,8 @@
 // and naming the host, verification never switched off.
 
 #include "sending/Text.h"
-#include "sending/http/Connection.h"
 #include "sending/http/Transport.h"
+#include "sending/net/Connection.h"
 
 #include <chrono>
 #include <memory>

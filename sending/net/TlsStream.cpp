@@ -1,6 +1,7 @@
-#include "sending/http/TlsStream.h"
+#include "sending/net/TlsStream.h"
 
-#include "sending/http/ExchangeFailures.h"
+#include "sending/net/SocketErrorNumber.h"
+#include "sending/net/TlsChannel.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -287,6 +288,10 @@ bool TlsStream::LostBySocketError() const {
 
 bool TlsStream::CutShort() const {
     return m_cutShort;
+}
+
+Text TlsStream::CutShortReason() const {
+    return UnexpectedEofReason();
 }
 
 void TlsStream::Close() {

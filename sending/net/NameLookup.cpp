@@ -1,4 +1,4 @@
-#include "sending/http/NameLookup.h"
+#include "sending/net/NameLookup.h"
 
 #include <asio.hpp>
 

@@ -1,4 +1,4 @@
-#include "sending/http/ExchangeFailures.h"
+#include "sending/net/SocketErrorNumber.h"
 
 #include <asio.hpp>
 #include <utility>

@@ -17,10 +17,6 @@ Text OpenSslReason(unsigned long code);
 // The same for an error Asio reports from OpenSSL; Asio's words for any other.
 Text OpenSslReason(const asio::error_code& error);
 
-// The peer went away without close_notify, in OpenSSL's words (those users
-// may look up) also where OpenSSL gives no reason of its own.
-Text UnexpectedEofReason();
-
 class TlsContext {
   public:
     // `trustedCertificates` is PEM text of the certificates to trust instead

@@ -3,10 +3,11 @@
 // proxy's CONNECT, and the platform's TLS over it for https.
 
 #include "sending/Text.h"
-#include "sending/http/Connection.h"
+#include "sending/TimeLimits.h"
 #include "sending/http/Dialer.h"
-#include "sending/http/NameLookup.h"
-#include "sending/http/TlsChannel.h"
+#include "sending/net/Connection.h"
+#include "sending/net/NameLookup.h"
+#include "sending/net/TlsChannel.h"
 
 #include <chrono>
 #include <cstddef>
@@ -19,8 +20,8 @@ struct NetworkDialerSettings {
     // PEM text; empty trusts the system's store.
     Text trustedCertificates;
     // For the proxy's answer to CONNECT and for the handshake.
-    std::chrono::milliseconds readTimeout{30000};
-    std::size_t maxLineLength = 16384;
+    std::chrono::milliseconds readTimeout = limits::kRead;
+    std::size_t maxLineLength = limits::kMaxLineLength;
     NameLookup lookup = LookUpSystemName;
 };
 

@@ -1,4 +1,4 @@
-#include "sending/http/CertificateTrust_windows.h"
+#include "sending/net/CertificateTrust_windows.h"
 
 #include "sending/Failure.h"
 

@@ -1,6 +1,6 @@
-#include "sending/http/Connection.h"
+#include "sending/net/Connection.h"
 
-#include "sending/http/ExchangeFailures.h"
+#include "sending/net/SocketErrorNumber.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,6 +1,6 @@
-#include "sending/http/TlsChannel.h"
-#include "sending/http/TlsContext.h"
-#include "sending/http/TlsStream.h"
+#include "sending/net/TlsChannel.h"
+#include "sending/net/TlsContext.h"
+#include "sending/net/TlsStream.h"
 
 #include <utility>
 
