@@ -40,7 +40,7 @@ Text DuplicateKey(std::string_view line) {
 bool ReplyCodeAmong(const std::vector<Text>& codes, std::string_view replyCode) {
     const std::string_view code = WithoutFinalLineBreak(replyCode);
     return std::any_of(codes.begin(), codes.end(),
-                       [&](const Text& one) { return EqualsIgnoringUnicodeCase(one, code); });
+                       [&](const Text& one) { return IsReplyCode(one, code); });
 }
 
 std::size_t MessageParts(const Text& message) {
