@@ -211,7 +211,7 @@ int RunPreSendCheck(const SendOptions& options, FixedFields& fields,
     std::size_t toSend = 0;
     ReportRecipients(fields, places, output, out, toSend);
     ReportMessage(fields.MessageText(), out);
-    PrintSmsTotal(RecipientPartsOf(fields, places), out);
+    PrintSmsTotal(RecipientPartsOf(fields, places, options.skipDuplicates), out);
     std::fprintf(out, "time: at least %s (%s a recipient)\n",
                  FormatDuration(pause * static_cast<long long>(toSend)).c_str(),
                  FormatDuration(pause).c_str());

@@ -48,12 +48,14 @@ std::size_t MessageParts(const Text& message) {
 }
 
 // One message for every line; a text a row gives each its own.
-std::vector<RecipientParts> RecipientPartsOf(FixedFields& fields,
-                                             const std::vector<std::string>& places) {
+std::vector<RecipientParts>
+RecipientPartsOf(FixedFields& fields, const std::vector<std::string>& places, bool onceANumber) {
     const std::size_t parts = MessageParts(fields.MessageText());
     std::vector<RecipientParts> recipients;
+    std::set<Text> seen;
     for (std::size_t i = 0; i < fields.RecipientLineCount(); ++i) {
-        if (!TrimLowBytes(fields.RecipientLine(i)).empty()) {
+        const Text key = DuplicateKey(fields.RecipientLine(i));
+        if (!key.empty() && (!onceANumber || seen.insert(key).second)) {
             recipients.push_back({places.at(i), 0, parts});
         }
     }

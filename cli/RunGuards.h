@@ -35,9 +35,11 @@ struct RecipientParts {
     std::size_t parts = 0;
 };
 
-// The non-blank lines of `fields`, each with its text's parts.
+// The non-blank lines of `fields`, each with its text's parts; with
+// `onceANumber` (--skip-duplicates) only the first line of each number.
 std::vector<RecipientParts> RecipientPartsOf(FixedFields& fields,
-                                             const std::vector<std::string>& places);
+                                             const std::vector<std::string>& places,
+                                             bool onceANumber = false);
 
 // "SMS total: 3 recipients x 2 parts = 6 SMS"; for several texts the total,
 // a line a text (at most 20) and the largest row.

@@ -286,6 +286,10 @@ TEST_F(GuardTest, MaxPartsRefusesBeforeAnythingIsSentAndCheckCounts) {
     EXPECT_EQ(check.status, 0) << check.err;
     EXPECT_NE(check.out.find("SMS total: 3 recipients x 2 parts = 6 SMS\n"), std::string::npos)
         << check.out;
+    const ProcessResult once =
+        Run({"-u", "acme", "-m", "hi", "--check", "--skip-duplicates", "0911", " 0911", "0922"});
+    EXPECT_NE(once.out.find("SMS total: 2 recipients x 1 part = 2 SMS\n"), std::string::npos)
+        << once.out;
 }
 
 TEST_F(GuardTest, BadGuardValuesAreRefused) {
