@@ -37,6 +37,8 @@ const Pair kPairs[] = {
     {"WindowFieldsRunOverBlankLines/100000", "SplitPlainText/100000"},
     {"ReadFillAndCountUtf8Table/100000", "CountPlainList/100000"},
     {"ReadFillAndCountBig5Table/100000", "CountPlainList/100000"},
+    {"CsvReportPerRecipient", "LogPerRecipient"},
+    {"JsonLinesReportPerRecipient", "LogPerRecipient"},
 };
 
 // Keeps each benchmark's time per iteration in seconds: the median when

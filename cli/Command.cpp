@@ -6,6 +6,7 @@
 #include "cli/Interrupt.h"
 #include "cli/PreSendCheck.h"
 #include "cli/RetryFile.h"
+#include "cli/RunGuards.h"
 #include "cli/StandardStreams.h"
 #include "cli/TableRecipients.h"
 #include "cli/UsageError.h"
@@ -39,6 +40,10 @@ int SendOrCheck(const SendOptions& options, const RunSettings& settings) {
             ? TextEncoding(*options.encoding)
             : TextEncoding(TextEncoding::LocaleCodeset(), TextEncoding::Origin::SystemDefault);
     CommandInputs inputs = GatherInputs(options, encoding);
+    if (options.maxParts) {
+        FixedFields noPasswords(inputs.values);
+        RefuseOverMaxParts(*options.maxParts, RecipientPartsOf(noPasswords, inputs.places));
+    }
     if (options.check) {
         TakePasswordsForCheck(options, encoding, inputs.values, stdout);
     } else {
@@ -59,7 +64,7 @@ int SendOrCheck(const SendOptions& options, const RunSettings& settings) {
     if (Interrupted()) {
         return InterruptedStatus();
     }
-    return RunSend(options, fields, encoding, output, settings, stdout, stderr);
+    return RunSend(options, fields, inputs.sources, encoding, output, settings, stdout, stderr);
 }
 
 // Anything that escapes comes before the run (RunSend catches its own):

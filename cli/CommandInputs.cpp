@@ -33,8 +33,9 @@ Text GatherMessage(const SendOptions& options, const TextEncoding& encoding) {
 }
 
 // An empty argument still stands for one (blank) line, wherever it stands.
-void AddLines(const Text& text, const std::string& place, bool numbered, std::vector<Text>& lines,
-              std::vector<std::string>& places) {
+void AddLines(const Text& text, const std::string& place, RecipientSource source,
+              RecipientLines& recipients) {
+    const bool numbered = source.kind != RecipientSource::Kind::Argument;
     std::vector<Text> found = SplitLines(text);
     if (found.empty() && !numbered) {
         found.emplace_back();
@@ -42,8 +43,9 @@ void AddLines(const Text& text, const std::string& place, bool numbered, std::ve
     std::size_t lineNumber = 0;
     for (Text& line : found) {
         ++lineNumber;
-        lines.push_back(std::move(line));
-        places.push_back(numbered ? place + ":" + std::to_string(lineNumber) : place);
+        recipients.lines.push_back(std::move(line));
+        recipients.places.push_back(numbered ? place + ":" + std::to_string(lineNumber) : place);
+        recipients.sources.push_back(numbered ? RecipientSource{source.kind, lineNumber} : source);
     }
 }
 
@@ -74,12 +76,12 @@ void GatherRecipients(const SendOptions& options, const TextEncoding& encoding,
         }
         const std::string place = "argument " + std::to_string(i + 1);
         AddLines(encoding.ToCodePage950(options.numbers[i], {"recipient " + place, false}), place,
-                 false, recipients.lines, recipients.places);
+                 {RecipientSource::Kind::Argument, i + 1}, recipients);
     }
     if (options.toFile) {
         const std::string name = InputFileName(*options.toFile);
         AddLines(encoding.FileToCodePage950(ReadInputFile(*options.toFile), {name, true}), name,
-                 true, recipients.lines, recipients.places);
+                 {RecipientSource::Kind::ToFileLine, 0}, recipients);
     }
     if (options.table) {
         const std::string messagePlace =
@@ -90,6 +92,7 @@ void GatherRecipients(const SendOptions& options, const TextEncoding& encoding,
     RefuseControlBytes(recipients.lines, recipients.places);
     inputs.values.recipients = JoinLines(recipients.lines);
     inputs.places = std::move(recipients.places);
+    inputs.sources = std::move(recipients.sources);
 }
 
 void RefuseStandardInputTwice(const SendOptions& options) {

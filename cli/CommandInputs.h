@@ -3,6 +3,7 @@
 // environment, all converted to code page 950 at this edge.
 
 #include "cli/Passwords.h"
+#include "cli/RecipientSource.h"
 #include "cli/SendOptions.h"
 #include "cli/TableRecipients.h"
 #include "cli/TextEncoding.h"
@@ -20,7 +21,8 @@ namespace httpsms::cli {
 struct CommandInputs {
     FieldValues values;
     std::vector<std::string> places;
-    std::optional<TableSummary> table; // with --table
+    std::vector<RecipientSource> sources; // the same lines, for the report
+    std::optional<TableSummary> table;    // with --table
 };
 
 // Everything but the two passwords. Throws UsageError.

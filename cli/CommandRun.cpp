@@ -5,8 +5,10 @@
 #include "cli/Interrupt.h"
 #include "cli/PreSendCheck.h"
 #include "cli/ProgressLine.h"
+#include "cli/RecipientReport.h"
 #include "cli/ReportText.h"
 #include "cli/RetryFile.h"
+#include "cli/RunGuards.h"
 #include "cli/UsageError.h"
 #include "sending/ActivityLog.h"
 #include "sending/Bytes.h"
@@ -69,6 +71,8 @@ bool IsRefusal(const RecipientOutcome& outcome, const std::vector<Text>& sentCod
 }
 
 // What the run has done so far, for the lines, the progress and the summary.
+// `told` hears every outcome as its line is classified, for the report
+// and the guards.
 class RunReport {
   public:
     RunReport(FixedFields& fields, const SendOptions& options, std::vector<Text> sentCodes,
@@ -83,35 +87,64 @@ class RunReport {
         Draw();
     }
 
+    std::function<void(const RecipientOutcome&, ReportOutcome)> told;
+    std::function<void(std::size_t)> toldSkipped;
+    // A reply that stops the run is no SMS sent, whatever --sent-code says.
+    std::vector<Text> stopCodes;
+
     void Done(const RecipientOutcome& outcome) {
         m_exchangeTime += std::chrono::duration_cast<milliseconds>(Clock::now() - m_currentStart);
         ++m_visited;
         m_lastIndex = outcome.index;
         std::string column;
+        ReportOutcome kind = ReportOutcome::Sent;
         if (MayHaveReachedGateway(outcome)) {
             m_unsureLines.push_back(outcome.line);
             column = FailureColumn(outcome) + " - " + kMayHaveReceived;
+            kind = ReportOutcome::Unsure;
         } else if (outcome.failure) {
             m_failedLines.push_back(outcome.line);
             ++m_failed;
             column = FailureColumn(outcome);
-        } else if (IsRefusal(outcome, m_sentCodes)) {
+            kind = ReportOutcome::NotSent;
+        } else if (IsRefusal(outcome, m_sentCodes) ||
+                   ReplyCodeAmong(stopCodes, outcome.replyCode)) {
             m_failedLines.push_back(outcome.line);
             ++m_refused;
             column = "refused by the gateway: " + RefusalText(outcome);
-        } else if (m_options.quiet) {
-            return;
+            kind = ReportOutcome::Refused;
         } else {
             column = m_output.FromCodePage950(outcome.resultText);
         }
-        m_progress.Clear();
-        const std::string line = m_output.FromCodePage950(outcome.line);
-        std::fprintf(m_out, "[%zu/%zu] %s  %s\n", m_visited, m_toVisit.size(), line.c_str(),
-                     column.c_str());
-        std::fflush(m_out);
-        if (MayHaveReachedGateway(outcome)) {
-            std::fprintf(m_err, "httpsms-send: %s: %s\n", line.c_str(), kMayHaveReceived);
+        told(outcome, kind);
+        if (kind != ReportOutcome::Sent || !m_options.quiet) {
+            PrintLine(outcome.line, column);
         }
+        if (MayHaveReachedGateway(outcome)) {
+            std::fprintf(m_err, "httpsms-send: %s: %s\n",
+                         m_output.FromCodePage950(outcome.line).c_str(), kMayHaveReceived);
+        }
+    }
+
+    // A duplicate passed by --skip-duplicates: visited, neither sent nor failed.
+    void Skipped(std::size_t index) {
+        ++m_started;
+        ++m_visited;
+        ++m_skipped;
+        m_lastIndex = index;
+        toldSkipped(index);
+        if (!m_options.quiet) {
+            PrintLine(m_fields.RecipientLine(index), "skipped: sent to earlier in this run");
+        }
+    }
+
+    void Stopped(std::string reason) { m_stopReason = std::move(reason); }
+    bool WasStopped() const { return m_stopReason.has_value(); }
+    std::string StopReason() const { return "stopped: " + m_stopReason.value_or(""); }
+
+    // The lines a run cut short never reached, in order.
+    std::vector<std::size_t> NotReached() const {
+        return {m_toVisit.begin() + static_cast<std::ptrdiff_t>(m_visited), m_toVisit.end()};
     }
 
     void Draw() {
@@ -143,20 +176,27 @@ class RunReport {
 
     std::string Summary(bool cutShort, Clock::duration taken, const std::filesystem::path& log,
                         bool logSaved) const {
-        const std::size_t sent = m_visited - m_failed - m_refused - m_unsureLines.size();
+        const std::size_t sent =
+            m_visited - m_failed - m_refused - m_unsureLines.size() - m_skipped;
         std::string text = Counted(sent, "recipient sent", "recipients sent") + ", " +
                            Counted(m_failed, "exchange failed", "exchanges failed");
-        if (!m_sentCodes.empty()) {
+        if (!m_sentCodes.empty() || m_refused != 0) {
             text += ", " + std::to_string(m_refused) + " refused by the gateway";
         }
         if (!m_unsureLines.empty()) {
             text +=
                 ", " + std::to_string(m_unsureLines.size()) + " unsure (" + kMayHaveReceived + ")";
         }
+        if (m_skipped != 0) {
+            text += ", " + std::to_string(m_skipped) + " skipped as sent to earlier";
+        }
         text +=
             ", " + Counted(BlankLinesPassed(cutShort), "blank line skipped", "blank lines skipped");
         if (cutShort) {
             text += ", " + std::to_string(m_toVisit.size() - m_visited) + " not reached";
+        }
+        if (m_stopReason) {
+            text += "; " + StopReason();
         }
         return text + " in " + FormatDuration(std::chrono::duration_cast<milliseconds>(taken)) +
                (logSaved ? "; log: " : "; log NOT saved: ") + ShownPath(log);
@@ -165,6 +205,13 @@ class RunReport {
     bool AnyNotSent() const { return !m_failedLines.empty() || !m_unsureLines.empty(); }
 
   private:
+    void PrintLine(const Text& recipient, const std::string& column) {
+        m_progress.Clear();
+        std::fprintf(m_out, "[%zu/%zu] %s  %s\n", m_visited, m_toVisit.size(),
+                     m_output.FromCodePage950(recipient).c_str(), column.c_str());
+        std::fflush(m_out);
+    }
+
     // As the output format has it: the failure, then the result text in
     // brackets, empty or not.
     std::string FailureColumn(const RecipientOutcome& outcome) const {
@@ -203,6 +250,8 @@ class RunReport {
     std::size_t m_lastIndex = 0;
     std::size_t m_failed = 0;
     std::size_t m_refused = 0;
+    std::size_t m_skipped = 0;
+    std::optional<std::string> m_stopReason;
     Clock::time_point m_currentStart;
     milliseconds m_exchangeTime{0};
     std::vector<Text> m_failedLines;
@@ -222,9 +271,11 @@ void LoadCodes(ResultCodes& codes, const std::filesystem::path& directory,
 struct RetryFiles {
     std::optional<RetryFile> failed;
     std::optional<RetryFile> unsure;
+    std::optional<RecipientReport> report; // opened as they are, and refused alike
 
     const RetryFile* Failed() const { return failed ? &*failed : nullptr; }
     const RetryFile* Unsure() const { return unsure ? &*unsure : nullptr; }
+    const RetryFile* Report() const { return report ? &report->File() : nullptr; }
 };
 
 // Made or opened before the log and the first request, with nothing emptied
@@ -239,6 +290,9 @@ bool OpenRetryFiles(const SendOptions& options, RetryFiles& files, std::FILE* er
         }
         if (options.unsureTo) {
             files.unsure.emplace(*options.unsureTo);
+        }
+        if (options.report) {
+            files.report.emplace(*options.report, ReportFormatNamed(options.reportFormat));
         }
         return true;
     } catch (const RetryFileError& error) {
@@ -273,17 +327,69 @@ bool WriteRetryFiles(RetryFiles& files, const RunReport& report, bool cutShort,
     return written;
 }
 
-std::vector<Text> SentCodesOf(const SendOptions& options, const TextEncoding& encoding) {
+std::vector<Text> CodesOf(const std::vector<std::string>& typed, const char* option,
+                          const TextEncoding& encoding) {
     std::vector<Text> codes;
-    for (const std::string& code : options.sentCodes) {
-        codes.push_back(Text(TrimLowBytes(encoding.ToCodePage950(code, {"--sent-code"}))));
+    for (const std::string& code : typed) {
+        codes.push_back(Text(TrimLowBytes(encoding.ToCodePage950(code, {option}))));
     }
     return codes;
 }
 
+// The report's row for a recipient as it is classified; the guards hear it
+// too, and a stop they call for is kept for the summary.
+void TellOutcome(const RecipientOutcome& outcome, ReportOutcome kind,
+                 const std::vector<RecipientSource>& sources, std::size_t parts, RetryFiles& files,
+                 StopGuard& guard, DuplicateSkipper& skipper, RunReport& report, std::FILE* err) {
+    if (files.report) {
+        ReportRow row{sources.at(outcome.index),
+                      Text(TrimLowBytes(outcome.line)),
+                      kind,
+                      Text(WithoutFinalLineBreak(outcome.replyCode)),
+                      outcome.resultText,
+                      outcome.failure,
+                      outcome.failureKind,
+                      parts,
+                      IsoLocalTime(std::time(nullptr))};
+        files.report->Add(row, err);
+    }
+    skipper.Done(outcome, kind == ReportOutcome::Sent || kind == ReportOutcome::Unsure);
+    if (const auto reason = guard.After(outcome)) {
+        report.Stopped(*reason);
+    }
+}
+
+void ReportLine(RetryFiles& files, FixedFields& fields, std::size_t index, ReportOutcome kind,
+                const std::vector<RecipientSource>& sources, std::size_t parts, std::FILE* err) {
+    if (!files.report) {
+        return;
+    }
+    ReportRow row{sources.at(index),
+                  Text(TrimLowBytes(fields.RecipientLine(index))),
+                  kind,
+                  Text(),
+                  Text(),
+                  kind == ReportOutcome::NotSent ? std::optional<Text>("not reached")
+                                                 : std::nullopt,
+                  std::nullopt,
+                  parts,
+                  IsoLocalTime(std::time(nullptr))};
+    files.report->Add(row, err);
+}
+
+// A run cut short, by a stop, a signal or a failure, still has a row for
+// every line: those not reached were not sent.
+void ReportNotReached(RetryFiles& files, const RunReport& report, FixedFields& fields,
+                      const std::vector<RecipientSource>& sources, std::FILE* err) {
+    for (const std::size_t index : report.NotReached()) {
+        ReportLine(files, fields, index, ReportOutcome::NotSent, sources,
+                   MessageParts(fields.MessageTextFor(index)), err);
+    }
+}
+
 // The exchange and the run are made inside the caller's catch: either may
 // fail for want of a descriptor, and that ends the run as any failure does.
-void Perform(FixedFields& fields, const std::filesystem::path& directory, ActivityLog& log,
+void Perform(FieldSource& fields, const std::filesystem::path& directory, ActivityLog& log,
              RunReport& report, const TextEncoding& output, const RunSettings& settings,
              std::FILE* err) {
     ResultCodes codes;
@@ -303,7 +409,12 @@ void Perform(FixedFields& fields, const std::filesystem::path& directory, Activi
     seams.pauseLength = settings.pauseLength;
     seams.processEvents = [&] { stopWhenInterrupted(); };
     seams.recipientStarting = [&](std::size_t) { report.Starting(); };
-    seams.recipientDone = [&](const RecipientOutcome& outcome) { report.Done(outcome); };
+    seams.recipientDone = [&](const RecipientOutcome& outcome) {
+        report.Done(outcome);
+        if (report.WasStopped()) {
+            run->Cancel(); // after the log entry, with no pause
+        }
+    };
     // Cut short by a signal, so that an interrupt never waits for the pause.
     seams.pause = [&](milliseconds length) {
         PauseUnlessInterrupted(length, kProgressSlice, [&] { report.Draw(); });
@@ -317,22 +428,41 @@ void Perform(FixedFields& fields, const std::filesystem::path& directory, Activi
     run->Perform(fields);
 }
 
-int Send(const SendOptions& options, FixedFields& fields, const TextEncoding& encoding,
+int Send(const SendOptions& options, FixedFields& fields,
+         const std::vector<RecipientSource>& sources, const TextEncoding& encoding,
          const TextEncoding& output, const RunSettings& settings, std::FILE* out, std::FILE* err) {
     const auto started = Clock::now();
     const std::filesystem::path directory =
         AbsolutePath(PathOfArgument(options.directory)).lexically_normal();
     RetryFiles retryFiles;
     const bool retryFilesOpen = OpenRetryFiles(options, retryFiles, err);
-    RefuseOpenedRetryFilesOverOtherFiles(options, retryFiles.Failed(), retryFiles.Unsure());
+    RefuseOpenedRetryFilesOverOtherFiles(options, retryFiles.Failed(), retryFiles.Unsure(),
+                                         retryFiles.Report());
     ActivityLog log;
     bool logSaved = OpenLog(log, directory, output, err);
     bool written = retryFilesOpen;
-    RunReport report(fields, options, SentCodesOf(options, encoding), output, settings.pauseLength,
-                     out, err);
+    const bool ready =
+        retryFilesOpen && logSaved && (!retryFiles.report || retryFiles.report->Start(err));
+    RunReport report(fields, options, CodesOf(options.sentCodes, "--sent-code", encoding), output,
+                     settings.pauseLength, out, err);
+    // A table's rows may each have a text of their own.
+    const auto partsOf = [&](std::size_t index) {
+        return MessageParts(fields.MessageTextFor(index));
+    };
+    report.stopCodes = CodesOf(options.stopOn, "--stop-on", encoding);
+    StopGuard guard(report.stopCodes, options.stopAfter);
+    DuplicateSkipper skipper(fields, options.skipDuplicates,
+                             [&](std::size_t index) { report.Skipped(index); });
+    report.toldSkipped = [&](std::size_t index) {
+        ReportLine(retryFiles, fields, index, ReportOutcome::Skipped, sources, partsOf(index), err);
+    };
+    report.told = [&](const RecipientOutcome& outcome, ReportOutcome kind) {
+        TellOutcome(outcome, kind, sources, partsOf(outcome.index), retryFiles, guard, skipper,
+                    report, err);
+    };
     try {
-        if (retryFilesOpen && logSaved) {
-            Perform(fields, directory, log, report, output, settings, err);
+        if (ready) {
+            Perform(skipper, directory, log, report, output, settings, err);
         }
     } catch (const Failure& failure) {
         // Exchanges fail inside the run; what leaves it is the clean-up's
@@ -355,6 +485,16 @@ int Send(const SendOptions& options, FixedFields& fields, const TextEncoding& en
     // given, never an empty list.
     const bool cutShort = interrupted || !report.VisitedAll();
     written = WriteRetryFiles(retryFiles, report, cutShort, encoding, err) && written;
+    if (cutShort) {
+        ReportNotReached(retryFiles, report, fields, sources, err);
+    }
+    // A report never started (the log could not be opened) is left as the
+    // retry files are then: made, nothing written.
+    written = written &&
+              (!logSaved || !retryFilesOpen || !retryFiles.report || retryFiles.report->Written());
+    if (options.quiet && report.WasStopped()) {
+        std::fprintf(err, "httpsms-send: %s\n", report.StopReason().c_str());
+    }
     if (!options.quiet) {
         std::fprintf(err, "httpsms-send: %s\n",
                      report
@@ -365,16 +505,17 @@ int Send(const SendOptions& options, FixedFields& fields, const TextEncoding& en
     if (!written || !logSaved) {
         return 3;
     }
-    return interrupted ? InterruptedStatus() : report.AnyNotSent() ? 1 : 0;
+    return interrupted ? InterruptedStatus() : report.AnyNotSent() || report.WasStopped() ? 1 : 0;
 }
 
 } // namespace
 
-int RunSend(const SendOptions& options, FixedFields& fields, const TextEncoding& encoding,
+int RunSend(const SendOptions& options, FixedFields& fields,
+            const std::vector<RecipientSource>& sources, const TextEncoding& encoding,
             const TextEncoding& output, const RunSettings& settings, std::FILE* out,
             std::FILE* err) {
     try {
-        return Send(options, fields, encoding, output, settings, out, err);
+        return Send(options, fields, sources, encoding, output, settings, out, err);
     } catch (const UsageError& error) {
         std::fprintf(err, "httpsms-send: %s\n", error.what());
         return 2;

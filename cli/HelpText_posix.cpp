@@ -5,9 +5,10 @@ namespace httpsms::cli {
 const ShellHelp& PlatformHelp() {
     static const ShellHelp help{
         "Exit status: 0 every recipient sent; 1 at least one exchange failed, was\n"
-        "refused (--sent-code) or may have reached the gateway; 2 bad usage or input\n"
-        "(nothing sent, nothing logged); 3 SMSLog.txt, a --failed-to or --unsure-to\n"
-        "file or the output could not be written; 129 SIGHUP, 130 SIGINT, SIGTERM,\n"
+        "refused (--sent-code) or may have reached the gateway, or --stop-on or\n"
+        "--stop-after ended the run; 2 bad usage or input (nothing sent, nothing\n"
+        "logged); 3 SMSLog.txt, a --failed-to, --unsure-to or --report file or the\n"
+        "output could not be written; 129 SIGHUP, 130 SIGINT, SIGTERM,\n"
         "SIGUSR1, SIGUSR2 or SIGALRM, 131 SIGQUIT (Ctrl-\\) (for each of these the\n"
         "exchange in hand is given up and logged, no further recipient is visited,\n"
         "the files are written).\n",
@@ -21,7 +22,11 @@ const ShellHelp& PlatformHelp() {
         "  cut -d, -f2 customers.csv | httpsms-send -u acme01 -f notice.txt -t -\n"
         "  httpsms-send -u acme01 --table customers.csv --number-column mobile \\\n"
         "      -m 'Dear {name}, your order {order} is ready' --failed-to retry.txt\n"
-        "  httpsms-send --check -u acme01 -f notice.txt -t numbers.txt\n",
+        "  httpsms-send --check -u acme01 -f notice.txt -t numbers.txt\n"
+        "  httpsms-send -u acme01 -f notice.txt -t numbers.txt --sent-code 0 \\\n"
+        "      --report report.csv --stop-on -1 --stop-after 3 --failed-to retry.txt\n"
+        "  httpsms-send -u acme01 -f notice.txt -t numbers.txt --skip-duplicates \\\n"
+        "      --max-parts 2 --report report.jsonl --report-format jsonl\n",
         "(e.g. -m $'Power cut tonight\\nfrom 22:00')",
         "(e.g. --password-file ~/.httpsms-password)",
         "(e.g. --proxy-password-file ~/.proxy-password)",

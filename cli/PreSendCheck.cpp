@@ -5,6 +5,7 @@
 #include "cli/FileAccess.h"
 #include "cli/ReportText.h"
 #include "cli/RetryFile.h"
+#include "cli/RunGuards.h"
 #include "cli/SmsParts.h"
 #include "cli/UsageError.h"
 #include "sending/ActivityLog.h"
@@ -53,7 +54,7 @@ void ReportRecipients(FixedFields& fields, const std::vector<std::string>& place
     std::size_t blank = 0;
     std::size_t odd = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Text trimmed(TrimLowBytes(lines[i]));
+        const Text trimmed = DuplicateKey(lines[i]);
         if (trimmed.empty()) {
             ++blank;
             continue;
@@ -177,7 +178,7 @@ bool ReportFiles(const SendOptions& options, const TextEncoding& output, std::FI
         std::fprintf(err, "httpsms-send: %s\n", output.FromCodePage950(failure.Message()).c_str());
         writable = false;
     }
-    for (const auto& name : {options.failedTo, options.unsureTo}) {
+    for (const auto& name : {options.failedTo, options.unsureTo, options.report}) {
         if (const auto problem = name ? RetryFileProblem(*name) : std::nullopt) {
             std::fprintf(err, "httpsms-send: %s\n", problem->c_str());
             writable = false;
@@ -239,6 +240,7 @@ int RunPreSendCheck(const SendOptions& options, FixedFields& fields,
     } else {
         ReportMessage(fields.MessageText(), out);
     }
+    PrintSmsTotal(RecipientPartsOf(fields, places, options.skipDuplicates), out);
     std::fprintf(out, "time: at least %s (%s a recipient)\n",
                  FormatDuration(pause * static_cast<long long>(toSend)).c_str(),
                  FormatDuration(pause).c_str());

@@ -35,6 +35,11 @@ class RetryFile {
     // False, with the reason on `err`, when they could not all be written.
     bool Write(const std::vector<Text>& lines, const TextEncoding& encoding, std::FILE* err);
 
+    // Every byte of `bytes` in place of what the file held, or after what
+    // was written since; false, with the reason on `err`, when that failed.
+    bool Replace(const std::string& bytes, std::FILE* err);
+    bool Append(const std::string& bytes, std::FILE* err);
+
     // Whether the open file is the one `path` names now, or the one `other`
     // has open: by the file's identity (device and inode; on Windows the
     // volume's serial number and the file's index), which no spelling of a
@@ -45,10 +50,6 @@ class RetryFile {
   private:
     // What the file is to the system: a descriptor, or a handle on Windows.
     struct File;
-
-    // Every byte of `bytes` in place of what the file held; false, with
-    // the reason on `err`, when that failed.
-    bool Replace(const std::string& bytes, std::FILE* err);
 
     std::string m_name;
     std::unique_ptr<File> m_file;
@@ -68,8 +69,10 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
 // Why RetryFile(name) would fail, found without creating anything.
 std::optional<std::string> RetryFileProblem(const std::string& name);
 
-// Throws UsageError when --failed-to or --unsure-to names the log, the
-// result-code table or the other one: the same file however it is spelt.
+// Throws UsageError when --failed-to, --unsure-to or --report names the
+// log, the result-code table or another of them, or --report the -t file
+// it would write over while the run goes on: the same file however it is
+// spelt.
 // Before anything is made, by the names (SameFile).
 void RefuseRetryFilesOverOtherFiles(const SendOptions& options);
 
@@ -78,6 +81,7 @@ void RefuseRetryFilesOverOtherFiles(const SendOptions& options);
 // so that no spelling of a name lets a list replace the log or the table,
 // or one list the other. Either file may be absent (not asked for).
 void RefuseOpenedRetryFilesOverOtherFiles(const SendOptions& options, const RetryFile* failed,
-                                          const RetryFile* unsure);
+                                          const RetryFile* unsure,
+                                          const RetryFile* report = nullptr);
 
 } // namespace httpsms::cli

@@ -95,6 +95,11 @@ bool RetryFile::Replace(const std::string& bytes, std::FILE* err) {
         std::fprintf(err, "httpsms-send: %s\n", CannotWrite(m_name, std::strerror(errno)).c_str());
         return false;
     }
+    return Append(bytes, err);
+}
+
+bool RetryFile::Append(const std::string& bytes, std::FILE* err) {
+    const int fd = m_file->descriptor.Get();
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);

@@ -138,6 +138,22 @@ bool RetryFile::Replace(const std::string& bytes, std::FILE* err) {
     if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) {
         return fail();
     }
+    if (!Append(bytes, err)) {
+        return false;
+    }
+    if (!SetEndOfFile(file)) {
+        return fail();
+    }
+    return true;
+}
+
+bool RetryFile::Append(const std::string& bytes, std::FILE* err) {
+    const HANDLE file = m_file->handle.Get();
+    const auto fail = [&] {
+        std::fprintf(err, "httpsms-send: %s\n",
+                     CannotWrite(m_name, SystemReason(GetLastError())).c_str());
+        return false;
+    };
     std::size_t done = 0;
     while (done < bytes.size()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
@@ -146,9 +162,6 @@ bool RetryFile::Replace(const std::string& bytes, std::FILE* err) {
             return fail();
         }
         done += written;
-    }
-    if (!SetEndOfFile(file)) {
-        return fail();
     }
     return true;
 }

@@ -213,6 +213,43 @@ void AddRunOptions(CLI::App& app, SendOptions& options, OptionalTexts& texts) {
                  "recipient that was sent (e.g. -q in a cron job)");
 }
 
+void AddReportOptions(CLI::App& app, SendOptions& options, OptionalTexts& texts) {
+    texts.Add(app, "--report", options.report, "FILE",
+              "Write a row a recipient line to FILE as soon as\n"
+              "its outcome is known: source, number, outcome,\n"
+              "reply code, result, failure, parts, time (CSV,\n"
+              "UTF-8; e.g. --report report.csv)");
+    app.add_option("--report-format", options.reportFormat,
+                   "csv (default) or jsonl, a JSON object a line\n"
+                   "(e.g. --report-format jsonl)")
+        ->type_name("FORMAT")
+        ->check(CLI::Validator(CLI::IsMember({"csv", "jsonl"})).description(""));
+    app.add_option("--max-parts", options.maxParts,
+                   "Refuse the run, sending nothing, when a\n"
+                   "recipient's text needs more than N SMS parts\n"
+                   "(e.g. --max-parts 2)")
+        ->type_name("N")
+        ->check(CLI::Validator(CLI::PositiveNumber).description(""));
+    app.add_option("--stop-on", options.stopOn,
+                   "End the run after a reply with this code\n"
+                   "(repeatable, or a comma list; case ignored);\n"
+                   "lines not reached go to --failed-to\n"
+                   "(e.g. --stop-on -1 for a wrong password)")
+        ->type_name("CODE")
+        ->delimiter(',')
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_option("--stop-after", options.stopAfter,
+                   "End the run after N failures in a row that\n"
+                   "never reached the gateway (e.g. --stop-after 3)")
+        ->type_name("N")
+        ->check(CLI::Validator(CLI::PositiveNumber).description(""));
+    app.add_flag("--skip-duplicates", options.skipDuplicates,
+                 "Send once to a number given more than once;\n"
+                 "the others are reported skipped\n"
+                 "(e.g. --skip-duplicates)");
+}
+
 const char* MissingInput(const SendOptions& options) {
     if (!options.message && !options.messageFile) {
         return "no message: give -m TEXT or -f FILE";
@@ -266,13 +303,17 @@ std::optional<std::string> RepeatedOption(const CLI::App& app) {
 // it: a --sent-code holding either could never match, so every SMS sent
 // would count as refused and be offered for a second try.
 std::optional<std::string> UnmatchableSentCode(const SendOptions& options) {
-    for (const std::string& code : options.sentCodes) {
-        if (code.find_first_of("\r\n") != std::string::npos) {
-            return std::string("--sent-code holds a line break, which no reply code can match");
-        }
-        if (code.find(':') != std::string::npos) {
-            return "--sent-code " + code + " can never match: a reply code is what the reply " +
-                   "holds before its first \":\" (e.g. --sent-code 0 for \"0:ok\")";
+    for (const auto& [option, codes] :
+         {std::pair{"--sent-code", &options.sentCodes}, std::pair{"--stop-on", &options.stopOn}}) {
+        for (const std::string& code : *codes) {
+            if (code.find_first_of("\r\n") != std::string::npos) {
+                return std::string(option) + " holds a line break, which no reply code can match";
+            }
+            if (code.find(':') != std::string::npos) {
+                return std::string(option) + " " + code +
+                       " can never match: a reply code is what the reply holds before its " +
+                       "first \":\" (e.g. " + option + " 0 for \"0:ok\")";
+            }
         }
     }
     return std::nullopt;
@@ -297,6 +338,7 @@ ParsedCommandLine ParseCommandLine(int argc, char** argv, std::FILE* out, std::F
     app.set_version_flag("--version", VersionText());
     AddTextOptions(app, options, texts);
     AddRunOptions(app, options, texts);
+    AddReportOptions(app, options, texts);
     AddRefusedPasswordOptions(app);
     try {
         app.parse(argc, argv);

@@ -28,6 +28,12 @@ struct SendOptions {
     std::optional<std::string> unsureTo;
     // The reply codes that mean "sent", as typed; empty: replies not judged.
     std::vector<std::string> sentCodes;
+    std::optional<std::string> report;
+    std::string reportFormat = "csv";
+    std::optional<std::size_t> maxParts;
+    std::vector<std::string> stopOn; // as typed, like sentCodes
+    std::size_t stopAfter = 0;       // 0: never
+    bool skipDuplicates = false;
     bool check = false;
     bool quiet = false;
 };

@@ -96,6 +96,7 @@ TableSummary AddTableRecipients(const SendOptions& options, const TextEncoding& 
     for (TableRow& row : table.rows) {
         recipients.lines.push_back(std::move(row.cells[summary.numberColumn]));
         recipients.places.push_back(summary.source + ", row " + std::to_string(row.line));
+        recipients.sources.push_back({RecipientSource::Kind::TableRow, row.line});
     }
     summary.encoding = std::move(table.encoding);
     summary.header = std::move(table.header);

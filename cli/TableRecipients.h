@@ -3,6 +3,7 @@
 // recipient line after the NUMBER arguments and the -t lines, and a message
 // that names columns is filled from that row.
 
+#include "cli/RecipientSource.h"
 #include "cli/RecipientTable.h"
 #include "cli/SendOptions.h"
 #include "cli/TextEncoding.h"
@@ -35,7 +36,8 @@ struct TableSummary {
 // Recipient lines gathered so far, and then the table's.
 struct RecipientLines {
     std::vector<Text> lines;
-    std::vector<std::string> places; // one for each line
+    std::vector<std::string> places;      // one for each line
+    std::vector<RecipientSource> sources; // one for each line, for the report
 };
 
 // Appends a line for each row of --table to `recipients`: the number's cell

@@ -134,6 +134,7 @@ void SendRun::SendTo(FieldSource& fields, std::size_t index) {
         m_exchange.PostRequest(userName, password.View(), number, message, replyText);
     } catch (const Failure& failure) {
         outcome.failure = failure.Message();
+        outcome.failureKind = failure.Kind();
     }
     outcome.progress = m_exchange.LastPostProgress();
     if (outcome.failure) {

@@ -27,6 +27,7 @@ struct RecipientOutcome {
     std::size_t index = 0;       // of the line among all recipient lines
     Text line;                   // as read for the result line, untrimmed
     std::optional<Text> failure; // the message of a failed exchange
+    std::optional<FailureKind> failureKind;
     // As looked up in the table; after a failure that of an empty reply,
     // whatever part of a body had come.
     Text replyCode;

@@ -9,6 +9,7 @@
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,13 @@ inline std::string WithoutStamps(const std::string& log) {
         start = end;
     }
     return out;
+}
+
+// A --report with each ISO 8601 time stamp as TIME; one without the shape
+// stays and shows.
+inline std::string WithoutReportTimes(const std::string& report) {
+    return std::regex_replace(report, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)"),
+                              "TIME");
 }
 
 class CommandTest : public ::testing::Test {

@@ -779,7 +779,8 @@ TEST_F(InterruptTest, SignalGivesUpTheExchangeSavesAndExits130) {
         LoopbackServer gateway({ScriptedExchange("", AfterSend::StaySilent), kOkReply});
         SendProcess process(
             {{"-u", "acme", "-m", "hi", "--proxy", "127.0.0.1:" + std::to_string(gateway.Port()),
-              "--failed-to", "retry.txt", "--unsure-to", "unsure.txt", "0911", "", "0922"},
+              "--failed-to", "retry.txt", "--unsure-to", "unsure.txt", "--report", "report.csv",
+              "0911", "", "0922"},
              {kPasswordVariable},
              directory.Path(),
              ""});
@@ -798,6 +799,12 @@ TEST_F(InterruptTest, SignalGivesUpTheExchangeSavesAndExits130) {
                       kMayHaveReceivedLogged + "\r\n" + kSentTo + "0911" + kResult + "\r\n");
         EXPECT_EQ(ReadFileBytes(directory.Path() / "retry.txt"), "0922\n");
         EXPECT_EQ(ReadFileBytes(directory.Path() / "unsure.txt"), "0911\n");
+        EXPECT_EQ(WithoutReportTimes(ReadFileBytes(directory.Path() / "report.csv")),
+                  "\xEF\xBB\xBFsource,number,outcome,reply code,result,failure,failure kind,"
+                  "parts,time\r\n"
+                  "argument 1,0911,unsure,,,\"Socket Error # 10004\r\nInterrupted system "
+                  "call.\",socket,1,TIME\r\n"
+                  "argument 3,0922,not sent,,,not reached,,1,TIME\r\n");
         EXPECT_EQ(result.out, "[1/2] 0911  Socket Error # 10004 / Interrupted system call. () - "
                               "the gateway may have received it: check before sending again\n");
         EXPECT_NE(result.err.find("httpsms-send: 0911: the gateway may have received it"),
@@ -809,6 +816,30 @@ TEST_F(InterruptTest, SignalGivesUpTheExchangeSavesAndExits130) {
                   std::string::npos)
             << result.err;
     }
+}
+
+// A run killed with no clean-up keeps the report's rows of the lines it was
+// done with, as it keeps their log entries: each row is written whole the
+// moment its outcome is known.
+TEST_F(InterruptTest, KilledRunKeepsEveryReportRowBefore) {
+    LoopbackServer gateway({kOkReply, kOkReply});
+    SendProcess process(
+        {{"-u", "acme", "-m", "hi", "--proxy", "127.0.0.1:" + std::to_string(gateway.Port()),
+          "--report", "report.jsonl", "--report-format", "jsonl", "0911", "0922", "0933"},
+         {kPasswordVariable},
+         m_directory.Path(),
+         ""});
+    // Killed in the pause after the first recipient, once its row is there.
+    while (!Exists("report.jsonl") || Read("report.jsonl").find('\n') == std::string::npos) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    process.Signal(SIGKILL);
+    EXPECT_EQ(process.Finish().status, 128 + SIGKILL);
+    EXPECT_EQ(gateway.Requests().size(), 1u);
+    EXPECT_EQ(WithoutReportTimes(Read("report.jsonl")),
+              "{\"source\":\"argument 1\",\"number\":\"0911\",\"outcome\":\"sent\","
+              "\"reply_code\":\"0\",\"result\":\"\",\"failure\":null,\"failure_kind\":null,"
+              "\"parts\":1,\"time\":\"TIME\"}\n");
 }
 
 // However the prompt is left, the terminal echoes again and the prompt's

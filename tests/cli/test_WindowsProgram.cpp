@@ -39,6 +39,7 @@ class WindowsProgramTest : public CommandTest, public testing::WithParamInterfac
         std::vector<Text> requests;
         std::string log;
         std::string retry;
+        std::string report;
     };
 
     // One run of `program` (empty: the Linux command inside the test, with
@@ -46,24 +47,30 @@ class WindowsProgramTest : public CommandTest, public testing::WithParamInterfac
     // directory holding only the result table.
     Outcome RunWith(std::vector<std::string> program, std::vector<std::string> environment) {
         std::filesystem::remove(m_directory.Path() / "SMSLog.txt");
+        std::filesystem::remove(m_directory.Path() / "report.csv");
         Write("numbers.txt", "0912345678\n0987654321\n");
         const std::size_t before = m_gateway.Requests().size();
         m_gateway.Add(kOkReply);
         m_gateway.Add(kBadNumberReply);
-        ProcessSetup setup = Setup(GetParam().arguments, std::move(environment));
+        std::vector<std::string> arguments = GetParam().arguments;
+        arguments.insert(arguments.end(), {"--report", "report.csv"});
+        ProcessSetup setup = Setup(std::move(arguments), std::move(environment));
         setup.program = std::move(program);
         const ProcessResult result =
             setup.program.empty() ? RunCommandInProcess(setup, m_pause) : RunSendProcess(setup);
-        Outcome outcome{
-            result, {}, Read("SMSLog.txt"), Exists("numbers.txt") ? Read("numbers.txt") : ""};
+        Outcome outcome{result,
+                        {},
+                        Read("SMSLog.txt"),
+                        Exists("numbers.txt") ? Read("numbers.txt") : "",
+                        WithoutReportTimes(Read("report.csv"))};
         const std::vector<Text> all = m_gateway.Requests();
         outcome.requests.assign(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
         return outcome;
     }
 };
 
-// The same fields give the gateway the same bytes, and the log the same
-// entries, time stamps aside: the code page edge, the form encoding and the
+// The same fields give the gateway the same bytes, and the log and the
+// report the same entries, time stamps aside: the code page edge, the form encoding and the
 // proxy's credentials are one code on both platforms.
 TEST_P(WindowsProgramTest, SendsTheSameRequestsAndLogsTheSameEntriesAsLinux) {
     const WindowsProgram windows;
@@ -94,6 +101,8 @@ TEST_P(WindowsProgramTest, SendsTheSameRequestsAndLogsTheSameEntriesAsLinux) {
     EXPECT_EQ(onWindows.requests, linux.requests);
     EXPECT_EQ(WithoutStamps(onWindows.log), WithoutStamps(linux.log));
     EXPECT_EQ(onWindows.retry, linux.retry);
+    EXPECT_EQ(onWindows.report, linux.report);
+    EXPECT_NE(linux.report.find("0912345678,sent,0,"), std::string::npos) << linux.report;
     EXPECT_EQ(onWindows.requests.size(), 2u);
 }
 
@@ -195,6 +204,26 @@ TEST(WindowsRefusalTest, RefusesTheSameFilesWithTheSameStatusAsLinux) {
          [](const std::filesystem::path& directory) {
              std::filesystem::create_symlink("unsure.txt", directory / "retry.txt");
          }},
+        {"the table of -C as the report, spelt otherwise",
+         {"-C", "sms", "--report", "sms/../sms/ErrCode.txt"},
+         2,
+         "--report sms/../sms/ErrCode.txt is ErrCode.txt of -C: the report would replace it",
+         [](const std::filesystem::path& directory) {
+             std::filesystem::create_directory(directory / "sms");
+             WriteFileBytes(directory / "sms" / "ErrCode.txt", kErrCode);
+         }},
+        {"the report a dangling link to a list",
+         {"--failed-to", "retry.txt", "--report", "report.csv"},
+         2,
+         "--report and --failed-to name the same file",
+         [](const std::filesystem::path& directory) {
+             std::filesystem::create_symlink("retry.txt", directory / "report.csv");
+         }},
+        {"a folder as the report",
+         {"--report", "report"},
+         3,
+         "cannot write report: ",
+         folder("report")},
         {"a folder as --unsure-to",
          {"--unsure-to", "unsure"},
          3,
