@@ -329,5 +329,44 @@ TEST_F(TableRunTest, CheckSaysWhichColumnAndEncodingWereTaken) {
     EXPECT_FALSE(Exists("SMSLog.txt"));
 }
 
+// Each row's own text is what --max-parts, the --check total and the
+// report's parts count: 71 Chinese characters take two parts in UCS-2.
+TEST_F(TableRunTest, EachRowsTextCountsItsOwnParts) {
+    std::string longName;
+    for (int i = 0; i < 24; ++i) {
+        longName += kWangBig5;
+    }
+    Write("people.csv", "Mobile,Name\r\n0911000111,Amy\r\n0922000222," + longName + "\r\n");
+    const std::vector<std::string> table = {"-u",      "acme",       "--proxy", "PROXY",
+                                            "--table", "people.csv", "-m",      "Hi {name}"};
+    std::vector<std::string> check = table;
+    check.push_back("--check");
+    const ProcessResult counted = Run(check);
+    EXPECT_EQ(counted.status, 0) << counted.err;
+    EXPECT_NE(counted.out.find("SMS total: 3 SMS for 2 recipients, 2 texts\n"
+                               "  text 1: 1 recipient x 1 part = 1 SMS\n"
+                               "  text 2: 1 recipient x 2 parts = 2 SMS\n"
+                               "largest: people.csv, row 3, 2 parts\n"),
+              std::string::npos)
+        << counted.out;
+    std::vector<std::string> capped = table;
+    capped.insert(capped.end(), {"--max-parts", "1"});
+    const ProcessResult refused = Run(capped);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("people.csv, row 3: its text needs 2 SMS parts"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(m_gateway.ConnectionCount(), 0u);
+    std::vector<std::string> reported = table;
+    reported.insert(reported.end(), {"--report", "r.jsonl", "--report-format", "jsonl"});
+    m_gateway.Add(kOkReply);
+    m_gateway.Add(kOkReply);
+    const ProcessResult sent = Run(reported, {kPasswordVariable});
+    EXPECT_EQ(sent.status, 0) << sent.err;
+    const std::string report = Read("r.jsonl");
+    EXPECT_NE(report.find("\"parts\":1"), std::string::npos) << report;
+    EXPECT_NE(report.find("\"parts\":2"), std::string::npos) << report;
+    EXPECT_NE(report.find("\"source\":\"table row 3\""), std::string::npos) << report;
+}
+
 } // namespace
 } // namespace httpsms::cli
