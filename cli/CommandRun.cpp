@@ -428,54 +428,121 @@ void Perform(FieldSource& fields, const std::filesystem::path& directory, Activi
     run->Perform(fields);
 }
 
-int Send(const SendOptions& options, FixedFields& fields,
-         const std::vector<RecipientSource>& sources, const TextEncoding& encoding,
-         const TextEncoding& output, const RunSettings& settings, std::FILE* out, std::FILE* err) {
-    const auto started = Clock::now();
-    const std::filesystem::path directory =
-        AbsolutePath(PathOfArgument(options.directory)).lexically_normal();
-    RetryFiles retryFiles;
-    const bool retryFilesOpen = OpenRetryFiles(options, retryFiles, err);
-    RefuseOpenedRetryFilesOverOtherFiles(options, retryFiles.Failed(), retryFiles.Unsure(),
-                                         retryFiles.Report());
+// What a run writes besides its lines, opened before the first request,
+// and whether each is whole so far.
+struct RunFiles {
+    std::filesystem::path directory;
+    RetryFiles retry;
     ActivityLog log;
-    bool logSaved = OpenLog(log, directory, output, err);
-    bool written = retryFilesOpen;
-    const bool ready =
-        retryFilesOpen && logSaved && (!retryFiles.report || retryFiles.report->Start(err));
-    RunReport report(fields, options, CodesOf(options.sentCodes, "--sent-code", encoding), output,
-                     settings.pauseLength, out, err);
+    bool retryFilesOpen = false;
+    bool logSaved = false;
+    bool written = false;
+    bool ready = false; // all open and the report started: the run may send
+};
+
+void OpenRunFiles(const SendOptions& options, const TextEncoding& output, RunFiles& files,
+                  std::FILE* err) {
+    files.directory = AbsolutePath(PathOfArgument(options.directory)).lexically_normal();
+    files.retryFilesOpen = OpenRetryFiles(options, files.retry, err);
+    RefuseOpenedRetryFilesOverOtherFiles(options, files.retry.Failed(), files.retry.Unsure(),
+                                         files.retry.Report());
+    files.logSaved = OpenLog(files.log, files.directory, output, err);
+    files.written = files.retryFilesOpen;
+    files.ready = files.retryFilesOpen && files.logSaved &&
+                  (!files.retry.report || files.retry.report->Start(err));
+}
+
+// The report's rows and the guards hear every line as the run classifies
+// it, or as the duplicate skipper passes it.
+void HearOutcomes(RunReport& report, RetryFiles& files, StopGuard& guard, DuplicateSkipper& skipper,
+                  FixedFields& fields, const std::vector<RecipientSource>& sources,
+                  std::FILE* err) {
     // A table's rows may each have a text of their own.
-    const auto partsOf = [&](std::size_t index) {
+    const auto partsOf = [&fields](std::size_t index) {
         return MessageParts(fields.MessageTextFor(index));
     };
-    report.stopCodes = CodesOf(options.stopOn, "--stop-on", encoding);
-    StopGuard guard(report.stopCodes, options.stopAfter);
-    DuplicateSkipper skipper(fields, options.skipDuplicates,
-                             [&](std::size_t index) { report.Skipped(index); });
-    report.toldSkipped = [&](std::size_t index) {
-        ReportLine(retryFiles, fields, index, ReportOutcome::Skipped, sources, partsOf(index), err);
+    report.toldSkipped = [&files, &fields, &sources, partsOf, err](std::size_t index) {
+        ReportLine(files, fields, index, ReportOutcome::Skipped, sources, partsOf(index), err);
     };
-    report.told = [&](const RecipientOutcome& outcome, ReportOutcome kind) {
-        TellOutcome(outcome, kind, sources, partsOf(outcome.index), retryFiles, guard, skipper,
-                    report, err);
+    report.told = [&report, &files, &guard, &skipper, &sources, partsOf,
+                   err](const RecipientOutcome& outcome, ReportOutcome kind) {
+        TellOutcome(outcome, kind, sources, partsOf(outcome.index), files, guard, skipper, report,
+                    err);
     };
+}
+
+// What breaks the run off is said on `err`, and what it leaves unsaved is
+// marked in `files`.
+void PerformSayingFailures(FieldSource& fields, RunFiles& files, RunReport& report,
+                           const TextEncoding& output, const RunSettings& settings,
+                           std::FILE* err) {
     try {
-        if (ready) {
-            Perform(skipper, directory, log, report, output, settings, err);
-        }
+        Perform(fields, files.directory, files.log, report, output, settings, err);
     } catch (const Failure& failure) {
         // Exchanges fail inside the run; what leaves it is the clean-up's
         // save, or whatever else broke the run off.
         report.ClearProgress();
         std::fprintf(err, "httpsms-send: %s\n", output.FromCodePage950(failure.Message()).c_str());
-        logSaved = failure.Kind() != FailureKind::File;
-        written = logSaved ? false : written;
+        files.logSaved = failure.Kind() != FailureKind::File;
+        files.written = files.logSaved ? false : files.written;
     } catch (const std::exception& failure) {
         // The clean-up has saved what it could before this travelled on.
         report.ClearProgress();
         std::fprintf(err, "httpsms-send: the run broke off: %s\n", failure.what());
-        written = false;
+        files.written = false;
+    }
+}
+
+void WriteRunFiles(RunFiles& files, const RunReport& report, bool cutShort, FixedFields& fields,
+                   const std::vector<RecipientSource>& sources, const TextEncoding& encoding,
+                   std::FILE* err) {
+    files.written = WriteRetryFiles(files.retry, report, cutShort, encoding, err) && files.written;
+    if (cutShort) {
+        ReportNotReached(files.retry, report, fields, sources, err);
+    }
+    // A report never started (the log could not be opened) is left as the
+    // retry files are then: made, nothing written.
+    files.written = files.written && (!files.logSaved || !files.retryFilesOpen ||
+                                      !files.retry.report || files.retry.report->Written());
+}
+
+void PrintSummary(const SendOptions& options, const RunReport& report, const RunFiles& files,
+                  bool cutShort, Clock::time_point started, std::FILE* err) {
+    if (options.quiet && report.WasStopped()) {
+        std::fprintf(err, "httpsms-send: %s\n", report.StopReason().c_str());
+    }
+    if (!options.quiet) {
+        std::fprintf(err, "httpsms-send: %s\n",
+                     report
+                         .Summary(cutShort, Clock::now() - started,
+                                  (files.directory / "SMSLog.txt").lexically_normal(),
+                                  files.logSaved)
+                         .c_str());
+    }
+}
+
+int ExitStatus(const RunFiles& files, const RunReport& report, bool interrupted) {
+    if (!files.written || !files.logSaved) {
+        return 3;
+    }
+    return interrupted ? InterruptedStatus() : report.AnyNotSent() || report.WasStopped() ? 1 : 0;
+}
+
+int Send(const SendOptions& options, FixedFields& fields,
+         const std::vector<RecipientSource>& sources, const TextEncoding& encoding,
+         const TextEncoding& output, const RunSettings& settings, std::FILE* out, std::FILE* err) {
+    const auto started = Clock::now();
+    RunFiles files;
+    OpenRunFiles(options, output, files, err);
+    RunReport report(fields, options, CodesOf(options.sentCodes, "--sent-code", encoding), output,
+                     settings.pauseLength, out, err);
+    report.stopCodes = CodesOf(options.stopOn, "--stop-on", encoding);
+    StopGuard guard(report.stopCodes, options.stopAfter);
+    DuplicateSkipper skipper(fields, options.skipDuplicates,
+                             [&](std::size_t index) { report.Skipped(index); });
+    HearOutcomes(report, files.retry, guard, skipper, fields, sources, err);
+    if (files.ready) {
+        PerformSayingFailures(skipper, files, report, output, settings, err);
     }
     report.ClearProgress();
     const bool interrupted = Interrupted();
@@ -484,28 +551,9 @@ int Send(const SendOptions& options, FixedFields& fields,
     // the work: a failure at the start leaves --failed-to every line it was
     // given, never an empty list.
     const bool cutShort = interrupted || !report.VisitedAll();
-    written = WriteRetryFiles(retryFiles, report, cutShort, encoding, err) && written;
-    if (cutShort) {
-        ReportNotReached(retryFiles, report, fields, sources, err);
-    }
-    // A report never started (the log could not be opened) is left as the
-    // retry files are then: made, nothing written.
-    written = written &&
-              (!logSaved || !retryFilesOpen || !retryFiles.report || retryFiles.report->Written());
-    if (options.quiet && report.WasStopped()) {
-        std::fprintf(err, "httpsms-send: %s\n", report.StopReason().c_str());
-    }
-    if (!options.quiet) {
-        std::fprintf(err, "httpsms-send: %s\n",
-                     report
-                         .Summary(cutShort, Clock::now() - started,
-                                  (directory / "SMSLog.txt").lexically_normal(), logSaved)
-                         .c_str());
-    }
-    if (!written || !logSaved) {
-        return 3;
-    }
-    return interrupted ? InterruptedStatus() : report.AnyNotSent() || report.WasStopped() ? 1 : 0;
+    WriteRunFiles(files, report, cutShort, fields, sources, encoding, err);
+    PrintSummary(options, report, files, cutShort, started, err);
+    return ExitStatus(files, report, interrupted);
 }
 
 } // namespace
