@@ -5,6 +5,7 @@
 #include <asio/ip/address.hpp>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace httpsms {
 namespace {
@@ -185,6 +186,75 @@ Text ElementReason(const CERT_CHAIN_ELEMENT& element) {
     return {};
 }
 
+// The chain from `leaf` through the certificates its store holds (those the
+// peer sent) and the built-in ones; null, with `failure` saying why, when
+// the platform cannot build it.
+ChainPointer BuildChain(const CERT_CONTEXT* leaf, HCERTSTORE builtIn, Text& failure) {
+    StorePointer extra(CertOpenStore(CERT_STORE_PROV_COLLECTION, 0, 0, 0, nullptr));
+    if (!extra) {
+        failure = Sentence("cannot make a certificate store", GetLastError());
+        return nullptr;
+    }
+    CertAddStoreToCollection(extra.get(), leaf->hCertStore, 0, 0);
+    if (builtIn != nullptr) {
+        CertAddStoreToCollection(extra.get(), builtIn, 0, 0);
+    }
+    char serverAuth[] = szOID_PKIX_KP_SERVER_AUTH;
+    char* usages[] = {serverAuth};
+    CERT_CHAIN_PARA para{};
+    para.cbSize = sizeof para;
+    para.RequestedUsage.dwType = USAGE_MATCH_TYPE_OR;
+    para.RequestedUsage.Usage.cUsageIdentifier = 1;
+    para.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
+    const CERT_CHAIN_CONTEXT* built = nullptr;
+    if (!CertGetCertificateChain(nullptr, leaf, nullptr, extra.get(), &para, 0, nullptr, &built)) {
+        failure = Sentence("the platform cannot build the certificate chain", GetLastError());
+        return nullptr;
+    }
+    return ChainPointer(built);
+}
+
+// The peer's host as the checks want it: an IP literal's address, and the
+// name in wide characters for the policy.
+struct PeerHost {
+    explicit PeerHost(const Text& host) : wide(host.begin(), host.end()) {
+        asio::error_code notAnAddress;
+        const asio::ip::address parsed = asio::ip::make_address(host, notAnAddress);
+        if (!notAnAddress) {
+            address = parsed;
+        }
+    }
+
+    std::wstring wide;
+    std::optional<asio::ip::address> address;
+};
+
+// Why the leaf does not name the host; empty when it does.
+Text NameMismatch(const CERT_CHAIN_CONTEXT& chain, const CERT_CONTEXT& leaf, const PeerHost& peer) {
+    if (peer.address) {
+        return NamesAddress(leaf, *peer.address) ? Text() : Text("IP address mismatch");
+    }
+    constexpr DWORD kAllButName =
+        kIgnoreRevocation | kIgnoreUnknownCa | kIgnoreWrongUsage | kIgnoreDateInvalid;
+    const DWORD error = PolicyError(&chain, peer.wide.c_str(), kAllButName,
+                                    CERT_CHAIN_POLICY_IGNORE_ALL_NOT_TIME_VALID_FLAGS |
+                                        CERT_CHAIN_POLICY_ALLOW_UNKNOWN_CA_FLAG |
+                                        CERT_CHAIN_POLICY_IGNORE_WRONG_USAGE_FLAG);
+    return error == static_cast<DWORD>(CERT_E_CN_NO_MATCH) ? Text("hostname mismatch") : Text();
+}
+
+// The policy has the last word on what the bits the other checks read do
+// not show; an IP literal is no name for it to match.
+Text PolicyReason(const CERT_CHAIN_CONTEXT& chain, const PeerHost& peer, bool builtIn) {
+    const DWORD verdict = PolicyError(&chain, peer.address ? nullptr : peer.wide.c_str(),
+                                      builtIn ? kIgnoreUnknownCa : 0,
+                                      builtIn ? CERT_CHAIN_POLICY_ALLOW_UNKNOWN_CA_FLAG : 0);
+    if (verdict != 0) {
+        return Sentence("the platform's TLS policy refuses the certificate", verdict);
+    }
+    return {};
+}
+
 } // namespace
 
 CertificateTrust::CertificateTrust(const Text& trustedCertificates) {
@@ -249,76 +319,43 @@ Text CertificateTrust::UntrustedReason(const CERT_SIMPLE_CHAIN& chain, int trust
                                : "self-signed certificate in certificate chain";
 }
 
-Text CertificateTrust::Refusal(const CERT_CONTEXT* leaf, const Text& host) const {
-    StorePointer extra(CertOpenStore(CERT_STORE_PROV_COLLECTION, 0, 0, 0, nullptr));
-    if (!extra) {
-        return Sentence("cannot make a certificate store", GetLastError());
-    }
-    CertAddStoreToCollection(extra.get(), leaf->hCertStore, 0, 0);
+// With built-in certificates they alone are trusted: a chain the system
+// trusts but that reaches none of them is refused too. Elements past the
+// first built-in one do not count.
+int CertificateTrust::TrustedAt(const CERT_CHAIN_CONTEXT& chain) const {
+    const CERT_SIMPLE_CHAIN& simple = *chain.rgpChain[0];
     if (m_builtIn != nullptr) {
-        CertAddStoreToCollection(extra.get(), m_builtIn, 0, 0);
+        return FirstBuiltIn(simple);
     }
-    char serverAuth[] = szOID_PKIX_KP_SERVER_AUTH;
-    char* usages[] = {serverAuth};
-    CERT_CHAIN_PARA para{};
-    para.cbSize = sizeof para;
-    para.RequestedUsage.dwType = USAGE_MATCH_TYPE_OR;
-    para.RequestedUsage.Usage.cUsageIdentifier = 1;
-    para.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
-    const CERT_CHAIN_CONTEXT* built = nullptr;
-    if (!CertGetCertificateChain(nullptr, leaf, nullptr, extra.get(), &para, 0, nullptr, &built)) {
-        return Sentence("the platform cannot build the certificate chain", GetLastError());
-    }
-    const ChainPointer chain(built);
-    const CERT_SIMPLE_CHAIN& simple = *chain->rgpChain[0];
+    return (chain.TrustStatus.dwErrorStatus & kUntrusted) == 0
+               ? static_cast<int>(simple.cElement) - 1
+               : -1;
+}
 
-    // With built-in certificates they alone are trusted: a chain the system
-    // trusts but that reaches none of them is refused too. Elements past the
-    // first built-in one do not count.
-    const bool builtIn = m_builtIn != nullptr;
-    const int trustedAt = builtIn ? FirstBuiltIn(simple)
-                          : (chain->TrustStatus.dwErrorStatus & kUntrusted) == 0
-                              ? static_cast<int>(simple.cElement) - 1
-                              : -1;
+Text CertificateTrust::Refusal(const CERT_CONTEXT* leaf, const Text& host) const {
+    Text failure;
+    const ChainPointer chain = BuildChain(leaf, m_builtIn, failure);
+    if (!chain) {
+        return failure;
+    }
+    const CERT_SIMPLE_CHAIN& simple = *chain->rgpChain[0];
+    const int trustedAt = TrustedAt(*chain);
     if (Text reason = UntrustedReason(simple, trustedAt); !reason.empty()) {
         return reason;
     }
-
     if (Text reason = WeaknessReason(simple, trustedAt); !reason.empty()) {
         return reason;
     }
-
-    asio::error_code notAnAddress;
-    const asio::ip::address address = asio::ip::make_address(host, notAnAddress);
-    const std::wstring wideHost(host.begin(), host.end());
-    constexpr DWORD kAllButName =
-        kIgnoreRevocation | kIgnoreUnknownCa | kIgnoreWrongUsage | kIgnoreDateInvalid;
-    if (!notAnAddress) {
-        if (!NamesAddress(*leaf, address)) {
-            return "IP address mismatch";
-        }
-    } else if (PolicyError(chain.get(), wideHost.c_str(), kAllButName,
-                           CERT_CHAIN_POLICY_IGNORE_ALL_NOT_TIME_VALID_FLAGS |
-                               CERT_CHAIN_POLICY_ALLOW_UNKNOWN_CA_FLAG |
-                               CERT_CHAIN_POLICY_IGNORE_WRONG_USAGE_FLAG) ==
-               static_cast<DWORD>(CERT_E_CN_NO_MATCH)) {
-        return "hostname mismatch";
+    const PeerHost peer(host);
+    if (Text reason = NameMismatch(*chain, *leaf, peer); !reason.empty()) {
+        return reason;
     }
-
     for (int i = 0; i <= trustedAt; ++i) {
         if (Text reason = ElementReason(*simple.rgpElement[i]); !reason.empty()) {
             return reason;
         }
     }
-    // The policy has the last word on what the bits above do not show; an
-    // IP literal is no name for it to match.
-    const DWORD verdict = PolicyError(chain.get(), notAnAddress ? wideHost.c_str() : nullptr,
-                                      builtIn ? kIgnoreUnknownCa : 0,
-                                      builtIn ? CERT_CHAIN_POLICY_ALLOW_UNKNOWN_CA_FLAG : 0);
-    if (verdict != 0) {
-        return Sentence("the platform's TLS policy refuses the certificate", verdict);
-    }
-    return {};
+    return PolicyReason(*chain, peer, m_builtIn != nullptr);
 }
 
 } // namespace httpsms

@@ -34,6 +34,8 @@ class CertificateTrust {
     // certificates, byte for byte; -1 for none.
     int FirstBuiltIn(const CERT_SIMPLE_CHAIN& chain) const;
     Text UntrustedReason(const CERT_SIMPLE_CHAIN& chain, int trustedAt) const;
+    // The element the chain is trusted at, the last that counts; -1 for none.
+    int TrustedAt(const CERT_CHAIN_CONTEXT& chain) const;
 
     HCERTSTORE m_builtIn = nullptr;
     std::vector<std::string> m_builtInDer;
