@@ -6,8 +6,9 @@
 namespace httpsms::cli {
 
 struct ShellHelp {
-    const char* exitStatus; // the footer's paragraph, from "Exit status:"
-    const char* examples;   // the footer's last paragraph, from "Examples:"
+    // How an interrupt shows, ending the footer's "Exit status:" paragraph.
+    const char* interruptStatus;
+    const char* examples; // the footer's last paragraph, from "Examples:"
     const char* messageExample;
     const char* passwordFileExample;
     const char* proxyPasswordFileExample;

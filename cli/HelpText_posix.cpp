@@ -4,11 +4,7 @@ namespace httpsms::cli {
 
 const ShellHelp& PlatformHelp() {
     static const ShellHelp help{
-        "Exit status: 0 every recipient sent; 1 at least one exchange failed, was\n"
-        "refused (--sent-code) or may have reached the gateway, or --stop-on or\n"
-        "--stop-after ended the run; 2 bad usage or input (nothing sent, nothing\n"
-        "logged); 3 SMSLog.txt, a --failed-to, --unsure-to or --report file or the\n"
-        "output could not be written; 129 SIGHUP, 130 SIGINT, SIGTERM,\n"
+        "129 SIGHUP, 130 SIGINT, SIGTERM,\n"
         "SIGUSR1, SIGUSR2 or SIGALRM, 131 SIGQUIT (Ctrl-\\) (for each of these the\n"
         "exchange in hand is given up and logged, no further recipient is visited,\n"
         "the files are written).\n",

@@ -6,11 +6,7 @@ namespace httpsms::cli {
 // home folder, for /f where Linux would cut a column; no signals.
 const ShellHelp& PlatformHelp() {
     static const ShellHelp help{
-        "Exit status: 0 every recipient sent; 1 at least one exchange failed, was\n"
-        "refused (--sent-code) or may have reached the gateway, or --stop-on or\n"
-        "--stop-after ended the run; 2 bad usage or input (nothing sent, nothing\n"
-        "logged); 3 SMSLog.txt, a --failed-to, --unsure-to or --report file or the\n"
-        "output could not be written; 130 Ctrl-C, Ctrl-Break or the\n"
+        "130 Ctrl-C, Ctrl-Break or the\n"
         "console window closed (the exchange in hand is given up and logged, no\n"
         "further recipient is visited, the files are written).\n",
         "Examples (cmd.exe):\n"

@@ -28,9 +28,16 @@ constexpr const char* kFooterStart =
     "named as \"the gateway may have received it: check before sending again\".\n"
     "\n";
 
+constexpr const char* kExitStatus =
+    "Exit status: 0 every recipient sent; 1 at least one exchange failed, was\n"
+    "refused (--sent-code) or may have reached the gateway, or --stop-on or\n"
+    "--stop-after ended the run; 2 bad usage or input (nothing sent, nothing\n"
+    "logged); 3 SMSLog.txt, a --failed-to, --unsure-to or --report file or the\n"
+    "output could not be written; ";
+
 std::string Footer() {
     const ShellHelp& shell = PlatformHelp();
-    return std::string(kFooterStart) + shell.exitStatus + "\n" + shell.examples;
+    return std::string(kFooterStart) + kExitStatus + shell.interruptStatus + "\n" + shell.examples;
 }
 
 // Thrown by an option a user might reach for to give a password, as soon as
