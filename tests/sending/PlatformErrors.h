@@ -10,4 +10,8 @@ namespace httpsms {
 
 std::vector<std::pair<std::error_code, int>> OperatingSystemSocketErrors();
 
+// Null where a peer's reset always reads as a reset; otherwise why it may
+// read as an orderly end instead.
+const char* WhyAResetMayReadAsAnOrderlyEnd();
+
 } // namespace httpsms

@@ -12,4 +12,8 @@ std::vector<std::pair<std::error_code, int>> OperatingSystemSocketErrors() {
     };
 }
 
+const char* WhyAResetMayReadAsAnOrderlyEnd() {
+    return nullptr;
+}
+
 } // namespace httpsms

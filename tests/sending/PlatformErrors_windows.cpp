@@ -18,4 +18,8 @@ std::vector<std::pair<std::error_code, int>> OperatingSystemSocketErrors() {
     };
 }
 
+const char* WhyAResetMayReadAsAnOrderlyEnd() {
+    return "Wine reports a reset that follows the peer's read as an orderly end now and then";
+}
+
 } // namespace httpsms

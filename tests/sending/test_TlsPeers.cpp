@@ -5,6 +5,7 @@
 #include "sending/net/Connection.h"
 #include "sending/net/NetworkDialing.h"
 #include "sending/net/TlsChannel.h"
+#include "tests/sending/PlatformErrors.h"
 #include "tests/support/PostOutcome.h"
 
 #include <array>
@@ -283,8 +284,6 @@ TEST(TlsPeerTest, PeersThatSpeakNoTls) {
          "TLS handshake failed: Wrong version number.", FailureKind::Tls},
         {"one that closes", "", false, "TLS handshake failed: Unexpected eof while reading.",
          FailureKind::Tls},
-        {"one that resets", "", true, "Socket Error # 10054\r\nConnection reset by peer.",
-         FailureKind::Socket},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -295,6 +294,20 @@ TEST(TlsPeerTest, PeersThatSpeakNoTls) {
         EXPECT_EQ(outcome.failure, row.failure);
         EXPECT_EQ(outcome.failureKind, row.kind);
     }
+}
+
+TEST(TlsPeerTest, APeerThatResetsDuringTheHandshake) {
+    OneShotPeer peer("", true);
+    GatewayExchange exchange =
+        MakeNetworkExchange(TrustingTheTestCa("https://127.0.0.1:" + peer.Port() + "/"));
+    const PostOutcome outcome = Post(exchange, kDemo);
+    if (const char* why = WhyAResetMayReadAsAnOrderlyEnd();
+        why != nullptr &&
+        outcome.failure == "TLS handshake failed: Unexpected eof while reading.") {
+        GTEST_SKIP() << why;
+    }
+    EXPECT_EQ(outcome.failure, "Socket Error # 10054\r\nConnection reset by peer.");
+    EXPECT_EQ(outcome.failureKind, FailureKind::Socket);
 }
 
 // A peer that takes the connection and says nothing.
