@@ -7,11 +7,12 @@ namespace httpsms {
 class ScriptedDialer::Connection : public Transport {
   public:
     Connection(TransportScript script, std::chrono::milliseconds idleSlice,
-               std::function<void()> idle, const bool& cancelled)
+               std::function<void()> idle, const bool& cancelled, FailCount* failCount)
         : m_script(std::move(script)), m_idleSlice(idleSlice), m_idle(std::move(idle)),
-          m_cancelled(cancelled) {}
+          m_cancelled(cancelled), m_failCount(failCount) {}
 
     void Write(std::string_view bytes) override {
+        FailIfCounted(ScriptedOperation::Write);
         if (m_script.failAtWrite == m_writes++) {
             throw m_script.failure;
         }
@@ -20,6 +21,7 @@ class ScriptedDialer::Connection : public Transport {
 
     bool ReadSome(std::string& into, std::size_t limit,
                   std::chrono::milliseconds timeout) override {
+        FailIfCounted(ScriptedOperation::Read);
         if (!IsOpen()) {
             return false;
         }
@@ -64,6 +66,20 @@ class ScriptedDialer::Connection : public Transport {
     const Text& Written() const { return m_written; }
 
   private:
+    // A write that fails takes nothing; after the failure the peer is gone,
+    // as after a reset or a broken TLS record.
+    void FailIfCounted(ScriptedOperation kind) {
+        if (m_failCount == nullptr || !m_failCount->CountFails(kind)) {
+            return;
+        }
+        const Failure& failure = m_failCount->Injected();
+        m_peerClosed = true;
+        if (kind == ScriptedOperation::Read && failure.Kind() == FailureKind::Socket) {
+            m_lost = true;
+        }
+        throw failure;
+    }
+
     // As a connection's wait: the cancel is seen before each slice and after
     // the hook of the last.
     void Idle(int slices) {
@@ -85,6 +101,7 @@ class ScriptedDialer::Connection : public Transport {
     std::chrono::milliseconds m_idleSlice;
     std::function<void()> m_idle;
     const bool& m_cancelled;
+    FailCount* m_failCount;
     Text m_written;
     std::size_t m_reads = 0;
     std::size_t m_writes = 0;
@@ -106,6 +123,10 @@ void ScriptedDialer::Add(TransportScript script) {
 Transport& ScriptedDialer::Dial(const Route&, const std::function<void()>& idle) {
     Close();
     m_cancelled = false;
+    if (m_failCount != nullptr && m_failCount->CountFails(ScriptedOperation::Dial)) {
+        m_dialCount = std::min(m_dialCount + 1, m_scripts.size());
+        throw m_failCount->Injected();
+    }
     if (m_dialCount == m_scripts.size()) {
         throw Failure::Socket(10061);
     }
@@ -113,8 +134,8 @@ Transport& ScriptedDialer::Dial(const Route&, const std::function<void()>& idle)
     if (script.dialFailure) {
         throw *script.dialFailure;
     }
-    m_connections.push_back(
-        std::make_unique<Connection>(std::move(script), m_idleSlice, idle, m_cancelled));
+    m_connections.push_back(std::make_unique<Connection>(std::move(script), m_idleSlice, idle,
+                                                         m_cancelled, m_failCount));
     m_current = m_connections.back().get();
     return *m_current;
 }
