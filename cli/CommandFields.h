@@ -16,7 +16,7 @@ namespace httpsms::cli {
 
 // One recipient line of an argument, the -t file or a --table row.
 struct Recipient {
-    Text line;              // code page 950 as read, no line break: what the run sends
+    Text line;              // code page 950 as read, no line break: what the run reads
     std::string place;      // "argument 2", "numbers.txt:7", "people.csv, row 4"
     RecipientSource source; // as the report names it
     // The text of a table's row when the message names columns (empty for a
