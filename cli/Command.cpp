@@ -41,20 +41,20 @@ int SendOrCheck(const SendOptions& options, const RunSettings& settings) {
             : TextEncoding(TextEncoding::LocaleCodeset(), TextEncoding::Origin::SystemDefault);
     CommandInputs inputs = GatherInputs(options, encoding);
     if (options.maxParts) {
-        FixedFields noPasswords(inputs.values);
-        RefuseOverMaxParts(*options.maxParts, RecipientPartsOf(noPasswords, inputs.places));
+        CommandFields noPasswords(inputs.values, inputs.recipients);
+        RefuseOverMaxParts(*options.maxParts, RecipientPartsOf(noPasswords));
     }
     if (options.check) {
         TakePasswordsForCheck(options, encoding, inputs.values, stdout);
     } else {
         TakePasswords(options, encoding, inputs);
     }
-    FixedFields fields(std::move(inputs.values));
+    CommandFields fields(std::move(inputs.values), std::move(inputs.recipients));
     WipeSecret(inputs.values.password);
     WipeSecret(inputs.values.proxyPassword);
     if (options.check) {
-        return RunPreSendCheck(options, fields, inputs.places, inputs.table, output,
-                               settings.pauseLength, stdout, stderr);
+        return RunPreSendCheck(options, fields, inputs.table, output, settings.pauseLength, stdout,
+                               stderr);
     }
     try {
         CheckCompleteness(fields);
@@ -64,7 +64,7 @@ int SendOrCheck(const SendOptions& options, const RunSettings& settings) {
     if (Interrupted()) {
         return InterruptedStatus();
     }
-    return RunSend(options, fields, inputs.sources, encoding, output, settings, stdout, stderr);
+    return RunSend(options, fields, encoding, output, settings, stdout, stderr);
 }
 
 // Anything that escapes comes before the run (RunSend catches its own):

@@ -34,7 +34,7 @@ Text GatherMessage(const SendOptions& options, const TextEncoding& encoding) {
 
 // An empty argument still stands for one (blank) line, wherever it stands.
 void AddLines(const Text& text, const std::string& place, RecipientSource source,
-              RecipientLines& recipients) {
+              std::vector<Recipient>& recipients) {
     const bool numbered = source.kind != RecipientSource::Kind::Argument;
     std::vector<Text> found = SplitLines(text);
     if (found.empty() && !numbered) {
@@ -43,24 +43,24 @@ void AddLines(const Text& text, const std::string& place, RecipientSource source
     std::size_t lineNumber = 0;
     for (Text& line : found) {
         ++lineNumber;
-        recipients.lines.push_back(std::move(line));
-        recipients.places.push_back(numbered ? place + ":" + std::to_string(lineNumber) : place);
-        recipients.sources.push_back(numbered ? RecipientSource{source.kind, lineNumber} : source);
+        recipients.push_back({std::move(line),
+                              numbered ? place + ":" + std::to_string(lineNumber) : place,
+                              numbered ? RecipientSource{source.kind, lineNumber} : source});
     }
 }
 
 // A control byte shows as something else than what is sent (a NUL hides the
 // rest of the line, an escape sequence drives the terminal) and is no part of
 // a number; TAB, which trimming takes off, aside.
-void RefuseControlBytes(const std::vector<Text>& lines, const std::vector<std::string>& places) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        for (const char byte : lines[i]) {
+void RefuseControlBytes(const std::vector<Recipient>& recipients) {
+    for (const Recipient& recipient : recipients) {
+        for (const char byte : recipient.line) {
             const auto value = static_cast<unsigned char>(byte);
             if ((value < 0x20 && value != '\t') || value == 0x7F) {
                 char code[8];
                 std::snprintf(code, sizeof code, "0x%02X", value);
-                throw UsageError("recipient " + places[i] + " holds the control byte " + code +
-                                 "; a recipient line holds a number");
+                throw UsageError("recipient " + recipient.place + " holds the control byte " +
+                                 code + "; a recipient line holds a number");
             }
         }
     }
@@ -68,7 +68,7 @@ void RefuseControlBytes(const std::vector<Text>& lines, const std::vector<std::s
 
 void GatherRecipients(const SendOptions& options, const TextEncoding& encoding,
                       CommandInputs& inputs) {
-    RecipientLines recipients;
+    std::vector<Recipient>& recipients = inputs.recipients;
     for (std::size_t i = 0; i < options.numbers.size(); ++i) {
         if (options.numbers[i] == "-") {
             throw UsageError("\"-\" is no recipient: to read the recipients from standard "
@@ -89,10 +89,7 @@ void GatherRecipients(const SendOptions& options, const TextEncoding& encoding,
         inputs.table =
             AddTableRecipients(options, encoding, messagePlace, recipients, inputs.values);
     }
-    RefuseControlBytes(recipients.lines, recipients.places);
-    inputs.values.recipients = JoinLines(recipients.lines);
-    inputs.places = std::move(recipients.places);
-    inputs.sources = std::move(recipients.sources);
+    RefuseControlBytes(recipients);
 }
 
 void RefuseStandardInputTwice(const SendOptions& options) {
@@ -224,20 +221,6 @@ std::string EmptyFieldsNote(FieldSource& fields) {
     note(fields.RecipientsText().empty(), "the recipients");
     note(fields.MessageText().empty(), "the message");
     return empty.empty() ? empty : empty + ")";
-}
-
-Text JoinLines(const std::vector<Text>& lines) {
-    Text joined;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) {
-            joined += "\r\n";
-        }
-        joined += lines[i];
-    }
-    if (!lines.empty() && lines.back().empty()) {
-        joined += "\r\n";
-    }
-    return joined;
 }
 
 } // namespace httpsms::cli

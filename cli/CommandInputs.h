@@ -2,8 +2,8 @@
 // The run's fields gathered from the command line, its files and the
 // environment, all converted to code page 950 at this edge.
 
+#include "cli/CommandFields.h"
 #include "cli/Passwords.h"
-#include "cli/RecipientSource.h"
 #include "cli/SendOptions.h"
 #include "cli/TableRecipients.h"
 #include "cli/TextEncoding.h"
@@ -15,14 +15,12 @@
 
 namespace httpsms::cli {
 
-// The eight fields as the run reads them, and where each recipient line came
-// from ("argument 2", "numbers.txt:7"), one place a line of
-// `values.recipients` as FindLines divides it.
+// The eight fields as the run reads them: the recipients as their lines,
+// the others in `values` (whose `recipients` and `messages` stay empty).
 struct CommandInputs {
     FieldValues values;
-    std::vector<std::string> places;
-    std::vector<RecipientSource> sources; // the same lines, for the report
-    std::optional<TableSummary> table;    // with --table
+    std::vector<Recipient> recipients; // the NUMBER arguments, the -t lines, the --table rows
+    std::optional<TableSummary> table; // with --table
 };
 
 // Everything but the two passwords. Throws UsageError.
@@ -48,9 +46,5 @@ Text WithCrLf(std::string_view text);
 // " (empty: --user, the password)": which of the four fields the
 // completeness check needs are empty; nothing when none is.
 std::string EmptyFieldsNote(FieldSource& fields);
-
-// Lines joined by CR LF so that FindLines gives them back one for one: a
-// last line that is empty gets a line break of its own, or it would vanish.
-Text JoinLines(const std::vector<Text>& lines);
 
 } // namespace httpsms::cli

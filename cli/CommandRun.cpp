@@ -37,7 +37,7 @@ std::string OnOneLine(const std::string& text) {
     return ReplaceLineBreaks(text, " / ");
 }
 
-std::vector<std::size_t> NonBlankIndexes(FixedFields& fields) {
+std::vector<std::size_t> NonBlankIndexes(CommandFields& fields) {
     std::vector<std::size_t> indexes;
     for (std::size_t i = 0; i < fields.RecipientLineCount(); ++i) {
         if (!TrimLowBytes(fields.RecipientLine(i)).empty()) {
@@ -75,7 +75,7 @@ bool IsRefusal(const RecipientOutcome& outcome, const std::vector<Text>& sentCod
 // and the guards.
 class RunReport {
   public:
-    RunReport(FixedFields& fields, const SendOptions& options, std::vector<Text> sentCodes,
+    RunReport(CommandFields& fields, const SendOptions& options, std::vector<Text> sentCodes,
               const TextEncoding& output, milliseconds pause, std::FILE* out, std::FILE* err)
         : m_fields(fields), m_toVisit(NonBlankIndexes(fields)), m_options(options),
           m_sentCodes(std::move(sentCodes)), m_output(output), m_pause(pause), m_out(out),
@@ -236,7 +236,7 @@ class RunReport {
         return passed - std::min(m_visited, passed);
     }
 
-    FixedFields& m_fields;
+    CommandFields& m_fields;
     std::vector<std::size_t> m_toVisit;
     const SendOptions& m_options;
     std::vector<Text> m_sentCodes;
@@ -338,11 +338,11 @@ std::vector<Text> CodesOf(const std::vector<std::string>& typed, const char* opt
 
 // The report's row for a recipient as it is classified; the guards hear it
 // too, and a stop they call for is kept for the summary.
-void TellOutcome(const RecipientOutcome& outcome, ReportOutcome kind,
-                 const std::vector<RecipientSource>& sources, std::size_t parts, RetryFiles& files,
-                 StopGuard& guard, DuplicateSkipper& skipper, RunReport& report, std::FILE* err) {
+void TellOutcome(const RecipientOutcome& outcome, ReportOutcome kind, const CommandFields& fields,
+                 std::size_t parts, RetryFiles& files, StopGuard& guard, DuplicateSkipper& skipper,
+                 RunReport& report, std::FILE* err) {
     if (files.report) {
-        ReportRow row{sources.at(outcome.index),
+        ReportRow row{fields.Recipients().at(outcome.index).source,
                       Text(TrimLowBytes(outcome.line)),
                       kind,
                       Text(WithoutFinalLineBreak(outcome.replyCode)),
@@ -359,13 +359,14 @@ void TellOutcome(const RecipientOutcome& outcome, ReportOutcome kind,
     }
 }
 
-void ReportLine(RetryFiles& files, FixedFields& fields, std::size_t index, ReportOutcome kind,
-                const std::vector<RecipientSource>& sources, std::size_t parts, std::FILE* err) {
+void ReportLine(RetryFiles& files, const CommandFields& fields, std::size_t index,
+                ReportOutcome kind, std::size_t parts, std::FILE* err) {
     if (!files.report) {
         return;
     }
-    ReportRow row{sources.at(index),
-                  Text(TrimLowBytes(fields.RecipientLine(index))),
+    const Recipient& recipient = fields.Recipients().at(index);
+    ReportRow row{recipient.source,
+                  Text(TrimLowBytes(recipient.line)),
                   kind,
                   Text(),
                   Text(),
@@ -379,10 +380,10 @@ void ReportLine(RetryFiles& files, FixedFields& fields, std::size_t index, Repor
 
 // A run cut short, by a stop, a signal or a failure, still has a row for
 // every line: those not reached were not sent.
-void ReportNotReached(RetryFiles& files, const RunReport& report, FixedFields& fields,
-                      const std::vector<RecipientSource>& sources, std::FILE* err) {
+void ReportNotReached(RetryFiles& files, const RunReport& report, CommandFields& fields,
+                      std::FILE* err) {
     for (const std::size_t index : report.NotReached()) {
-        ReportLine(files, fields, index, ReportOutcome::NotSent, sources,
+        ReportLine(files, fields, index, ReportOutcome::NotSent,
                    MessageParts(fields.MessageTextFor(index)), err);
     }
 }
@@ -455,18 +456,17 @@ void OpenRunFiles(const SendOptions& options, const TextEncoding& output, RunFil
 // The report's rows and the guards hear every line as the run classifies
 // it, or as the duplicate skipper passes it.
 void HearOutcomes(RunReport& report, RetryFiles& files, StopGuard& guard, DuplicateSkipper& skipper,
-                  FixedFields& fields, const std::vector<RecipientSource>& sources,
-                  std::FILE* err) {
+                  CommandFields& fields, std::FILE* err) {
     // A table's rows may each have a text of their own.
     const auto partsOf = [&fields](std::size_t index) {
         return MessageParts(fields.MessageTextFor(index));
     };
-    report.toldSkipped = [&files, &fields, &sources, partsOf, err](std::size_t index) {
-        ReportLine(files, fields, index, ReportOutcome::Skipped, sources, partsOf(index), err);
+    report.toldSkipped = [&files, &fields, partsOf, err](std::size_t index) {
+        ReportLine(files, fields, index, ReportOutcome::Skipped, partsOf(index), err);
     };
-    report.told = [&report, &files, &guard, &skipper, &sources, partsOf,
+    report.told = [&report, &files, &guard, &skipper, &fields, partsOf,
                    err](const RecipientOutcome& outcome, ReportOutcome kind) {
-        TellOutcome(outcome, kind, sources, partsOf(outcome.index), files, guard, skipper, report,
+        TellOutcome(outcome, kind, fields, partsOf(outcome.index), files, guard, skipper, report,
                     err);
     };
 }
@@ -493,12 +493,11 @@ void PerformSayingFailures(FieldSource& fields, RunFiles& files, RunReport& repo
     }
 }
 
-void WriteRunFiles(RunFiles& files, const RunReport& report, bool cutShort, FixedFields& fields,
-                   const std::vector<RecipientSource>& sources, const TextEncoding& encoding,
-                   std::FILE* err) {
+void WriteRunFiles(RunFiles& files, const RunReport& report, bool cutShort, CommandFields& fields,
+                   const TextEncoding& encoding, std::FILE* err) {
     files.written = WriteRetryFiles(files.retry, report, cutShort, encoding, err) && files.written;
     if (cutShort) {
-        ReportNotReached(files.retry, report, fields, sources, err);
+        ReportNotReached(files.retry, report, fields, err);
     }
     // A report never started (the log could not be opened) is left as the
     // retry files are then: made, nothing written.
@@ -528,8 +527,7 @@ int ExitStatus(const RunFiles& files, const RunReport& report, bool interrupted)
     return interrupted ? InterruptedStatus() : report.AnyNotSent() || report.WasStopped() ? 1 : 0;
 }
 
-int Send(const SendOptions& options, FixedFields& fields,
-         const std::vector<RecipientSource>& sources, const TextEncoding& encoding,
+int Send(const SendOptions& options, CommandFields& fields, const TextEncoding& encoding,
          const TextEncoding& output, const RunSettings& settings, std::FILE* out, std::FILE* err) {
     const auto started = Clock::now();
     RunFiles files;
@@ -540,7 +538,7 @@ int Send(const SendOptions& options, FixedFields& fields,
     StopGuard guard(report.stopCodes, options.stopAfter);
     DuplicateSkipper skipper(fields, options.skipDuplicates,
                              [&](std::size_t index) { report.Skipped(index); });
-    HearOutcomes(report, files.retry, guard, skipper, fields, sources, err);
+    HearOutcomes(report, files.retry, guard, skipper, fields, err);
     if (files.ready) {
         PerformSayingFailures(skipper, files, report, output, settings, err);
     }
@@ -551,19 +549,18 @@ int Send(const SendOptions& options, FixedFields& fields,
     // the work: a failure at the start leaves --failed-to every line it was
     // given, never an empty list.
     const bool cutShort = interrupted || !report.VisitedAll();
-    WriteRunFiles(files, report, cutShort, fields, sources, encoding, err);
+    WriteRunFiles(files, report, cutShort, fields, encoding, err);
     PrintSummary(options, report, files, cutShort, started, err);
     return ExitStatus(files, report, interrupted);
 }
 
 } // namespace
 
-int RunSend(const SendOptions& options, FixedFields& fields,
-            const std::vector<RecipientSource>& sources, const TextEncoding& encoding,
+int RunSend(const SendOptions& options, CommandFields& fields, const TextEncoding& encoding,
             const TextEncoding& output, const RunSettings& settings, std::FILE* out,
             std::FILE* err) {
     try {
-        return Send(options, fields, sources, encoding, output, settings, out, err);
+        return Send(options, fields, encoding, output, settings, out, err);
     } catch (const UsageError& error) {
         std::fprintf(err, "httpsms-send: %s\n", error.what());
         return 2;

@@ -4,7 +4,6 @@
 // summary on standard error, and the list of failed recipient lines.
 
 #include "cli/CommandInputs.h"
-#include "cli/RecipientSource.h"
 #include "cli/SendOptions.h"
 #include "cli/TextEncoding.h"
 #include "sending/GatewayExchange.h"
@@ -32,10 +31,8 @@ struct RunSettings {
 // open, to be the log, the table or the other one (nothing sent, nothing
 // replaced), 3 a file could not be written or the run broke off (that wins
 // over 0 and 1), 129 or 130 a signal came (InterruptedStatus). A run that
-// --stop-on or --stop-after ended gives 1. `sources` names each recipient
-// line in the --report.
-int RunSend(const SendOptions& options, FixedFields& fields,
-            const std::vector<RecipientSource>& sources, const TextEncoding& encoding,
+// --stop-on or --stop-after ended gives 1.
+int RunSend(const SendOptions& options, CommandFields& fields, const TextEncoding& encoding,
             const TextEncoding& output, const RunSettings& settings, std::FILE* out,
             std::FILE* err);
 

@@ -28,10 +28,10 @@ constexpr std::size_t kMaxWarnings = 20;
 constexpr std::size_t kMaxPlaces = 10;
 
 std::string PlacesOf(const std::vector<std::size_t>& where,
-                     const std::vector<std::string>& placeNames) {
+                     const std::vector<Recipient>& recipients) {
     std::string places;
     for (std::size_t i = 0; i < where.size() && i < kMaxPlaces; ++i) {
-        places += (places.empty() ? "" : ", ") + placeNames[where[i]];
+        places += (places.empty() ? "" : ", ") + recipients[where[i]].place;
     }
     if (where.size() > kMaxPlaces) {
         // One formatted piece: a literal " more" of its own is stored in an
@@ -43,18 +43,14 @@ std::string PlacesOf(const std::vector<std::size_t>& where,
     return places;
 }
 
-void ReportRecipients(FixedFields& fields, const std::vector<std::string>& places,
-                      const TextEncoding& output, std::FILE* out, std::size_t& toSend) {
-    std::vector<Text> lines;
-    for (std::size_t i = 0; i < fields.RecipientLineCount(); ++i) {
-        lines.push_back(fields.RecipientLine(i));
-    }
+void ReportRecipients(const std::vector<Recipient>& lines, const TextEncoding& output,
+                      std::FILE* out, std::size_t& toSend) {
     std::map<Text, std::vector<std::size_t>> seen;
     std::vector<Text> order;
     std::size_t blank = 0;
     std::size_t odd = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const Text trimmed = DuplicateKey(lines[i]);
+        const Text trimmed = DuplicateKey(lines[i].line);
         if (trimmed.empty()) {
             ++blank;
             continue;
@@ -66,7 +62,7 @@ void ReportRecipients(FixedFields& fields, const std::vector<std::string>& place
         where.push_back(i);
         if (!LooksLikeMobileNumber(trimmed) && ++odd <= kMaxWarnings) {
             std::fprintf(out, "warning: %s: \"%s\" does not look like a mobile number\n",
-                         places[i].c_str(), output.FromCodePage950(lines[i]).c_str());
+                         lines[i].place.c_str(), output.FromCodePage950(lines[i].line).c_str());
         }
     }
     if (odd > kMaxWarnings) {
@@ -81,7 +77,7 @@ void ReportRecipients(FixedFields& fields, const std::vector<std::string>& place
         }
         std::fprintf(out, "warning: %s is %zu times in the list: %s\n",
                      output.FromCodePage950(line).c_str(), where.size(),
-                     PlacesOf(where, places).c_str());
+                     PlacesOf(where, lines).c_str());
     }
     if (repeated > kMaxWarnings) {
         std::fprintf(out, "warning: %s more in the list more than once\n",
@@ -114,8 +110,7 @@ void ReportMessage(const Text& message, std::FILE* out) {
 
 // Which column and encoding were taken, so that a wrong guess is seen
 // before a send; with a text for each row, the longest is the one shown.
-void ReportTable(const TableSummary& table, FixedFields& fields,
-                 const std::vector<std::string>& places, const TextEncoding& output,
+void ReportTable(const TableSummary& table, CommandFields& fields, const TextEncoding& output,
                  std::FILE* out) {
     std::fprintf(out, "table: %s, %s under the header; %s\n", table.source.c_str(),
                  Counted(table.rows, "row", "rows").c_str(),
@@ -132,7 +127,7 @@ void ReportTable(const TableSummary& table, FixedFields& fields,
         columns += (columns.empty() ? "" : ", ") + QuoteColumnName(table.header[column], output);
     }
     std::fprintf(out, "message: a text for each row, filled from %s; the longest, %s:\n",
-                 columns.c_str(), places[table.longestLine].c_str());
+                 columns.c_str(), fields.Recipients()[table.longestLine].place.c_str());
     ReportMessage(fields.MessageTextFor(table.longestLine), out);
 }
 
@@ -229,18 +224,17 @@ void TakePasswordsForCheck(const SendOptions& options, const TextEncoding& encod
                   "proxy password");
 }
 
-int RunPreSendCheck(const SendOptions& options, FixedFields& fields,
-                    const std::vector<std::string>& places,
+int RunPreSendCheck(const SendOptions& options, CommandFields& fields,
                     const std::optional<TableSummary>& table, const TextEncoding& output,
                     std::chrono::milliseconds pause, std::FILE* out, std::FILE* err) {
     std::size_t toSend = 0;
-    ReportRecipients(fields, places, output, out, toSend);
+    ReportRecipients(fields.Recipients(), output, out, toSend);
     if (table) {
-        ReportTable(*table, fields, places, output, out);
+        ReportTable(*table, fields, output, out);
     } else {
         ReportMessage(fields.MessageText(), out);
     }
-    PrintSmsTotal(RecipientPartsOf(fields, places, options.skipDuplicates), out);
+    PrintSmsTotal(RecipientPartsOf(fields, options.skipDuplicates), out);
     std::fprintf(out, "time: at least %s (%s a recipient)\n",
                  FormatDuration(pause * static_cast<long long>(toSend)).c_str(),
                  FormatDuration(pause).c_str());

@@ -24,11 +24,9 @@ void TakePasswordsForCheck(const SendOptions& options, const TextEncoding& encod
 
 // Gives the exit status: 0 when a send would start, 2 when it would be
 // refused, 3 when it would stop at once since SMSLog.txt or a --failed-to or
-// --unsure-to file cannot be written (the reason on `err`). `places` names
-// where each recipient line came from; `pause` is the run's pause after each
-// recipient; `table` what --table gave.
-int RunPreSendCheck(const SendOptions& options, FixedFields& fields,
-                    const std::vector<std::string>& places,
+// --unsure-to file cannot be written (the reason on `err`). `pause` is the
+// run's pause after each recipient; `table` what --table gave.
+int RunPreSendCheck(const SendOptions& options, CommandFields& fields,
                     const std::optional<TableSummary>& table, const TextEncoding& output,
                     std::chrono::milliseconds pause, std::FILE* out, std::FILE* err);
 

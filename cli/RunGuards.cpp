@@ -50,13 +50,13 @@ std::size_t MessageParts(const Text& message) {
 
 // Each line's own text (a table's rows may fill one each), its parts
 // counted once a distinct text.
-std::vector<RecipientParts>
-RecipientPartsOf(FixedFields& fields, const std::vector<std::string>& places, bool onceANumber) {
+std::vector<RecipientParts> RecipientPartsOf(CommandFields& fields, bool onceANumber) {
     std::vector<RecipientParts> recipients;
     std::set<Text> seen;
     std::map<Text, RecipientParts> texts;
-    for (std::size_t i = 0; i < fields.RecipientLineCount(); ++i) {
-        const Text key = DuplicateKey(fields.RecipientLine(i));
+    const std::vector<Recipient>& lines = fields.Recipients();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Text key = DuplicateKey(lines[i].line);
         if (key.empty() || (onceANumber && !seen.insert(key).second)) {
             continue;
         }
@@ -66,7 +66,7 @@ RecipientPartsOf(FixedFields& fields, const std::vector<std::string>& places, bo
             known = texts.emplace(message, RecipientParts{"", texts.size(), MessageParts(message)})
                         .first;
         }
-        recipients.push_back({places.at(i), known->second.text, known->second.parts});
+        recipients.push_back({lines[i].place, known->second.text, known->second.parts});
     }
     return recipients;
 }
@@ -141,7 +141,7 @@ std::optional<std::string> StopGuard::After(const RecipientOutcome& outcome) {
     return std::nullopt;
 }
 
-DuplicateSkipper::DuplicateSkipper(FixedFields& fields, bool enabled,
+DuplicateSkipper::DuplicateSkipper(FieldSource& fields, bool enabled,
                                    std::function<void(std::size_t)> skipped)
     : m_fields(fields), m_enabled(enabled), m_skipped(std::move(skipped)) {}
 

@@ -3,7 +3,8 @@
 // the parts of one text, a stop on a reply code or on failures in a row, and
 // a number sent to only once a run.
 
-#include "sending/FixedFields.h"
+#include "cli/CommandFields.h"
+#include "sending/FieldSource.h"
 #include "sending/SendRun.h"
 #include "sending/Text.h"
 
@@ -37,9 +38,7 @@ struct RecipientParts {
 
 // The non-blank lines of `fields`, each with its text's parts; with
 // `onceANumber` (--skip-duplicates) only the first line of each number.
-std::vector<RecipientParts> RecipientPartsOf(FixedFields& fields,
-                                             const std::vector<std::string>& places,
-                                             bool onceANumber = false);
+std::vector<RecipientParts> RecipientPartsOf(CommandFields& fields, bool onceANumber = false);
 
 // "SMS total: 3 recipients x 2 parts = 6 SMS"; for several texts the total,
 // a line a text (at most 20) and the largest row.
@@ -73,7 +72,7 @@ class StopGuard {
 // `skipped` is told its index once.
 class DuplicateSkipper : public FieldSource {
   public:
-    DuplicateSkipper(FixedFields& fields, bool enabled, std::function<void(std::size_t)> skipped);
+    DuplicateSkipper(FieldSource& fields, bool enabled, std::function<void(std::size_t)> skipped);
 
     // After each recipient's outcome: whether its number now counts as sent.
     void Done(const RecipientOutcome& outcome, bool sentOrUnsure);
@@ -91,7 +90,7 @@ class DuplicateSkipper : public FieldSource {
     Text ProxyPassword() override { return m_fields.ProxyPassword(); }
 
   private:
-    FixedFields& m_fields;
+    FieldSource& m_fields;
     bool m_enabled;
     std::function<void(std::size_t)> m_skipped;
     std::set<Text> m_sent;

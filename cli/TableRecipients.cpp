@@ -9,6 +9,7 @@
 #include "cli/UsageError.h"
 #include "sending/CodePage.h"
 
+#include <optional>
 #include <utility>
 
 namespace httpsms::cli {
@@ -36,48 +37,67 @@ std::size_t NumberColumn(const SendOptions& options, const RecipientTable& table
 }
 
 // A recipient outside the table has no cells to fill the message from.
-void RefuseLinesOutsideTheTable(const RecipientLines& recipients, const std::string& messagePlace) {
-    for (std::size_t i = 0; i < recipients.lines.size(); ++i) {
-        if (!TrimLowBytes(recipients.lines[i]).empty()) {
+void RefuseLinesOutsideTheTable(const std::vector<Recipient>& recipients,
+                                const std::string& messagePlace) {
+    for (const Recipient& recipient : recipients) {
+        if (!TrimLowBytes(recipient.line).empty()) {
             throw UsageError(messagePlace + " names columns of --table, but recipient " +
-                             recipients.places[i] +
+                             recipient.place +
                              " has no row to fill them from; give every recipient in the table");
         }
     }
 }
 
-// Every text a recipient gets; a row whose number is blank is skipped by
-// the run, as a blank line is, and gets no text.
-void FillEveryRow(const RecipientTable& table, const MessageTemplate& message,
-                  TableSummary& summary, const RecipientLines& recipients, FieldValues& values) {
-    values.messages.assign(recipients.lines.size(), Text());
+// The text a row's recipient gets; a row whose number is blank is skipped by
+// the run, as a blank line is, and gets none (an empty one).
+Text FillRow(const TableRow& row, const MessageTemplate& message, const TableSummary& summary) {
+    if (TrimLowBytes(row.cells[summary.numberColumn]).empty()) {
+        return Text();
+    }
+    Text text = WithCrLf(message.FillFor(row.cells));
+    if (text.empty()) {
+        throw UsageError(summary.source + ", row " + std::to_string(row.line) +
+                         ": the message comes out empty for this row; its cells " +
+                         "named in the message are empty");
+    }
+    return text;
+}
+
+void NoteIfLongest(const Text& text, std::size_t line, TableSummary& summary,
+                   std::size_t& longestSize) {
+    const std::size_t parts = CountSmsParts(DecodeCodePage950(text)).parts;
+    if (parts > summary.longestParts ||
+        (parts == summary.longestParts && text.size() > longestSize)) {
+        summary.longestParts = parts;
+        summary.longestLine = line;
+        longestSize = text.size();
+    }
+}
+
+// A line for each row, with the row's own text when the message names columns.
+void AddRows(RecipientTable& table, const MessageTemplate& message, TableSummary& summary,
+             std::vector<Recipient>& recipients) {
+    const bool eachRow = !message.SameForEveryRow();
     std::size_t longestSize = 0;
-    for (const TableRow& row : table.rows) {
-        if (TrimLowBytes(row.cells[summary.numberColumn]).empty()) {
-            values.messages.emplace_back();
-            continue;
+    for (TableRow& row : table.rows) {
+        std::optional<Text> text;
+        if (eachRow) {
+            text = FillRow(row, message, summary);
+            if (!text->empty()) {
+                NoteIfLongest(*text, recipients.size(), summary, longestSize);
+            }
         }
-        Text text = WithCrLf(message.FillFor(row.cells));
-        if (text.empty()) {
-            throw UsageError(summary.source + ", row " + std::to_string(row.line) +
-                             ": the message comes out empty for this row; its cells " +
-                             "named in the message are empty");
-        }
-        const std::size_t parts = CountSmsParts(DecodeCodePage950(text)).parts;
-        if (parts > summary.longestParts ||
-            (parts == summary.longestParts && text.size() > longestSize)) {
-            summary.longestParts = parts;
-            summary.longestLine = values.messages.size();
-            longestSize = text.size();
-        }
-        values.messages.push_back(std::move(text));
+        recipients.push_back({std::move(row.cells[summary.numberColumn]),
+                              summary.source + ", row " + std::to_string(row.line),
+                              {RecipientSource::Kind::TableRow, row.line},
+                              std::move(text)});
     }
 }
 
 } // namespace
 
 TableSummary AddTableRecipients(const SendOptions& options, const TextEncoding& encoding,
-                                const std::string& messagePlace, RecipientLines& recipients,
+                                const std::string& messagePlace, std::vector<Recipient>& recipients,
                                 FieldValues& values) {
     const TextEncoding output(TextEncoding::LocaleCodeset());
     RecipientTable table = ReadTable(options, encoding, output);
@@ -91,13 +111,13 @@ TableSummary AddTableRecipients(const SendOptions& options, const TextEncoding& 
         values.message = message.FillFor(table.header);
     } else {
         RefuseLinesOutsideTheTable(recipients, messagePlace);
-        FillEveryRow(table, message, summary, recipients, values);
+        // Blank, so passed by the run: an empty text of their own, as a
+        // blank row's.
+        for (Recipient& recipient : recipients) {
+            recipient.message = Text();
+        }
     }
-    for (TableRow& row : table.rows) {
-        recipients.lines.push_back(std::move(row.cells[summary.numberColumn]));
-        recipients.places.push_back(summary.source + ", row " + std::to_string(row.line));
-        recipients.sources.push_back({RecipientSource::Kind::TableRow, row.line});
-    }
+    AddRows(table, message, summary, recipients);
     summary.encoding = std::move(table.encoding);
     summary.header = std::move(table.header);
     return summary;

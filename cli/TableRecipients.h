@@ -3,7 +3,7 @@
 // recipient line after the NUMBER arguments and the -t lines, and a message
 // that names columns is filled from that row.
 
-#include "cli/RecipientSource.h"
+#include "cli/CommandFields.h"
 #include "cli/RecipientTable.h"
 #include "cli/SendOptions.h"
 #include "cli/TextEncoding.h"
@@ -33,23 +33,16 @@ struct TableSummary {
     std::size_t longestParts = 0;
 };
 
-// Recipient lines gathered so far, and then the table's.
-struct RecipientLines {
-    std::vector<Text> lines;
-    std::vector<std::string> places;      // one for each line
-    std::vector<RecipientSource> sources; // one for each line, for the report
-};
-
-// Appends a line for each row of --table to `recipients`: the number's cell
-// as it is, so that the rules of every recipient line apply to it. Turns
-// `values.message` from the message as given into the text it stands for
-// and, when the message names columns, fills `values.messages` with each
-// line's text. Throws UsageError before anything is sent: a table that
-// cannot be read, a number column or a named column the table lacks, a
-// message naming columns for a recipient given outside the table, a row
-// whose number is given and whose text comes out empty.
+// Appends a line for each row of --table to the recipients gathered so
+// far: the number's cell as it is, so that the rules of every recipient line
+// apply to it. Turns `values.message` from the message as given into the
+// text it stands for and, when the message names columns, gives every
+// recipient a text of its own. Throws UsageError before anything is sent: a
+// table that cannot be read, a number column or a named column the table
+// lacks, a message naming columns for a recipient given outside the table, a
+// row whose number is given and whose text comes out empty.
 TableSummary AddTableRecipients(const SendOptions& options, const TextEncoding& encoding,
-                                const std::string& messagePlace, RecipientLines& recipients,
+                                const std::string& messagePlace, std::vector<Recipient>& recipients,
                                 FieldValues& values);
 
 // Throws UsageError when --failed-to or --unsure-to names the --table file

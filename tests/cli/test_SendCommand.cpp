@@ -129,6 +129,34 @@ TEST_F(ExitStatusTest, EachOutcomeGivesItsStatus) {
                                                                    "999\n",
                                                                    14));
          }},
+        // A list is its lines: none is an empty list, a blank one alone is
+        // a list that sends nothing.
+        {"a recipients file with no line",
+         with({"-t", "numbers.txt"}),
+         {},
+         2,
+         0,
+         kIncompleteShown + " (empty: the recipients)",
+         {kPasswordVariable},
+         [](const std::filesystem::path& directory) {
+             WriteFileBytes(directory / "numbers.txt", "");
+         }},
+        {"a recipients file of one blank line",
+         with({"-t", "numbers.txt"}),
+         {},
+         0,
+         0,
+         "0 recipients sent, 0 exchanges failed, 1 blank line skipped",
+         {kPasswordVariable},
+         [](const std::filesystem::path& directory) {
+             WriteFileBytes(directory / "numbers.txt", "\r\n");
+         }},
+        {"an empty argument alone",
+         with({""}),
+         {},
+         0,
+         0,
+         "0 recipients sent, 0 exchanges failed, 1 blank line skipped"},
         {"an unknown option", with({"-v", "0911"}), {}, 2, 0, "unknown option -v\n"},
         {"a user name that starts with -p",
          {"-u", "-pat", "-m", "hello", "--proxy", "PROXY", "0911"},
