@@ -16,16 +16,16 @@ namespace httpsms::cli {
 
 // One recipient line of an argument, the -t file or a --table row.
 struct Recipient {
-    Text line;              // code page 950 as read, no line break: what the run reads
-    std::string place;      // "argument 2", "numbers.txt:7", "people.csv, row 4"
-    RecipientSource source; // as the report names it
+    Text line{};              // code page 950 as read, no line break: what the run reads
+    std::string place{};      // "argument 2", "numbers.txt:7", "people.csv, row 4"
+    RecipientSource source{}; // as the report names it
     // The text of a table's row when the message names columns (empty for a
     // line the run passes as blank); none: the message.
     std::optional<Text> message{};
 };
 
 // The other fields are the values' as FixedFields holds them; the values'
-// `recipients` and `messages` are left empty, the recipients take their place.
+// `recipients` are left empty, the recipients take their place.
 class CommandFields : public FixedFields {
   public:
     CommandFields(FieldValues values, std::vector<Recipient> recipients);

@@ -21,11 +21,4 @@ Text FixedFields::RecipientLine(std::size_t index) {
     return m_values.recipients.substr(m_lines[index].offset, m_lines[index].length);
 }
 
-Text FixedFields::MessageTextFor(std::size_t index) {
-    if (index < m_values.messages.size()) {
-        return m_values.messages[index];
-    }
-    return m_values.message;
-}
-
 } // namespace httpsms

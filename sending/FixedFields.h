@@ -16,9 +16,6 @@ struct FieldValues {
     Text password{};
     Text recipients{}; // lines separated by CR LF (or LF, or CR)
     Text message{};    // line breaks as CR LF
-    // One for each recipient line when the texts differ (a message filled
-    // from a table), line breaks as CR LF; empty: `message` for every line.
-    std::vector<Text> messages{};
     Text proxyHost{};
     int proxyPort = 0;
     Text proxyUserName{};
@@ -39,7 +36,6 @@ class FixedFields : public FieldSource {
     std::size_t RecipientLineCount() override { return m_lines.size(); }
     Text RecipientLine(std::size_t index) override;
     Text MessageText() override { return m_values.message; }
-    Text MessageTextFor(std::size_t index) override;
     Text ProxyHost() override { return m_values.proxyHost; }
     int ProxyPort() override { return m_values.proxyPort; }
     Text ProxyUserName() override { return m_values.proxyUserName; }

@@ -1,5 +1,6 @@
 // The command line's pieces that need no process: each a table of cases.
 
+#include "cli/CommandFields.h"
 #include "cli/CommandInputs.h"
 #include "cli/Interrupt.h"
 #include "cli/PreSendCheck.h"
@@ -17,11 +18,31 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace httpsms::cli {
 namespace {
 
 using std::chrono::milliseconds;
+
+// A table row's own text for its line, the message for a line without one
+// and past the last line; the lines read back as they were gathered.
+TEST(CommandFieldsTest, EachLineGetsItsOwnTextOrTheMessage) {
+    std::vector<Recipient> recipients(3);
+    recipients[0] = {.line = "0911", .place = "people.csv, row 2", .message = Text("for 1")};
+    recipients[1] = {.line = "0922", .place = "argument 1"};
+    recipients[2] = {.line = "", .place = "people.csv, row 3", .message = Text()};
+    CommandFields fields({.message = "{x}"}, recipients);
+    EXPECT_EQ(fields.MessageTextFor(0), "for 1");
+    EXPECT_EQ(fields.MessageTextFor(1), "{x}");
+    EXPECT_EQ(fields.MessageTextFor(2), "");
+    EXPECT_EQ(fields.MessageTextFor(3), "{x}");
+    EXPECT_EQ(fields.MessageText(), "{x}");
+    ASSERT_EQ(fields.RecipientLineCount(), 3u);
+    EXPECT_EQ(fields.RecipientLine(1), "0922");
+    EXPECT_EQ(fields.RecipientLine(3), "");
+    EXPECT_EQ(fields.RecipientsText(), "0911\r\n0922\r\n\r\n");
+}
 
 TEST(FormatDurationTest, RoundsToTheNearestSecond) {
     struct Case {

@@ -24,16 +24,11 @@ TEST(FixedFieldsTest, RecipientLinesAreThoseOfTheWholeText) {
     }
 }
 
-// A text for each line when there are texts, the one message otherwise
-// and past the last of them.
-TEST(FixedFieldsTest, EachLineGetsItsOwnMessageWhenGivenOne) {
+// Without a text of each line's own, every line gets the one message.
+TEST(FixedFieldsTest, EveryLineGetsTheMessage) {
     FixedFields one({.recipients = "1\r\n2", .message = "same"});
     EXPECT_EQ(one.MessageTextFor(0), "same");
     EXPECT_EQ(one.MessageTextFor(1), "same");
-    FixedFields each({.recipients = "1\r\n2", .message = "{x}", .messages = {"for 1", "for 2"}});
-    EXPECT_EQ(each.MessageTextFor(0), "for 1");
-    EXPECT_EQ(each.MessageTextFor(1), "for 2");
-    EXPECT_EQ(each.MessageText(), "{x}");
 }
 
 } // namespace
