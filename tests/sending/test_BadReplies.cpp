@@ -39,10 +39,12 @@ Text Repeated(const Text& piece, std::size_t times) {
 
 // The peer of one connection: `reply` whole, then a close or silence.
 struct Peer {
-    Text reply;
-    Then then = Then::Close;
+    Peer(Text bytes, Then afterwards) : reply(std::move(bytes)), then(afterwards) {}
 
     TransportScript Script() const { return Replying(reply, then); }
+
+    Text reply;
+    Then then;
 };
 
 struct ReplyCase {

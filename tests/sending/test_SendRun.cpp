@@ -365,17 +365,22 @@ TEST_F(ReplyOutcomeTest, OutcomeOfEveryReplyOnceTheWholeRequestWent) {
 TEST_F(ReplyOutcomeTest, OutcomeOfEveryReplyOverTls) {
     for (const ReplyOutcomeCase& c : ReplyOutcomeCases()) {
         SCOPED_TRACE(c.name);
-        LoopbackServer server(SharedTestCertificates().Good(),
-                              {ScriptedExchange(c.reply, c.after)});
+        std::optional<LoopbackServer> server;
+        try {
+            server.emplace(SharedTestCertificates().Good(),
+                           std::vector{ScriptedExchange(c.reply, c.after)});
+        } catch (const PeerUnavailable& unavailable) {
+            GTEST_SKIP() << unavailable.what();
+        }
         ExchangeSettings settings =
-            ShortLimits("https://localhost:" + std::to_string(server.Port()));
+            ShortLimits("https://localhost:" + std::to_string(server->Port()));
         settings.trustedCertificates = SharedTestCertificates().TrustedPem();
         // Room for a handshake on a busy machine.
         settings.connectTimeout = milliseconds(2000);
         settings.readTimeout = milliseconds(2000);
         GatewayExchange exchange = MakeNetworkExchange(settings);
         RunAndCheck(exchange, c);
-        EXPECT_EQ(server.ConnectionCount(), 1u);
+        EXPECT_EQ(server->ConnectionCount(), 1u);
     }
 }
 
