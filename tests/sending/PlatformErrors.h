@@ -14,4 +14,8 @@ std::vector<std::pair<std::error_code, int>> OperatingSystemSocketErrors();
 // read as an orderly end instead.
 const char* WhyAResetMayReadAsAnOrderlyEnd();
 
+// Null where the TLS library passes over hello requests during its
+// handshake, as OpenSSL does; otherwise why it may refuse the handshake.
+const char* WhyHelloRequestsMayFailTheHandshake();
+
 } // namespace httpsms

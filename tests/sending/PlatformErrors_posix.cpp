@@ -16,4 +16,8 @@ const char* WhyAResetMayReadAsAnOrderlyEnd() {
     return nullptr;
 }
 
+const char* WhyHelloRequestsMayFailTheHandshake() {
+    return nullptr;
+}
+
 } // namespace httpsms

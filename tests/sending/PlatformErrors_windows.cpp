@@ -22,4 +22,8 @@ const char* WhyAResetMayReadAsAnOrderlyEnd() {
     return "Wine reports a reset that follows the peer's read as an orderly end now and then";
 }
 
+const char* WhyHelloRequestsMayFailTheHandshake() {
+    return "Wine's Schannel refuses a hello request that comes during its handshake";
+}
+
 } // namespace httpsms

@@ -1,8 +1,11 @@
 #pragma once
 // What the file tests do to a file that each platform does its own way.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace httpsms {
 
@@ -21,5 +24,22 @@ bool MakeUnreadable(const std::filesystem::path& file);
 
 // The device that takes any bytes and keeps none: /dev/null, or NUL.
 std::filesystem::path NullDevice();
+
+// A device that gives bytes without end (/dev/zero); none where the
+// platform has no such device to link to.
+std::optional<std::filesystem::path> EndlessDevice();
+
+// Lowers this process's file size limit to `bytes` until the handle goes,
+// so that a write to a regular file stops short, or fails at once when the
+// file is at the limit already: a full disk that needs neither a device nor
+// a link in the file's place. Null where a process cannot be given a limit.
+std::shared_ptr<void> LimitFileSize(std::uintmax_t bytes);
+
+// Makes a FIFO at `file`; the reason when the platform keeps none in a folder.
+std::optional<std::string> MakeFifo(const std::filesystem::path& file);
+
+// Lets a reader that waits in opening the FIFO at `file` go on: a writer
+// comes and goes, so the reader sees the end.
+void ReleaseFifoReader(const std::filesystem::path& file);
 
 } // namespace httpsms

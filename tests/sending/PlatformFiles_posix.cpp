@@ -1,7 +1,11 @@
 #include "tests/sending/PlatformFiles.h"
+#include "tests/sending/ScopedFileSizeLimit.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace httpsms {
@@ -35,6 +39,28 @@ bool MakeUnreadable(const std::filesystem::path& file) {
 
 std::filesystem::path NullDevice() {
     return "/dev/null";
+}
+
+std::optional<std::filesystem::path> EndlessDevice() {
+    return "/dev/zero";
+}
+
+std::shared_ptr<void> LimitFileSize(std::uintmax_t bytes) {
+    return std::make_shared<ScopedFileSizeLimit>(static_cast<rlim_t>(bytes));
+}
+
+std::optional<std::string> MakeFifo(const std::filesystem::path& file) {
+    if (::mkfifo(file.c_str(), 0600) != 0) {
+        return std::error_code(errno, std::system_category()).message();
+    }
+    return std::nullopt;
+}
+
+void ReleaseFifoReader(const std::filesystem::path& file) {
+    const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) {
+        ::close(writer);
+    }
 }
 
 } // namespace httpsms

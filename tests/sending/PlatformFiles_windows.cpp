@@ -33,4 +33,21 @@ std::filesystem::path NullDevice() {
     return "\\\\.\\NUL";
 }
 
+// NUL ends at once; no device of Windows gives bytes without end.
+std::optional<std::filesystem::path> EndlessDevice() {
+    return std::nullopt;
+}
+
+// A process has no file size limit of its own here; a full disk would take
+// a volume of the test's own.
+std::shared_ptr<void> LimitFileSize(std::uintmax_t) {
+    return nullptr;
+}
+
+std::optional<std::string> MakeFifo(const std::filesystem::path&) {
+    return "Windows keeps its named pipes under \\\\.\\pipe\\, never in a folder";
+}
+
+void ReleaseFifoReader(const std::filesystem::path&) {}
+
 } // namespace httpsms

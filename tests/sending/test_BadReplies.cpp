@@ -1,11 +1,15 @@
-// What the exchange makes of replies and peers that misbehave, end to end
-// over real loopback sockets: each row is the scripted reply, how the server
-// ends the connection, and the failure message and reply text expected;
-// every row also checks the exact request bytes the server received.
+// What the exchange makes of replies and peers that misbehave: each row is
+// the scripted reply, how the peer ends the connection, and the failure
+// message and reply text expected; every row also checks the exact request
+// bytes the peer received. The replies are played in memory, since their
+// bytes are what matters; a reset as the operating system shows it comes
+// over a real loopback socket.
 
 #include "sending/Failure.h"
 #include "sending/GatewayExchange.h"
 #include "sending/net/NetworkDialing.h"
+#include "tests/sending/InMemoryExchange.h"
+#include "tests/sending/PlatformErrors.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PostOutcome.h"
 
@@ -33,9 +37,19 @@ Text Repeated(const Text& piece, std::size_t times) {
     return all;
 }
 
+// The peer of one connection: `reply` whole, then a close or silence.
+struct Peer {
+    Peer(Text bytes, Then afterwards) : reply(std::move(bytes)), then(afterwards) {}
+
+    TransportScript Script() const { return Replying(reply, then); }
+
+    Text reply;
+    Then then;
+};
+
 struct ReplyCase {
     const char* name;
-    ScriptedExchange script;
+    Peer peer;
     Text failure; // empty: a success
     Text replyText;
     std::optional<bool> openAfter = std::nullopt;
@@ -44,7 +58,7 @@ struct ReplyCase {
 const Text kChunked = kOk + "Transfer-Encoding: chunked\r\n\r\n";
 
 std::vector<ReplyCase> ReplyCases() {
-    using enum AfterSend;
+    using enum Then;
     const Text body = "abcdefgh";
     return {
         // Sizes past 64 bits saturate: a wrap would make this a chunk of 3.
@@ -103,22 +117,20 @@ std::vector<ReplyCase> ReplyCases() {
          {kOk + "Location:\r\n http://127.0.0.1/x\r\nContent-Length: 2\r\n\r\nok", KeepOpen},
          "HTTP/1.1 200 OK",
          ""},
-        // A reset after data is a reply reader row: on loopback a reset sent
-        // from another CPU can overtake data still queued.
-        {"accept then reset", {"", Reset}, kReset, ""},
     };
 }
 
-// The request of Post's default input, byte for byte; no reply changes it.
-Text ExpectedRequest(int port) {
+// The request of Post's default input to `host`, byte for byte; no reply
+// changes it.
+Text ExpectedRequest(const Text& host) {
     const Text body = "CID=user&CPW=fake%2Dpassword&N=0912345678&M=hello";
     return "POST /api/send HTTP/1.1\r\n"
            "Content-Type: application/x-www-form-urlencoded\r\n"
            "Content-Length: " +
            std::to_string(body.size()) +
            "\r\n"
-           "Host: 127.0.0.1:" +
-           std::to_string(port) +
+           "Host: " +
+           host +
            "\r\n"
            "Accept: text/html, */*\r\n"
            "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
@@ -126,11 +138,13 @@ Text ExpectedRequest(int port) {
            body;
 }
 
+const Text kAddress = "http://gateway.test/api/send";
+
 TEST(BadRepliesTest, EachReplyGetsItsOutcome) {
-    for (ReplyCase& row : ReplyCases()) {
+    for (const ReplyCase& row : ReplyCases()) {
         SCOPED_TRACE(row.name);
-        LoopbackServer server({std::move(row.script)});
-        GatewayExchange exchange = MakeNetworkExchange(ShortLimits(server.Url("/api/send")));
+        InMemoryExchange memory({row.peer.Script()}, ShortLimits(kAddress));
+        GatewayExchange& exchange = memory.Exchange();
         const PostOutcome outcome = Post(exchange);
         EXPECT_EQ(outcome.failure, row.failure);
         EXPECT_EQ(outcome.replyText, row.replyText);
@@ -139,12 +153,35 @@ TEST(BadRepliesTest, EachReplyGetsItsOutcome) {
         }
         exchange.DropConnection();
         EXPECT_FALSE(exchange.ConnectionOpen());
-        EXPECT_EQ(server.ConnectionCount(), 1u) << "retried or never connected";
-        const std::vector<Text> requests = server.Requests();
+        EXPECT_EQ(memory.Dialer().DialCount(), 1u) << "retried or never connected";
+        const std::vector<Text> requests = memory.Dialer().Written();
         ASSERT_EQ(requests.size(), 1u);
         // Compared without printing: the request holds the password.
-        EXPECT_TRUE(requests[0] == ExpectedRequest(server.Port())) << "request bytes differ";
+        EXPECT_TRUE(requests[0] == ExpectedRequest("gateway.test")) << "request bytes differ";
     }
+}
+
+// A reset right after the accept, as the operating system shows it: a
+// socket failure of its own kind, with its number's message. (A reset after
+// data is a reply reader row: on loopback a reset sent from another CPU can
+// overtake data still queued.)
+TEST(BadRepliesTest, AResetAfterTheAcceptIsASocketFailure) {
+    LoopbackServer server({ScriptedExchange("", AfterSend::Reset)});
+    GatewayExchange exchange = MakeNetworkExchange(ShortLimits(server.Url("/api/send")));
+    const PostOutcome outcome = Post(exchange);
+    if (const char* why = WhyAResetMayReadAsAnOrderlyEnd(); why && outcome.failure == kClosed) {
+        GTEST_SKIP() << "the reset read as an orderly end: " << why;
+    }
+    EXPECT_EQ(outcome.failure, kReset);
+    EXPECT_EQ(outcome.failureKind, FailureKind::Socket);
+    EXPECT_EQ(outcome.replyText, "");
+    exchange.DropConnection();
+    EXPECT_FALSE(exchange.ConnectionOpen());
+    EXPECT_EQ(server.ConnectionCount(), 1u) << "retried or never connected";
+    const std::vector<Text> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0] == ExpectedRequest("127.0.0.1:" + std::to_string(server.Port())))
+        << "request bytes differ";
 }
 
 // What a front end decides on is the kind: a peer's status line stays the
@@ -153,31 +190,30 @@ TEST(BadRepliesTest, EachReplyGetsItsOutcome) {
 TEST(BadRepliesTest, AFailureSaysWhetherItIsThePeersOrOurs) {
     struct Row {
         const char* name;
-        ScriptedExchange script;
+        TransportScript script;
         FailureKind kind;
         Text failure;
     };
+    TransportScript reset;
+    reset.failAtRead = 0;
+    reset.failure = Failure::Socket(10054);
     const Row rows[] = {
         {"a refusal",
-         {"HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", AfterSend::KeepOpen},
-         FailureKind::StatusLine,
-         "HTTP/1.1 404 Not Found"},
+         Replying("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", Then::KeepOpen),
+         FailureKind::StatusLine, "HTTP/1.1 404 Not Found"},
         {"a status line in our words",
-         {"HTTP/1.1 500 Read Timeout\r\nContent-Length: 0\r\n\r\n", AfterSend::KeepOpen},
-         FailureKind::StatusLine,
-         "HTTP/1.1 500 Read Timeout"},
-        {"a close before the reply", {"", AfterSend::Close}, FailureKind::Exchange, kClosed},
+         Replying("HTTP/1.1 500 Read Timeout\r\nContent-Length: 0\r\n\r\n", Then::KeepOpen),
+         FailureKind::StatusLine, "HTTP/1.1 500 Read Timeout"},
+        {"a close before the reply", Replying(""), FailureKind::Exchange, kClosed},
         {"a head too large",
-         {kOk + Repeated("X-Filler: " + Text(100, 'f') + "\r\n", 4000), AfterSend::KeepOpen},
-         FailureKind::Exchange,
-         FailureText(ExchangeFailure::ReplyHeadTooLarge)},
-        {"a reset", {"", AfterSend::Reset}, FailureKind::Socket, kReset},
+         Replying(kOk + Repeated("X-Filler: " + Text(100, 'f') + "\r\n", 4000), Then::KeepOpen),
+         FailureKind::Exchange, FailureText(ExchangeFailure::ReplyHeadTooLarge)},
+        {"a reset", reset, FailureKind::Socket, kReset},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        LoopbackServer server({row.script});
-        GatewayExchange exchange = MakeNetworkExchange(ShortLimits(server.Url("/api/send")));
-        const PostOutcome outcome = Post(exchange);
+        InMemoryExchange memory({row.script}, ShortLimits(kAddress));
+        const PostOutcome outcome = Post(memory.Exchange());
         EXPECT_EQ(outcome.failure, row.failure);
         EXPECT_EQ(outcome.failureKind, row.kind);
     }
@@ -229,12 +265,13 @@ std::vector<CookieCase> CookieCases() {
 TEST(BadCookiesTest, OnlySoundCookiesGoBack) {
     for (const CookieCase& row : CookieCases()) {
         SCOPED_TRACE(row.name);
-        LoopbackServer server({ScriptedExchange(row.firstReply),
-                               ScriptedExchange(kOk + "Content-Length: 0\r\n\r\n")});
-        GatewayExchange exchange = MakeNetworkExchange(ShortLimits(server.Url("/api/send")));
+        InMemoryExchange memory(
+            {Replying(row.firstReply), Replying(kOk + "Content-Length: 0\r\n\r\n")},
+            ShortLimits(kAddress));
+        GatewayExchange& exchange = memory.Exchange();
         Post(exchange);
         EXPECT_EQ(Post(exchange).failure, "");
-        const auto requests = server.Requests();
+        const auto requests = memory.Dialer().Written();
         ASSERT_EQ(requests.size(), 2u);
         const ReceivedRequest second = ReceivedRequest::Parse(requests[1]);
         EXPECT_EQ(second.Values("Cookie"), row.cookieSentNext);

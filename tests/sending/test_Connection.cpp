@@ -3,17 +3,15 @@
 #include "tests/sending/StepClock.h"
 #include "tests/support/LoopbackServer.h"
 
-#include <arpa/inet.h>
+#include <asio.hpp>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
-#include <netinet/in.h>
 #include <optional>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 namespace httpsms {
 namespace {
@@ -39,37 +37,25 @@ Text FailureOf(const std::function<void()>& action) {
 }
 
 // A listener that never accepts and whose queue is full, so that a further
-// connection attempt gets no answer and hangs until its limit.
+// connection attempt gets no answer and hangs until its limit. The fillers'
+// connects are started and never waited for.
 class FullListener {
   public:
     FullListener() {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_listener, 0);
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        m_listener.open(asio::ip::tcp::v4());
+        m_listener.bind({asio::ip::address_v4::loopback(), 0});
+        m_listener.listen(0);
         for (int i = 0; i < 3; ++i) {
-            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
-            m_fillers.push_back(filler);
+            asio::ip::tcp::socket& filler = m_fillers.emplace_back(m_io);
+            filler.async_connect(m_listener.local_endpoint(), [](const asio::error_code&) {});
         }
     }
-    ~FullListener() {
-        for (const int filler : m_fillers) {
-            ::close(filler);
-        }
-        ::close(m_listener);
-    }
-    int Port() const { return m_port; }
+    int Port() const { return m_listener.local_endpoint().port(); }
 
   private:
-    int m_listener = -1;
-    int m_port = 0;
-    std::vector<int> m_fillers;
+    asio::io_context m_io;
+    asio::ip::tcp::acceptor m_listener{m_io};
+    std::deque<asio::ip::tcp::socket> m_fillers;
 };
 
 TEST(ConnectionTest, WritesAndReadsOverLoopback) {

@@ -2,16 +2,13 @@
 #include "sending/net/NetworkDialer.h"
 #include "sending/net/NetworkDialing.h"
 #include "sending/net/SocketErrorNumber.h"
+#include "tests/sending/InMemoryExchange.h"
 #include "tests/sending/ScriptedDialer.h"
 #include "tests/sending/StepClock.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PostOutcome.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace httpsms {
 namespace {
@@ -28,13 +25,19 @@ const Text kBody = "CID=demo+user&CPW=fake%26pw&N=0912345678&M=Hi+1%2B1";
 
 const PostInput kDemo{kUser, kPassword, kNumber, kMessage};
 
-ScriptedExchange Reply(Text bytes, AfterSend after = AfterSend::KeepOpen) {
+// A reply over a real socket, for the rows whose subject is the network.
+ScriptedExchange Served(Text bytes, AfterSend after = AfterSend::KeepOpen) {
     return ScriptedExchange(std::move(bytes), after);
+}
+
+// A reply played in memory; the peer stays unless told otherwise.
+TransportScript Reply(Text bytes, Then then = Then::KeepOpen) {
+    return Replying(std::move(bytes), then);
 }
 
 struct ReplyCase {
     const char* name;
-    ScriptedExchange script;
+    TransportScript script;
     Text failure; // empty: success
     Text replyText;
     bool connectionOpen;
@@ -80,16 +83,16 @@ std::vector<ReplyCase> ReplyCases() {
          "", "0:ok", true},
         {"chunked not last: until close",
          Reply("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, deflate\r\n\r\n2\r\nok\r\n0\r\n\r\n",
-               AfterSend::Close),
+               Then::Close),
          "", "2\r\nok\r\n0\r\n\r\n", false},
         {"identity after chunked: until close",
          Reply("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: identity\r\n"
                "\r\n2\r\nok\r\n0\r\n\r\n",
-               AfterSend::Close),
+               Then::Close),
          "", "2\r\nok\r\n0\r\n\r\n", false},
         {"404 with body", Reply("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot here!"),
          "HTTP/1.1 404 Not Found", "", true},
-        {"400 with its head cut", Reply("HTTP/1.1 400 Bad\r\nContent-Le", AfterSend::Close),
+        {"400 with its head cut", Reply("HTTP/1.1 400 Bad\r\nContent-Le", Then::Close),
          "HTTP/1.1 400 Bad", "", false},
         {"101 ends with its head, the peer still there",
          Reply("HTTP/1.1 101 Switching Protocols\r\nUpgrade: x\r\n\r\nother protocol"),
@@ -97,29 +100,29 @@ std::vector<ReplyCase> ReplyCases() {
         {"a proxy's 504 after forwarding",
          Reply("HTTP/1.1 504 Gateway Timeout\r\nContent-Length: 0\r\n\r\n"),
          "HTTP/1.1 504 Gateway Timeout", "", true, PostProgress::RequestWritten},
-        {"no status code", Reply("I am no HTTP server\r\n\r\n", AfterSend::Close),
-         "I am no HTTP server", "", false, PostProgress::RequestWritten},
-        {"status line cut inside the code", Reply("HTTP/1.1 20", AfterSend::Close), "HTTP/1.1 20",
+        {"no status code", Reply("I am no HTTP server\r\n\r\n", Then::Close), "I am no HTTP server",
          "", false, PostProgress::RequestWritten},
-        {"status line cut after the code", Reply("HTTP/1.1 200", AfterSend::Close),
+        {"status line cut inside the code", Reply("HTTP/1.1 20", Then::Close), "HTTP/1.1 20", "",
+         false, PostProgress::RequestWritten},
+        {"status line cut after the code", Reply("HTTP/1.1 200", Then::Close),
          "Undefined situation", "", false, PostProgress::RequestWritten},
-        {"4xx status line cut before its end", Reply("HTTP/1.1 404 Not", AfterSend::Close),
+        {"4xx status line cut before its end", Reply("HTTP/1.1 404 Not", Then::Close),
          "HTTP/1.1 404 Not", "", false, PostProgress::RequestWritten},
         {"length 10, closed after 4",
-         Reply("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd", AfterSend::Close), "", "abcd",
+         Reply("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabcd", Then::Close), "", "abcd",
          false},
-        {"until close", Reply("HTTP/1.1 200 OK\r\n\r\nline 1\r\nline 2", AfterSend::Close), "",
+        {"until close", Reply("HTTP/1.1 200 OK\r\n\r\nline 1\r\nline 2", Then::Close), "",
          "line 1\r\nline 2", false},
         {"closed inside a success head",
-         Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n", AfterSend::Close), "Undefined situation",
-         "", false, PostProgress::RequestWritten},
+         Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n", Then::Close), "Undefined situation", "",
+         false, PostProgress::RequestWritten},
         {"closed inside a failure head",
-         Reply("HTTP/1.1 503 Busy\r\nContent-Length: 2\r\n", AfterSend::Close), "HTTP/1.1 503 Busy",
-         "", false, PostProgress::RequestWritten},
-        {"closed before a status line", Reply("", AfterSend::Close),
-         "Connection Closed Gracefully.", "", false, PostProgress::RequestWritten},
+         Reply("HTTP/1.1 503 Busy\r\nContent-Length: 2\r\n", Then::Close), "HTTP/1.1 503 Busy", "",
+         false, PostProgress::RequestWritten},
+        {"closed before a status line", Reply("", Then::Close), "Connection Closed Gracefully.", "",
+         false, PostProgress::RequestWritten},
         {"reset inside a success body",
-         Reply("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", AfterSend::Reset),
+         Reply("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", Then::Reset),
          SocketErrorMessage(10054), "abc", false, PostProgress::RequestWritten},
     };
 }
@@ -127,8 +130,8 @@ std::vector<ReplyCase> ReplyCases() {
 TEST(GatewayExchangeTest, TurnsEveryKindOfReplyIntoReplyTextOrFailure) {
     for (const ReplyCase& c : ReplyCases()) {
         SCOPED_TRACE(c.name);
-        LoopbackServer server({c.script});
-        GatewayExchange exchange = MakeNetworkExchange(ShortLimits(server.Url("/send")));
+        InMemoryExchange memory({c.script});
+        GatewayExchange& exchange = memory.Exchange();
         const PostOutcome outcome = Post(exchange, kDemo);
         EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_EQ(outcome.replyText, c.replyText);
@@ -136,12 +139,13 @@ TEST(GatewayExchangeTest, TurnsEveryKindOfReplyIntoReplyTextOrFailure) {
         EXPECT_EQ(exchange.LastPostProgress(), c.progress);
         exchange.DropConnection();
         EXPECT_FALSE(exchange.ConnectionOpen());
-        EXPECT_EQ(server.ConnectionCount(), 1u) << "nothing is retried or followed";
+        EXPECT_EQ(memory.Dialer().DialCount(), 1u) << "nothing is retried or followed";
     }
 }
 
 // The limits are the real ones, 30 s for a read and 2 s for a failure body,
-// and pass on an injected clock that moves a second at every reading: a row
+// kept by the connection's own waits over a real socket, and pass on an
+// injected clock that moves a second at every reading: a row
 // ends after at most 15 slices of 10 ms instead of half a minute, and the
 // clock shows which limit ended it.
 TEST(GatewayExchangeTest, TimeLimitsPassOnTheInjectedClock) {
@@ -153,11 +157,11 @@ TEST(GatewayExchangeTest, TimeLimitsPassOnTheInjectedClock) {
         milliseconds limit;
     };
     const LimitCase cases[] = {
-        {"silence", Reply(""), "", defaults.readTimeout},
-        {"no end and kept open", Reply("HTTP/1.1 200 OK\r\n\r\npart"), "part",
+        {"silence", Served(""), "", defaults.readTimeout},
+        {"no end and kept open", Served("HTTP/1.1 200 OK\r\n\r\npart"), "part",
          defaults.readTimeout},
         {"failure body times out",
-         Reply("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 10\r\n\r\nabc"), "",
+         Served("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 10\r\n\r\nabc"), "",
          defaults.failureBodyTimeout},
     };
     for (const LimitCase& c : cases) {
@@ -183,8 +187,9 @@ TEST(GatewayExchangeTest, TimeLimitsPassOnTheInjectedClock) {
 }
 
 TEST(GatewayExchangeTest, DirectRequestBytes) {
-    LoopbackServer server({Reply("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")});
-    GatewayExchange exchange = MakeNetworkExchange(ShortLimits(server.Url("/api/send?v=1")));
+    InMemoryExchange memory({Reply("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")},
+                            ShortLimits("http://gateway.test:8080/api/send?v=1"));
+    GatewayExchange& exchange = memory.Exchange();
     EXPECT_FALSE(exchange.ConnectionOpen());
     exchange.DropConnection();
     EXPECT_EQ(Post(exchange, kDemo).failure, "");
@@ -193,20 +198,20 @@ TEST(GatewayExchangeTest, DirectRequestBytes) {
                           "Content-Length: " +
                           std::to_string(kBody.size()) +
                           "\r\n"
-                          "Host: 127.0.0.1:" +
-                          std::to_string(server.Port()) +
-                          "\r\n"
+                          "Host: gateway.test:8080\r\n"
                           "Accept: text/html, */*\r\n"
                           "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
                           "\r\n" +
                           kBody;
-    ASSERT_EQ(server.Requests().size(), 1u);
-    EXPECT_TRUE(server.Requests()[0] == expected);
+    ASSERT_EQ(memory.Dialer().Written().size(), 1u);
+    EXPECT_TRUE(memory.Dialer().Written()[0] == expected);
 }
 
+// Where the connection goes is the subject: the proxy's port on a real
+// socket, and no name of the gateway looked up.
 TEST(GatewayExchangeTest, ThroughAProxy) {
     const Text ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
-    LoopbackServer proxy({Reply(ok), Reply(ok), Reply(ok)});
+    LoopbackServer proxy({Served(ok), Served(ok), Served(ok)});
     // The gateway's name is never resolved: only the proxy is connected to.
     GatewayExchange exchange =
         MakeNetworkExchange(ShortLimits("http://sms.korvane.invalid/api/send"));
@@ -235,32 +240,34 @@ TEST(GatewayExchangeTest, ThroughAProxy) {
 
 TEST(GatewayExchangeTest, EveryPostOpensANewConnection) {
     const Text ok = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n";
-    LoopbackServer server(
-        {Reply(ok + "first"), Reply("HTTP/1.1 404 Not Found\r\n\r\n", AfterSend::Close)});
-    GatewayExchange exchange = MakeNetworkExchange(ShortLimits(server.Url("/send")));
+    InMemoryExchange memory(
+        {Reply(ok + "first"), Reply("HTTP/1.1 404 Not Found\r\n\r\n", Then::Close)});
+    GatewayExchange& exchange = memory.Exchange();
     EXPECT_EQ(Post(exchange, kDemo).replyText, "first");
     EXPECT_TRUE(exchange.ConnectionOpen());
     const PostOutcome second = Post(exchange, kDemo);
     EXPECT_EQ(second.failure, "HTTP/1.1 404 Not Found");
     EXPECT_EQ(second.replyText, "") << "the first reply must not stay in the reply text";
-    EXPECT_EQ(server.ConnectionCount(), 2u);
+    EXPECT_EQ(memory.Dialer().DialCount(), 2u);
 }
 
 TEST(GatewayExchangeTest, CookiesOfEveryReplyGoBackToTheGateway) {
-    LoopbackServer server({
-        Reply("HTTP/1.1 100 Continue\r\nSet-Cookie: early=1; Path=/\r\n\r\n"
-              "HTTP/1.1 200 OK\r\nSet-Cookie: sid=abc; Path=/\r\nset-cookie2: v2=x; Path=/\r\n"
-              "Content-Length: 2\r\n\r\nok"),
-        Reply("HTTP/1.1 404 Not Found\r\nSet-Cookie: late=2; Path=/\r\n"
-              "Content-Length: 0\r\n\r\n"),
-        Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"),
-    });
-    GatewayExchange exchange = MakeNetworkExchange(ShortLimits(server.Url("/api/send")));
+    InMemoryExchange memory(
+        {
+            Reply("HTTP/1.1 100 Continue\r\nSet-Cookie: early=1; Path=/\r\n\r\n"
+                  "HTTP/1.1 200 OK\r\nSet-Cookie: sid=abc; Path=/\r\nset-cookie2: v2=x; Path=/\r\n"
+                  "Content-Length: 2\r\n\r\nok"),
+            Reply("HTTP/1.1 404 Not Found\r\nSet-Cookie: late=2; Path=/\r\n"
+                  "Content-Length: 0\r\n\r\n"),
+            Reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"),
+        },
+        ShortLimits("http://gateway.test/api/send"));
+    GatewayExchange& exchange = memory.Exchange();
     EXPECT_EQ(Post(exchange, kDemo).failure, "");
     EXPECT_EQ(Post(exchange, kDemo).failure, "HTTP/1.1 404 Not Found");
     EXPECT_EQ(Post(exchange, kDemo).failure, "");
 
-    const std::vector<Text> requests = server.Requests();
+    const std::vector<Text> requests = memory.Dialer().Written();
     ASSERT_EQ(requests.size(), 3u);
     auto cookieLine = [](const Text& request) {
         const std::size_t start = request.find("\r\nCookie: ");
@@ -326,7 +333,7 @@ TEST(GatewayExchangeTest, AnEndlessChunkNeitherStopsTheHookNorOutlastsThePost) {
     };
     for (const HookCase& c : cases) {
         SCOPED_TRACE(c.name);
-        LoopbackServer server({Reply(endless, AfterSend::Close)});
+        LoopbackServer server({Served(endless, AfterSend::Close)});
         StepClock clock(milliseconds(1));
         ExchangeSettings settings = ShortLimits(server.Url("/send"));
         settings.clock = clock.Function();
@@ -347,27 +354,6 @@ TEST(GatewayExchangeTest, AnEndlessChunkNeitherStopsTheHookNorOutlastsThePost) {
         EXPECT_EQ(outcome.replyText.find_first_not_of('x'), Text::npos);
     }
 }
-
-// The exchange over a scripted dialer: its transports are played in memory,
-// so a row that waits, resets or fails a write needs no socket and no time.
-class InMemory {
-  public:
-    explicit InMemory(std::vector<TransportScript> scripts,
-                      const ExchangeSettings& settings = ShortLimits("http://gateway.test/send"))
-        : m_owned(std::make_unique<ScriptedDialer>(settings.idleSlice)), m_dialer(*m_owned) {
-        for (TransportScript& script : scripts) {
-            m_dialer.Add(std::move(script));
-        }
-        m_exchange.emplace(settings, std::move(m_owned));
-    }
-    GatewayExchange& Exchange() { return *m_exchange; }
-    const ScriptedDialer& Dialer() const { return m_dialer; }
-
-  private:
-    std::unique_ptr<ScriptedDialer> m_owned;
-    ScriptedDialer& m_dialer;
-    std::optional<GatewayExchange> m_exchange;
-};
 
 const Text kRequest = "POST /send HTTP/1.1\r\n"
                       "Content-Type: application/x-www-form-urlencoded\r\n"
@@ -418,7 +404,7 @@ TEST(GatewayExchangeTest, FailuresAroundARefusal) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        InMemory memory({c.script});
+        InMemoryExchange memory({c.script});
         const PostOutcome outcome = Post(memory.Exchange(), kDemo);
         EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_EQ(outcome.replyText, "");
@@ -436,7 +422,7 @@ TEST(GatewayExchangeTest, AChunkedReplyInPiecesWithSilenceBetween) {
                  "c\r\n2\r\nde\r\n0\r\n\r\n"});
     script.idleBeforeRead = 1;
     script.idleSlices = 3;
-    InMemory memory({script});
+    InMemoryExchange memory({script});
     int calls = 0;
     memory.Exchange().SetIdleHook([&] { ++calls; });
     const PostOutcome outcome = Post(memory.Exchange(), kDemo);
@@ -456,7 +442,7 @@ TEST(GatewayExchangeTest, WhatTheIdleHookDoesDuringAWait) {
         SCOPED_TRACE("cancel");
         ExchangeSettings settings = ShortLimits("http://gateway.test/send");
         settings.readTimeout = milliseconds(5000);
-        InMemory memory({Playing({}), Playing({ok})}, settings);
+        InMemoryExchange memory({Playing({}), Playing({ok})}, settings);
         GatewayExchange& exchange = memory.Exchange();
         int calls = 0;
         exchange.SetIdleHook([&] {
@@ -476,7 +462,7 @@ TEST(GatewayExchangeTest, WhatTheIdleHookDoesDuringAWait) {
     }
     {
         SCOPED_TRACE("drop the connection");
-        InMemory memory({Playing({})});
+        InMemoryExchange memory({Playing({})});
         GatewayExchange& exchange = memory.Exchange();
         exchange.SetIdleHook([&] { exchange.DropConnection(); });
         EXPECT_EQ(Post(exchange, kDemo).failure, interrupted);
@@ -486,7 +472,7 @@ TEST(GatewayExchangeTest, WhatTheIdleHookDoesDuringAWait) {
         TransportScript late = Playing({ok});
         late.idleBeforeRead = 0;
         late.idleSlices = 2;
-        InMemory memory({late});
+        InMemoryExchange memory({late});
         GatewayExchange& exchange = memory.Exchange();
         std::vector<Text> nested;
         exchange.SetIdleHook([&] { nested.push_back(Post(exchange, kDemo).failure); });
@@ -532,7 +518,7 @@ TEST(GatewayExchangeTest, AFailureAtEveryRead) {
                 TransportScript script = Playing(bytes);
                 script.failAtRead = read;
                 script.failure = failure;
-                InMemory memory({script});
+                InMemoryExchange memory({script});
                 const PostOutcome outcome = Post(memory.Exchange(), kDemo);
                 const bool whole = read == r.reply.size();
                 const bool refusal = r.body.empty();

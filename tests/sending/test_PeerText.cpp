@@ -6,9 +6,7 @@
 #include "sending/Failure.h"
 #include "sending/FixedFields.h"
 #include "sending/SendRun.h"
-#include "sending/net/NetworkDialing.h"
-#include "tests/support/LoopbackServer.h"
-#include "tests/support/PostOutcome.h"
+#include "tests/sending/InMemoryExchange.h"
 #include "tests/support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +41,11 @@ TEST(MaskControlBytesTest, OnlyControlBytesButTabBecomeQuestionMarks) {
     }
 }
 
-// One run over one recipient against `server`; gives "SMSLog.txt".
-Text LogOfRunAgainst(const LoopbackServer& server) {
-    GatewayExchange exchange = MakeNetworkExchange(ShortLimits(server.Url("/send")));
+// One run over one recipient against a peer played as `script`; gives
+// "SMSLog.txt".
+Text LogOfRunAgainst(TransportScript script) {
+    InMemoryExchange memory({std::move(script)});
+    GatewayExchange& exchange = memory.Exchange();
     const TempDirectory dir;
     const ResultCodes codes;
     ActivityLog log;
@@ -64,24 +64,26 @@ Text LogOfRunAgainst(const LoopbackServer& server) {
 TEST(PeerTextTest, APeerCannotForgeLogEntriesButOwnMessagesKeepTheirLineBreaks) {
     struct Case {
         const char* name;
-        ScriptedExchange script;
+        TransportScript script;
         Text failureLogged; // how the failure's entry ends
         std::size_t logLines;
     };
+    TransportScript reset;
+    reset.failAtRead = 0;
+    reset.failure = Failure::Socket(10054);
     const Case cases[] = {
         {"bare CR in the status line",
-         ScriptedExchange("HTTP/1.1 400 x\rFAKE 2099/01/01 entry\r\nContent-Length: 0\r\n\r\n"),
+         Replying("HTTP/1.1 400 x\rFAKE 2099/01/01 entry\r\nContent-Length: 0\r\n\r\n"),
          "HTTP/1.1 400 x?FAKE 2099/01/01 entry", 2},
         {"NUL, ESC and DEL in the status line",
-         ScriptedExchange("HTTP/1.1 400 a\0b\x1b[2J\x7f\tc\r\nContent-Length: 0\r\n\r\n"s),
+         Replying("HTTP/1.1 400 a\0b\x1b[2J\x7f\tc\r\nContent-Length: 0\r\n\r\n"s),
          "HTTP/1.1 400 a?b?[2J?\tc", 2},
-        {"the exchange's own message keeps its CR LF", ScriptedExchange("", AfterSend::Reset),
+        {"the exchange's own message keeps its CR LF", reset,
          SocketErrorMessage(10054) + kMayHaveReceivedLogged, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        LoopbackServer server({c.script});
-        const Text logFile = LogOfRunAgainst(server);
+        const Text logFile = LogOfRunAgainst(c.script);
         const std::vector<Text> lines = SplitLines(logFile);
         EXPECT_EQ(lines.size(), c.logLines);
         ASSERT_FALSE(lines.empty());

@@ -1,22 +1,19 @@
 #include "sending/LineSpans.h"
 #include "sending/SendRun.h"
 #include "sending/net/NetworkDialing.h"
-#include "tests/sending/ScriptedDialer.h"
+#include "tests/sending/InMemoryExchange.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PostOutcome.h"
 #include "tests/support/TempDirectory.h"
 #include "tests/support/TestCertificates.h"
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <optional>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <system_error>
 #include <vector>
 
 namespace httpsms {
@@ -110,6 +107,7 @@ class SendRunTest : public testing::Test {
         return seams;
     }
 
+    // The exchange over real sockets, for the rows about where it connects.
     GatewayExchange& Exchange(const Text& sendAddress) {
         const ExchangeSettings settings = ShortLimits(sendAddress);
         m_exchange.emplace(settings, MakeNetworkDialer(settings));
@@ -118,15 +116,11 @@ class SendRunTest : public testing::Test {
 
     // The exchange over connections played in memory, one script a post.
     GatewayExchange& ExchangeInMemory(std::vector<TransportScript> scripts) {
-        const ExchangeSettings settings = ShortLimits("http://gateway.test/send");
-        auto dialer = std::make_unique<ScriptedDialer>(settings.idleSlice);
-        m_dialer = dialer.get();
-        for (TransportScript& script : scripts) {
-            dialer->Add(std::move(script));
-        }
-        m_exchange.emplace(settings, std::move(dialer));
-        return *m_exchange;
+        m_memory.emplace(std::move(scripts));
+        return m_memory->Exchange();
     }
+    // What ExchangeInMemory's peers saw.
+    const ScriptedDialer& Dialer() const { return m_memory->Dialer(); }
 
     // Performs one run; gives its failure message, "" when it ended normally.
     std::string Run(GatewayExchange& exchange, FieldSource& fields) {
@@ -154,7 +148,7 @@ class SendRunTest : public testing::Test {
     ResultCodes m_codes;
     ActivityLog m_log;
     std::optional<GatewayExchange> m_exchange;
-    const ScriptedDialer* m_dialer = nullptr; // of ExchangeInMemory
+    std::optional<InMemoryExchange> m_memory;
     std::vector<Text> m_statuses;
     std::vector<milliseconds> m_pauses;
     std::vector<std::string> m_fileAtPause;
@@ -171,8 +165,7 @@ class SendRunTest : public testing::Test {
 };
 
 TEST_F(SendRunTest, IncompleteInputFailsBeforeAnythingHappens) {
-    LoopbackServer server;
-    GatewayExchange& exchange = Exchange(server.Url("/send"));
+    GatewayExchange& exchange = ExchangeInMemory({});
     for (Text TestFields::*field : {&TestFields::userName, &TestFields::password,
                                     &TestFields::recipients, &TestFields::message}) {
         TestFields fields;
@@ -185,19 +178,18 @@ TEST_F(SendRunTest, IncompleteInputFailsBeforeAnythingHappens) {
     EXPECT_TRUE(m_statuses.empty());
     EXPECT_TRUE(m_pauses.empty());
     EXPECT_TRUE(m_log.Entries().empty());
-    EXPECT_EQ(server.ConnectionCount(), 0u);
+    EXPECT_EQ(Dialer().DialCount(), 0u);
     EXPECT_FALSE(fs::exists(m_dir.Path() / "SMSLog.txt"));
 }
 
 // Blanks and line breaks are content: the check passes, and then every line
 // is blank. A proxy host of one blank is content too and gets applied.
 TEST_F(SendRunTest, BlankOnlyRecipientsPassTheCheckAndLeaveNoTrace) {
-    LoopbackServer server;
     TestFields fields;
     fields.recipients = " \r\n\t";
     fields.message = "\r\n";
     fields.proxyHost = " ";
-    EXPECT_EQ(Run(Exchange(server.Url("/send")), fields), "");
+    EXPECT_EQ(Run(ExchangeInMemory({}), fields), "");
 
     EXPECT_EQ(fields.reads,
               (std::vector<std::string>{"UserName", "Password", "RecipientsText", "MessageText",
@@ -207,20 +199,21 @@ TEST_F(SendRunTest, BlankOnlyRecipientsPassTheCheckAndLeaveNoTrace) {
     EXPECT_TRUE(m_statuses.empty());
     EXPECT_TRUE(m_pauses.empty());
     EXPECT_TRUE(m_log.Entries().empty());
-    EXPECT_EQ(server.ConnectionCount(), 0u);
+    EXPECT_EQ(Dialer().DialCount(), 0u);
     ASSERT_TRUE(fs::exists(m_dir.Path() / "SMSLog.txt"));
     EXPECT_EQ(LogFile(), "");
 }
 
 TEST_F(SendRunTest, SendsEveryNonBlankLineUntrimmedAndPausesAfterEach) {
-    LoopbackServer server({kOkReply, kOkReply, kOkReply});
     TestFields fields;
     fields.recipients = "0911\r\n\t\r\n\r\n" + kFullWidthBlank + "\r\n 0922 \r\n";
-    EXPECT_EQ(Run(Exchange(server.Url("/send")), fields), "");
+    EXPECT_EQ(
+        Run(ExchangeInMemory({Replying(kOkReply), Replying(kOkReply), Replying(kOkReply)}), fields),
+        "");
 
     const std::vector<Text> lines{"0911", kFullWidthBlank, " 0922 "};
     const std::vector<Text> numbersOnTheWire{"0911", "%A1%40", "+0922+"};
-    const std::vector<Text> requests = server.Requests();
+    const std::vector<Text> requests = Dialer().Written();
     ASSERT_EQ(requests.size(), 3u);
     std::vector<Text> expectedStatuses, expectedEntries;
     for (std::size_t i = 0; i < 3; ++i) {
@@ -241,10 +234,11 @@ TEST_F(SendRunTest, SendsEveryNonBlankLineUntrimmedAndPausesAfterEach) {
 // Each failed recipient gets its error line, then its result line, then its
 // pause; the file reaches the disk after every recipient.
 TEST_F(SendRunTest, ThreeFailingRecipientsGiveSixEntriesInOrder) {
-    LoopbackServer server({kServerError, kServerError, kServerError});
+    GatewayExchange& exchange =
+        ExchangeInMemory({Replying(kServerError), Replying(kServerError), Replying(kServerError)});
     TestFields fields;
     fields.recipients = "1\r\n2\r\n3";
-    EXPECT_EQ(Run(Exchange(server.Url("/send")), fields), "");
+    EXPECT_EQ(Run(exchange, fields), "");
 
     std::vector<Text> expected;
     for (int i = 0; i < 3; ++i) {
@@ -260,7 +254,7 @@ TEST_F(SendRunTest, ThreeFailingRecipientsGiveSixEntriesInOrder) {
     ASSERT_EQ(m_fileAtPause.size(), 3u);
     EXPECT_EQ(m_fileAtPause[0], expected[0] + "\r\n" + expected[1] + "\r\n");
     EXPECT_EQ(LogFile(), Joined());
-    EXPECT_FALSE(m_exchange->ConnectionOpen());
+    EXPECT_FALSE(exchange.ConnectionOpen());
 }
 
 // What a second try may do with a recipient: nothing (the reply is judged
@@ -268,111 +262,132 @@ TEST_F(SendRunTest, ThreeFailingRecipientsGiveSixEntriesInOrder) {
 // the user has checked (the gateway may have it).
 enum class SecondTry { Judged, SendsAgain, AsksToCheck };
 
+struct ReplyOutcomeCase {
+    const char* name;
+    Text reply;
+    AfterSend after; // over TLS; in memory a peer that does not close stays silent
+    Text failure;    // empty: success
+    Text resultText;
+    SecondTry secondTry;
+};
+
+std::vector<ReplyOutcomeCase> ReplyOutcomeCases() {
+    using enum AfterSend;
+    const Text cutChunk = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\n0:SENT-OK";
+    return {
+        {"200", kOkReply, Close, "", "SENT-OK", SecondTry::Judged},
+        {"201", "HTTP/1.1 201 Created\r\nContent-Length: 4\r\n\r\n0:ok", Close, "", "SENT-OK",
+         SecondTry::Judged},
+        {"201 with a location",
+         "HTTP/1.1 201 Created\r\nLocation: /sms/17\r\nContent-Length: 4\r\n\r\n0:ok", Close,
+         "HTTP/1.1 201 Created", "NO REPLY", SecondTry::AsksToCheck},
+        {"200 with a location",
+         "HTTP/1.1 200 OK\r\nLocation: /done\r\nContent-Length: 4\r\n\r\n0:ok", Close,
+         "HTTP/1.1 200 OK", "NO REPLY", SecondTry::AsksToCheck},
+        {"101", "HTTP/1.1 101 Switching Protocols\r\n\r\n", KeepOpen,
+         "HTTP/1.1 101 Switching Protocols", "NO REPLY", SecondTry::AsksToCheck},
+        {"status line cut inside the code", "HTTP/1.1 20", Close, "HTTP/1.1 20", "NO REPLY",
+         SecondTry::AsksToCheck},
+        {"status line cut after the code", "HTTP/1.1 200", Close, "Undefined situation", "NO REPLY",
+         SecondTry::AsksToCheck},
+        {"500", kServerError, Close, "HTTP/1.1 500 Broken", "NO REPLY", SecondTry::AsksToCheck},
+        {"a proxy's 502", "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n", Close,
+         "HTTP/1.1 502 Bad Gateway", "NO REPLY", SecondTry::AsksToCheck},
+        {"a proxy's 503", "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n", Close,
+         "HTTP/1.1 503 Service Unavailable", "NO REPLY", SecondTry::AsksToCheck},
+        {"a proxy's 504", "HTTP/1.1 504 Gateway Timeout\r\nContent-Length: 0\r\n\r\n", Close,
+         "HTTP/1.1 504 Gateway Timeout", "NO REPLY", SecondTry::AsksToCheck},
+        {"302", "HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n", Close,
+         "HTTP/1.1 302 Found", "NO REPLY", SecondTry::AsksToCheck},
+        {"body cut short", cutChunk, Close, "Connection Closed Gracefully.", "NO REPLY",
+         SecondTry::AsksToCheck},
+        {"closed before a reply", "", Close, "Connection Closed Gracefully.", "NO REPLY",
+         SecondTry::AsksToCheck},
+        {"read timeout", "", StaySilent, "Read Timeout", "NO REPLY", SecondTry::AsksToCheck},
+        {"404", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n", Close,
+         "HTTP/1.1 404 Not Found", "NO REPLY", SecondTry::SendsAgain},
+        {"407 of a proxy",
+         "HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n", Close,
+         "HTTP/1.1 407 Proxy Authentication Required", "NO REPLY", SecondTry::SendsAgain},
+    };
+}
+
+class ReplyOutcomeTest : public SendRunTest {
+  protected:
+    ReplyOutcomeTest() {
+        WriteFileBytes(m_dir.Path() / "ErrCode.txt", "0=SENT-OK\r\n=NO REPLY\r\n");
+        m_codes.LoadResultCodes(m_dir.Path());
+    }
+
+    // One run of one recipient over `exchange`, checked against the row.
+    void RunAndCheck(GatewayExchange& exchange, const ReplyOutcomeCase& c) {
+        m_log = ActivityLog();
+        SendRunSeams seams = Seams();
+        std::optional<RecipientOutcome> outcome;
+        seams.recipientDone = [&](const RecipientOutcome& done) { outcome = done; };
+        TestFields fields;
+        SendRun(exchange, m_codes, m_log, seams).Perform(fields);
+
+        ASSERT_TRUE(outcome);
+        EXPECT_EQ(outcome->failure.value_or(""), c.failure);
+        EXPECT_EQ(outcome->resultText, c.resultText);
+        const SecondTry secondTry = !outcome->failure                 ? SecondTry::Judged
+                                    : MayHaveReachedGateway(*outcome) ? SecondTry::AsksToCheck
+                                                                      : SecondTry::SendsAgain;
+        EXPECT_EQ(secondTry, c.secondTry);
+        std::vector<Text> entries;
+        if (!c.failure.empty()) {
+            const Text note = c.secondTry == SecondTry::AsksToCheck ? kMayHaveReceivedLogged : "";
+            entries.push_back(m_log.Entries().front().substr(0, 19) + kError + c.failure + note);
+        }
+        entries.push_back(m_log.Entries().back().substr(0, 19) + kSentTo + "0911" + kResult +
+                          c.resultText);
+        EXPECT_EQ(m_log.Entries(), entries);
+    }
+};
+
 // Once the whole request is written only a client error shows that the
 // gateway did not take it; every other reply short of a success read whole
 // leaves it unsure, and its error line says so. A body cut short is no
-// reply: its code is not looked up. The same over plain TCP and over TLS.
-TEST_F(SendRunTest, OutcomeOfEveryReplyOnceTheWholeRequestWent) {
-    struct Case {
-        const char* name;
-        ScriptedExchange script;
-        Text failure; // empty: success
-        Text resultText;
-        SecondTry secondTry;
-    };
-    const auto reply = [](Text bytes, AfterSend after = AfterSend::Close) {
-        return ScriptedExchange(std::move(bytes), after);
-    };
-    const Text cutChunk = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\n0:SENT-OK";
-    const std::vector<Case> cases = {
-        {"200", reply(kOkReply), "", "SENT-OK", SecondTry::Judged},
-        {"201", reply("HTTP/1.1 201 Created\r\nContent-Length: 4\r\n\r\n0:ok"), "", "SENT-OK",
-         SecondTry::Judged},
-        {"201 with a location",
-         reply("HTTP/1.1 201 Created\r\nLocation: /sms/17\r\nContent-Length: 4\r\n\r\n0:ok"),
-         "HTTP/1.1 201 Created", "NO REPLY", SecondTry::AsksToCheck},
-        {"200 with a location",
-         reply("HTTP/1.1 200 OK\r\nLocation: /done\r\nContent-Length: 4\r\n\r\n0:ok"),
-         "HTTP/1.1 200 OK", "NO REPLY", SecondTry::AsksToCheck},
-        {"101", reply("HTTP/1.1 101 Switching Protocols\r\n\r\n", AfterSend::KeepOpen),
-         "HTTP/1.1 101 Switching Protocols", "NO REPLY", SecondTry::AsksToCheck},
-        {"status line cut inside the code", reply("HTTP/1.1 20"), "HTTP/1.1 20", "NO REPLY",
-         SecondTry::AsksToCheck},
-        {"status line cut after the code", reply("HTTP/1.1 200"), "Undefined situation", "NO REPLY",
-         SecondTry::AsksToCheck},
-        {"500", reply(kServerError), "HTTP/1.1 500 Broken", "NO REPLY", SecondTry::AsksToCheck},
-        {"a proxy's 502", reply("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n"),
-         "HTTP/1.1 502 Bad Gateway", "NO REPLY", SecondTry::AsksToCheck},
-        {"a proxy's 503", reply("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n"),
-         "HTTP/1.1 503 Service Unavailable", "NO REPLY", SecondTry::AsksToCheck},
-        {"a proxy's 504", reply("HTTP/1.1 504 Gateway Timeout\r\nContent-Length: 0\r\n\r\n"),
-         "HTTP/1.1 504 Gateway Timeout", "NO REPLY", SecondTry::AsksToCheck},
-        {"302", reply("HTTP/1.1 302 Found\r\nLocation: /x\r\nContent-Length: 0\r\n\r\n"),
-         "HTTP/1.1 302 Found", "NO REPLY", SecondTry::AsksToCheck},
-        {"body cut short", reply(cutChunk), "Connection Closed Gracefully.", "NO REPLY",
-         SecondTry::AsksToCheck},
-        {"closed before a reply", reply(""), "Connection Closed Gracefully.", "NO REPLY",
-         SecondTry::AsksToCheck},
-        {"read timeout", reply("", AfterSend::StaySilent), "Read Timeout", "NO REPLY",
-         SecondTry::AsksToCheck},
-        {"404", reply("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"),
-         "HTTP/1.1 404 Not Found", "NO REPLY", SecondTry::SendsAgain},
-        {"407 of a proxy",
-         reply("HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n"),
-         "HTTP/1.1 407 Proxy Authentication Required", "NO REPLY", SecondTry::SendsAgain},
-    };
-    WriteFileBytes(m_dir.Path() / "ErrCode.txt", "0=SENT-OK\r\n=NO REPLY\r\n");
-    m_codes.LoadResultCodes(m_dir.Path());
-    for (const bool tls : {false, true}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (tls ? " over TLS" : ""));
-            m_log = ActivityLog();
-            std::optional<LoopbackServer> server;
-            ExchangeSettings settings;
-            if (tls) {
-                server.emplace(SharedTestCertificates().Good(), std::vector{c.script});
-                settings = ShortLimits("https://localhost:" + std::to_string(server->Port()));
-                settings.trustedCertificates = SharedTestCertificates().TrustedPem();
-                // Room for a handshake on a busy machine.
-                settings.connectTimeout = milliseconds(2000);
-                settings.readTimeout = milliseconds(2000);
-            } else {
-                server.emplace(std::vector{c.script});
-                settings = ShortLimits(server->Url("/send"));
-            }
-            GatewayExchange exchange = MakeNetworkExchange(settings);
-            SendRunSeams seams = Seams();
-            std::optional<RecipientOutcome> outcome;
-            seams.recipientDone = [&](const RecipientOutcome& done) { outcome = done; };
-            TestFields fields;
-            SendRun(exchange, m_codes, m_log, seams).Perform(fields);
+// reply: its code is not looked up.
+TEST_F(ReplyOutcomeTest, OutcomeOfEveryReplyOnceTheWholeRequestWent) {
+    for (const ReplyOutcomeCase& c : ReplyOutcomeCases()) {
+        SCOPED_TRACE(c.name);
+        InMemoryExchange memory(
+            {Replying(c.reply, c.after == AfterSend::Close ? Then::Close : Then::KeepOpen)});
+        RunAndCheck(memory.Exchange(), c);
+        EXPECT_EQ(memory.Dialer().DialCount(), 1u);
+    }
+}
 
-            ASSERT_TRUE(outcome);
-            EXPECT_EQ(outcome->failure.value_or(""), c.failure);
-            EXPECT_EQ(outcome->resultText, c.resultText);
-            const SecondTry secondTry = !outcome->failure                 ? SecondTry::Judged
-                                        : MayHaveReachedGateway(*outcome) ? SecondTry::AsksToCheck
-                                                                          : SecondTry::SendsAgain;
-            EXPECT_EQ(secondTry, c.secondTry);
-            std::vector<Text> entries;
-            if (!c.failure.empty()) {
-                const Text note =
-                    c.secondTry == SecondTry::AsksToCheck ? kMayHaveReceivedLogged : "";
-                entries.push_back(m_log.Entries().front().substr(0, 19) + kError + c.failure +
-                                  note);
-            }
-            entries.push_back(m_log.Entries().back().substr(0, 19) + kSentTo + "0911" + kResult +
-                              c.resultText);
-            EXPECT_EQ(m_log.Entries(), entries);
-            EXPECT_EQ(server->ConnectionCount(), 1u);
+// The same over TLS, where the end of a connection and a silence come
+// through the TLS layer of a real socket.
+TEST_F(ReplyOutcomeTest, OutcomeOfEveryReplyOverTls) {
+    for (const ReplyOutcomeCase& c : ReplyOutcomeCases()) {
+        SCOPED_TRACE(c.name);
+        std::optional<LoopbackServer> server;
+        try {
+            server.emplace(SharedTestCertificates().Good(),
+                           std::vector{ScriptedExchange(c.reply, c.after)});
+        } catch (const PeerUnavailable& unavailable) {
+            GTEST_SKIP() << unavailable.what();
         }
+        ExchangeSettings settings =
+            ShortLimits("https://localhost:" + std::to_string(server->Port()));
+        settings.trustedCertificates = SharedTestCertificates().TrustedPem();
+        // Room for a handshake on a busy machine.
+        settings.connectTimeout = milliseconds(2000);
+        settings.readTimeout = milliseconds(2000);
+        GatewayExchange exchange = MakeNetworkExchange(settings);
+        RunAndCheck(exchange, c);
+        EXPECT_EQ(server->ConnectionCount(), 1u);
     }
 }
 
 // A front end reporting each recipient learns the same line, failure and
 // result text as the log holds, and only once those entries are on disk.
 TEST_F(SendRunTest, EachVisitedRecipientIsReportedAfterItsEntriesAreSaved) {
-    LoopbackServer server({kOkReply, kServerError});
+    GatewayExchange& exchange = ExchangeInMemory({Replying(kOkReply), Replying(kServerError)});
     TestFields fields;
     fields.recipients = " 0911\r\n\r\n0922";
     SendRunSeams seams = Seams();
@@ -387,7 +402,7 @@ TEST_F(SendRunTest, EachVisitedRecipientIsReportedAfterItsEntriesAreSaved) {
         started.push_back(index);
         entriesOnDisk.push_back(SplitLines(LogFile()).size());
     };
-    SendRun run(Exchange(server.Url("/send")), m_codes, m_log, seams);
+    SendRun run(exchange, m_codes, m_log, seams);
     run.Perform(fields);
     EXPECT_EQ(started, (std::vector<std::size_t>{0, 2}));
 
@@ -413,15 +428,21 @@ TEST_F(SendRunTest, ARemovedWorkingDirectoryFailsTheSaveNotTheStart) {
     const fs::path gone = m_dir.Path() / "gone";
     fs::create_directory(gone);
     fs::current_path(gone);
-    fs::remove(gone);
+    std::error_code notRemoved;
+    fs::remove(gone, notRemoved);
+    if (notRemoved) {
+        fs::current_path(before);
+        GTEST_SKIP() << "this platform keeps a process's working directory from being removed: "
+                     << notRemoved.message();
+    }
     std::optional<SendRunSeams> seams;
     EXPECT_NO_THROW(seams.emplace());
-    LoopbackServer server({kOkReply});
+    GatewayExchange& exchange = ExchangeInMemory({Replying(kOkReply)});
     TestFields fields;
     std::string failure;
     if (seams) {
         seams->pause = [](milliseconds) {};
-        SendRun run(Exchange(server.Url("/send")), m_codes, m_log, *seams);
+        SendRun run(exchange, m_codes, m_log, *seams);
         try {
             run.Perform(fields);
         } catch (const Failure& caught) {
@@ -430,14 +451,14 @@ TEST_F(SendRunTest, ARemovedWorkingDirectoryFailsTheSaveNotTheStart) {
     }
     fs::current_path(before);
     EXPECT_EQ(failure, "Cannot create file SMSLog.txt");
-    EXPECT_EQ(server.ConnectionCount(), 1u);
+    EXPECT_EQ(Dialer().DialCount(), 1u);
 }
 
 TEST_F(SendRunTest, FailureMessageWithLineBreakSpansTwoLinesOfTheFile) {
+    TransportScript refused;
+    refused.dialFailure = Failure::Socket(10061);
     TestFields fields;
-    EXPECT_EQ(
-        Run(Exchange("http://127.0.0.1:" + std::to_string(UnusedLoopbackPort()) + "/send"), fields),
-        "");
+    EXPECT_EQ(Run(ExchangeInMemory({refused}), fields), "");
     EXPECT_EQ(LogFile(), "2026/03/05 09:30:00" + kError +
                              "Socket Error # 10061\r\nConnection refused.\r\n"
                              "2026/03/05 09:30:01" +
@@ -445,19 +466,17 @@ TEST_F(SendRunTest, FailureMessageWithLineBreakSpansTwoLinesOfTheFile) {
 }
 
 TEST_F(SendRunTest, EntryAtMidnightHasTheDateAlone) {
-    LoopbackServer server({kOkReply});
     m_clock.tm_hour = 0;
     m_clock.tm_min = 0;
     m_tick = 0;
     TestFields fields;
-    EXPECT_EQ(Run(Exchange(server.Url("/send")), fields), "");
+    EXPECT_EQ(Run(ExchangeInMemory({Replying(kOkReply)}), fields), "");
     EXPECT_EQ(m_log.Entries(),
               std::vector<Text>{"2026/03/05" + kSentTo + "0911" + kResult + kSent});
 }
 
 TEST_F(SendRunTest, SecondRunAppendsAfterTheFirst) {
-    LoopbackServer server({kOkReply, kOkReply});
-    GatewayExchange& exchange = Exchange(server.Url("/send"));
+    GatewayExchange& exchange = ExchangeInMemory({Replying(kOkReply), Replying(kOkReply)});
     TestFields fields;
     fields.recipients = "first";
     EXPECT_EQ(Run(exchange, fields), "");
@@ -470,22 +489,21 @@ TEST_F(SendRunTest, SecondRunAppendsAfterTheFirst) {
 // A new process has a new log and a new run; what earlier ones wrote stays.
 TEST_F(SendRunTest, RestartKeepsTheFileOfAnEarlierProcess) {
     WriteFileBytes(m_dir.Path() / "SMSLog.txt", "earlier process\r\n");
-    LoopbackServer server({kOkReply});
     TestFields fields;
-    EXPECT_EQ(Run(Exchange(server.Url("/send")), fields), "");
+    EXPECT_EQ(Run(ExchangeInMemory({Replying(kOkReply)}), fields), "");
     EXPECT_EQ(LogFile(), "earlier process\r\n" + Joined());
 }
 
 // The saves after each recipient fail quietly; the run goes on, the last
 // save reports, and the next run that can save writes every entry.
 TEST_F(SendRunTest, FailedSaveIsReportedAtTheEndAndEntriesWaitForTheNextRun) {
-    LoopbackServer server({kOkReply, kOkReply, kOkReply});
-    GatewayExchange& exchange = Exchange(server.Url("/send"));
+    GatewayExchange& exchange =
+        ExchangeInMemory({Replying(kOkReply), Replying(kOkReply), Replying(kOkReply)});
     fs::create_directory(m_dir.Path() / "SMSLog.txt");
     TestFields fields;
     fields.recipients = "1\r\n2";
     EXPECT_EQ(Run(exchange, fields), "Cannot create file SMSLog.txt");
-    EXPECT_EQ(server.ConnectionCount(), 2u);
+    EXPECT_EQ(Dialer().DialCount(), 2u);
     EXPECT_EQ(m_log.Entries().size(), 2u);
 
     fs::remove(m_dir.Path() / "SMSLog.txt");
@@ -511,8 +529,8 @@ TEST_F(SendRunTest, BrokenOffRunCleansUpAndReportsTheRightFailure) {
             fs::create_directory(dir.Path() / "SMSLog.txt");
         }
         // The open connection shows that the clean-up drops it.
-        LoopbackServer server({ScriptedExchange(kOkReply, AfterSend::KeepOpen), kOkReply});
-        GatewayExchange exchange = MakeNetworkExchange(ShortLimits(server.Url("/send")));
+        InMemoryExchange memory({Replying(kOkReply, Then::KeepOpen), Replying(kOkReply)});
+        GatewayExchange& exchange = memory.Exchange();
         ActivityLog log;
         SendRunSeams seams = Seams();
         seams.workingDirectory = dir.Path();
@@ -533,7 +551,7 @@ TEST_F(SendRunTest, BrokenOffRunCleansUpAndReportsTheRightFailure) {
             message = failure.Message();
         }
         EXPECT_EQ(message, c.expected);
-        EXPECT_EQ(server.ConnectionCount(), 1u);
+        EXPECT_EQ(memory.Dialer().DialCount(), 1u);
         ASSERT_EQ(log.Entries().size(), 1u);
         EXPECT_EQ(m_pauses.size(), 1u);
         EXPECT_FALSE(exchange.ConnectionOpen());
@@ -545,6 +563,8 @@ TEST_F(SendRunTest, BrokenOffRunCleansUpAndReportsTheRightFailure) {
 }
 
 // Emptying the proxy host stops using the proxy that an earlier run applied.
+// Where each run connects is the subject, so the gateway and the proxy are
+// real peers on loopback.
 TEST_F(SendRunTest, EmptyProxyHostMeansNoProxyForThatRun) {
     LoopbackServer gateway({kOkReply});
     LoopbackServer proxy({kOkReply});
@@ -591,7 +611,7 @@ TEST_F(SendRunTest, FieldsEditedDuringARequestTakeEffectAtTheirNextRead) {
     EXPECT_EQ(Run(exchange, fields), "");
 
     EXPECT_EQ(statusWhileWaiting, Notice("0911"));
-    const std::vector<Text> requests = m_dialer->Written();
+    const std::vector<Text> requests = Dialer().Written();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_TRUE(requests[0].ends_with("CID=user&CPW=fakepw&N=0911&M=m1"));
     EXPECT_TRUE(requests[1].ends_with("CID=user&CPW=fakenew&N=0922&M=m2"));
@@ -626,7 +646,7 @@ TEST_F(SendRunTest, CancelGivesUpTheExchangeAndEndsTheRun) {
                                      kMayHaveReceivedLogged,
                                  "2026/03/05 09:30:01" + kSentTo + "0911" + kResult}));
     EXPECT_TRUE(m_pauses.empty());
-    EXPECT_EQ(m_dialer->DialCount(), 1u);
+    EXPECT_EQ(Dialer().DialCount(), 1u);
     EXPECT_EQ(LogFile(), Joined());
     EXPECT_FALSE(exchange.ConnectionOpen());
 }
@@ -634,8 +654,7 @@ TEST_F(SendRunTest, CancelGivesUpTheExchangeAndEndsTheRun) {
 // A close made during the pause waits in the front end's queue; the run lets
 // the front end see it before the next request, so nothing more is posted.
 TEST_F(SendRunTest, CloseDuringThePauseSendsNothingMore) {
-    LoopbackServer server({kOkReply, kOkReply});
-    GatewayExchange& exchange = Exchange(server.Url("/send"));
+    GatewayExchange& exchange = ExchangeInMemory({Replying(kOkReply), Replying(kOkReply)});
     TestFields fields;
     fields.recipients = "0911\r\n\r\n0922\r\n0933";
     bool closePending = false;
@@ -660,7 +679,7 @@ TEST_F(SendRunTest, CloseDuringThePauseSendsNothingMore) {
                                         "(events)", "RecipientLine", "UserName", "Password",
                                         "RecipientLine", "MessageText", "RecipientLine",
                                         "RecipientLine", "RecipientLine", "(events)"}));
-    EXPECT_EQ(server.ConnectionCount(), 1u);
+    EXPECT_EQ(Dialer().DialCount(), 1u);
     EXPECT_EQ(m_statuses, (std::vector<Text>{Notice("0911"), kSent}));
     EXPECT_EQ(m_log.Entries(),
               std::vector<Text>{"2026/03/05 09:30:00" + kSentTo + "0911" + kResult + kSent});

@@ -1,16 +1,18 @@
 #include "sending/GatewayExchange.h"
 #include "sending/net/NetworkDialing.h"
 #include "sending/net/SocketErrorNumber.h"
+#include "tests/sending/PlatformErrors.h"
 #include "tests/sending/StepClock.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PostOutcome.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDirectory.h"
 #include "tests/support/TestCertificates.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
-#include <optional>
 
 namespace httpsms {
 namespace {
@@ -28,13 +30,19 @@ const Text kInterrupted = "Socket Error # 10004\r\nInterrupted system call.";
 const PostInput kDemo{kUser, kPassword, "0912345678", "Hi"};
 
 // The exchange tests' limits, with room for a handshake on a busy machine.
-ExchangeSettings TrustingTheTestCa(Text sendAddress) {
+// For a peer that shows no certificate, so no trust of the test CA's.
+ExchangeSettings TlsLimits(Text sendAddress) {
     ExchangeSettings settings = ShortLimits(std::move(sendAddress));
-    settings.trustedCertificates = SharedTestCertificates().TrustedPem();
     settings.readTimeout = milliseconds(2000);
     settings.connectTimeout = milliseconds(2000);
     settings.idleSlice = milliseconds(20);
     settings.connectSlice = milliseconds(20);
+    return settings;
+}
+
+ExchangeSettings TrustingTheTestCa(Text sendAddress) {
+    ExchangeSettings settings = TlsLimits(std::move(sendAddress));
+    settings.trustedCertificates = SharedTestCertificates().TrustedPem();
     return settings;
 }
 
@@ -53,7 +61,28 @@ const TestCertificates& Certificates() {
     return SharedTestCertificates();
 }
 
-TEST(TlsExchangeTest, TheRequestInsideTlsIsTheDirectOne) {
+// Empty when this host can make the identity and be a TLS server with it;
+// otherwise why not.
+std::string WhyNoTlsPeer(const std::function<ServerIdentity()>& identity) {
+    try {
+        return WhyThisHostCannotServe(identity());
+    } catch (const PeerUnavailable& unavailable) {
+        return unavailable.what();
+    }
+}
+
+// The tests with a TLS peer, which skip where this host cannot be one.
+class TlsExchangeTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (const std::string why = WhyNoTlsPeer([] { return Certificates().Good(); });
+            !why.empty()) {
+            GTEST_SKIP() << why;
+        }
+    }
+};
+
+TEST_F(TlsExchangeTest, TheRequestInsideTlsIsTheDirectOne) {
     LoopbackServer server(
         Certificates().Good(),
         {ScriptedExchange("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", AfterSend::KeepOpen)});
@@ -89,7 +118,7 @@ ScriptedExchange Script(std::vector<ReplyPiece> pieces, AfterSend after) {
 // whether the peer then ends with close_notify or without it, as over plain
 // TCP. A reply that the closing ends is complete only with close_notify:
 // without it, anybody on the path could have cut it ("10:failed" after "1").
-TEST(TlsExchangeTest, ThePeersClosingFollowsTheFramingRules) {
+TEST_F(TlsExchangeTest, ThePeersClosingFollowsTheFramingRules) {
     const Text ok = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n0:OK!";
     const Text cut = "TLS error: Unexpected eof while reading.";
     const CloseCase cases[] = {
@@ -141,7 +170,7 @@ struct PeerCase {
     Text failure;
 };
 
-TEST(TlsExchangeTest, APeerThatFailsVerificationGetsNoRequest) {
+TEST_F(TlsExchangeTest, APeerThatFailsVerificationGetsNoRequest) {
     const TestCertificates& certificates = Certificates();
     const PeerCase cases[] = {
         {"self-signed", certificates.SelfSigned(), "localhost",
@@ -171,7 +200,7 @@ TEST(TlsExchangeTest, APeerThatFailsVerificationGetsNoRequest) {
     }
 }
 
-TEST(TlsExchangeTest, WithoutTheTestCaTheSystemStoreDecides) {
+TEST_F(TlsExchangeTest, WithoutTheTestCaTheSystemStoreDecides) {
     LoopbackServer server(Certificates().Good(), {ScriptedExchange("HTTP/1.1 200 OK\r\n\r\n")});
     ExchangeSettings settings = TrustingTheTestCa(server.Url("/send"));
     settings.trustedCertificates.clear();
@@ -182,7 +211,7 @@ TEST(TlsExchangeTest, WithoutTheTestCaTheSystemStoreDecides) {
 
 // A trust setting that holds no certificate must not fall back to some
 // other trust; the post fails before anything is connected.
-TEST(TlsExchangeTest, TrustedCertificatesThatCannotBeReadFailThePost) {
+TEST_F(TlsExchangeTest, TrustedCertificatesThatCannotBeReadFailThePost) {
     LoopbackServer server(Certificates().Good(), {ScriptedExchange("HTTP/1.1 200 OK\r\n\r\n")});
     ExchangeSettings settings = TrustingTheTestCa(server.Url("/send"));
     settings.trustedCertificates = "no certificate here";
@@ -194,13 +223,11 @@ TEST(TlsExchangeTest, TrustedCertificatesThatCannotBeReadFailThePost) {
     EXPECT_EQ(server.ConnectionCount(), 0u);
 }
 
-TEST(TlsExchangeTest, PeersThatSpeakNoTls) {
+TEST(TlsAgainstPlainPeerTest, PeersThatSpeakNoTls) {
     ScriptedExchange plainHttp("HTTP/1.1 400 Bad Request\r\n\r\n", AfterSend::KeepOpen);
     plainHttp.readRequestFirst = false;
     ScriptedExchange closes(Script({}, AfterSend::Close));
     closes.readRequestFirst = false;
-    ScriptedExchange resets(Script({}, AfterSend::Reset));
-    resets.readRequestFirst = false;
     const struct {
         const char* name;
         ScriptedExchange script;
@@ -209,14 +236,12 @@ TEST(TlsExchangeTest, PeersThatSpeakNoTls) {
         {"an http server", plainHttp, "TLS handshake failed: Wrong version number."},
         {"closes during the handshake", closes,
          "TLS handshake failed: Unexpected eof while reading."},
-        {"resets during the handshake", resets,
-         "Socket Error # 10054\r\nConnection reset by peer."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LoopbackServer server({c.script});
         GatewayExchange exchange = MakeNetworkExchange(
-            TrustingTheTestCa("https://127.0.0.1:" + std::to_string(server.Port()) + "/"));
+            TlsLimits("https://127.0.0.1:" + std::to_string(server.Port()) + "/"));
         const PostOutcome outcome = Post(exchange, kDemo);
         EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_EQ(outcome.replyText, "");
@@ -224,10 +249,28 @@ TEST(TlsExchangeTest, PeersThatSpeakNoTls) {
     }
 }
 
+// A test of its own: where a reset may read as an orderly end, it skips.
+TEST(TlsAgainstPlainPeerTest, APeerThatResetsDuringTheHandshake) {
+    ScriptedExchange resets(Script({}, AfterSend::Reset));
+    resets.readRequestFirst = false;
+    LoopbackServer server({resets});
+    GatewayExchange exchange =
+        MakeNetworkExchange(TlsLimits("https://127.0.0.1:" + std::to_string(server.Port()) + "/"));
+    const PostOutcome outcome = Post(exchange, kDemo);
+    if (const char* why = WhyAResetMayReadAsAnOrderlyEnd();
+        why != nullptr &&
+        outcome.failure == "TLS handshake failed: Unexpected eof while reading.") {
+        GTEST_SKIP() << why;
+    }
+    EXPECT_EQ(outcome.failure, "Socket Error # 10054\r\nConnection reset by peer.");
+    EXPECT_EQ(outcome.replyText, "");
+    EXPECT_FALSE(exchange.ConnectionOpen());
+}
+
 // Every post opens a connection of its own; the one it replaces, and the
 // last one when it is dropped, get close_notify; the second resumes the
 // session of the first.
-TEST(TlsExchangeTest, ConnectionsCloseWithNotifyAndResumeTheSession) {
+TEST_F(TlsExchangeTest, ConnectionsCloseWithNotifyAndResumeTheSession) {
     const Text ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
     LoopbackServer server(Certificates().Good(), {ScriptedExchange(ok, AfterSend::KeepOpen),
                                                   ScriptedExchange(ok, AfterSend::KeepOpen)});
@@ -244,7 +287,7 @@ TEST(TlsExchangeTest, ConnectionsCloseWithNotifyAndResumeTheSession) {
     EXPECT_TRUE(seen[1].resumed);
 }
 
-TEST(TlsExchangeTest, SecureCookiesGoOnlyOverTls) {
+TEST_F(TlsExchangeTest, SecureCookiesGoOnlyOverTls) {
     LoopbackServer server(
         Certificates().Good(),
         {ScriptedExchange("HTTP/1.1 200 OK\r\nSet-Cookie: s=1; Secure\r\nSet-Cookie: p=2\r\n"
@@ -262,7 +305,7 @@ TEST(TlsExchangeTest, SecureCookiesGoOnlyOverTls) {
 // A proxy's tunnel carries the direct request; its credentials go only
 // into the CONNECT head, and a refusal is its status line (masked like any
 // peer's text), never retried.
-TEST(TlsExchangeTest, ThroughAProxysTunnel) {
+TEST_F(TlsExchangeTest, ThroughAProxysTunnel) {
     const Text ok = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
     auto tunnelled = [&](Text tunnelReply) {
         ScriptedExchange script(ok, AfterSend::KeepOpen);
@@ -301,7 +344,7 @@ TEST(TlsExchangeTest, ThroughAProxysTunnel) {
 // A peer that takes the connection and never answers: the handshake (or the
 // proxy's answer to CONNECT) is a wait like any other. The limit passes on
 // the stepping clock, after a few 1 ms slices of real time.
-TEST(TlsExchangeTest, ASilentPeerIsCancelledOrTimedOut) {
+TEST(TlsAgainstPlainPeerTest, ASilentPeerIsCancelledOrTimedOut) {
     for (const bool throughProxy : {false, true}) {
         for (const bool cancel : {true, false}) {
             SCOPED_TRACE(std::string(throughProxy ? "proxy" : "direct") +
@@ -309,7 +352,7 @@ TEST(TlsExchangeTest, ASilentPeerIsCancelledOrTimedOut) {
             ScriptedExchange silent(Script({}, AfterSend::StaySilent));
             silent.readRequestFirst = false;
             LoopbackServer server({silent});
-            ExchangeSettings settings = TrustingTheTestCa(
+            ExchangeSettings settings = TlsLimits(
                 throughProxy ? "https://localhost/api/send"
                              : "https://127.0.0.1:" + std::to_string(server.Port()) + "/");
             StepClock clock(milliseconds(50));
@@ -341,55 +384,61 @@ TEST(TlsExchangeTest, ASilentPeerIsCancelledOrTimedOut) {
 // hello requests (which a client ignores during its handshake) and, once the
 // request is out, TLS 1.3 key updates. Each operation still ends at its
 // limit or at a cancel, and stays ended: the connection is closed, so that no
-// further record starts another read.
-TEST(TlsExchangeTest, AnOperationThatKeepsReceivingRecordsStillEnds) {
+// further record starts another read. Where the TLS may refuse the records
+// outright (`whyRefusalMayEnd`), there is no operation to end.
+void ExpectEachOperationEnds(const std::function<LoopbackServer()>& startPeer,
+                             const char* whyRefusalMayEnd = nullptr) {
+    enum class End { ReadLimit, PostLimit, Cancel };
+    for (const End end : {End::ReadLimit, End::PostLimit, End::Cancel}) {
+        SCOPED_TRACE(end == End::ReadLimit   ? "read limit"
+                     : end == End::PostLimit ? "post limit"
+                                             : "cancel");
+        LoopbackServer server = startPeer();
+        ExchangeSettings settings =
+            TlsLimits("https://127.0.0.1:" + std::to_string(server.Port()) + "/send");
+        if (server.Url().starts_with("https:")) {
+            settings.trustedCertificates = Certificates().TrustedPem();
+        }
+        // The limits pass after so many readings of the clock, however
+        // slowly a loaded machine gets through the records.
+        StepClock clock(milliseconds(1));
+        settings.clock = clock.Function();
+        settings.readTimeout = milliseconds(end == End::ReadLimit ? 200 : 60000);
+        settings.postTimeout = milliseconds(end == End::PostLimit ? 300 : 600000);
+        GatewayExchange exchange = MakeNetworkExchange(settings);
+        int hookCalls = 0;
+        exchange.SetIdleHook([&] {
+            if (++hookCalls == 3 && end == End::Cancel) {
+                exchange.Cancel();
+            }
+        });
+        const PostOutcome outcome = Post(exchange, kDemo);
+        if (whyRefusalMayEnd != nullptr && outcome.failure.starts_with("TLS handshake failed: ")) {
+            GTEST_SKIP() << whyRefusalMayEnd << ": " << outcome.failure;
+        }
+        EXPECT_EQ(outcome.failure, end == End::Cancel ? kInterrupted : "Read Timeout");
+        EXPECT_GE(hookCalls, 3);
+        if (end == End::Cancel) {
+            EXPECT_EQ(hookCalls, 3) << "the cancel takes effect within one slice";
+        }
+        EXPECT_FALSE(exchange.ConnectionOpen());
+    }
+}
+
+TEST(TlsAgainstPlainPeerTest, EndlessHandshakeRecordsStillEndEachOperation) {
     Text helloRequests("\x16\x03\x03\x40\x00", 5);
     helloRequests += Text(0x4000, '\0');
     ScriptedExchange handshakeRecords;
     handshakeRecords.pieces = {{helloRequests, {}, false, true}};
     handshakeRecords.after = AfterSend::StaySilent;
     handshakeRecords.readRequestFirst = false;
+    ExpectEachOperationEnds([&] { return LoopbackServer({handshakeRecords}); },
+                            WhyHelloRequestsMayFailTheHandshake());
+}
+
+TEST_F(TlsExchangeTest, KeyUpdatesAfterTheRequestStillEndEachOperation) {
     const ScriptedExchange keyUpdates(Script({}, AfterSend::KeyUpdates));
-    const struct {
-        const char* name;
-        bool tls;
-        ScriptedExchange script;
-    } peers[] = {
-        {"endless handshake records", false, handshakeRecords},
-        {"key updates after the request", true, keyUpdates},
-    };
-    enum class End { ReadLimit, PostLimit, Cancel };
-    for (const auto& peer : peers) {
-        for (const End end : {End::ReadLimit, End::PostLimit, End::Cancel}) {
-            SCOPED_TRACE(std::string(peer.name) + (end == End::ReadLimit   ? ", read limit"
-                                                   : end == End::PostLimit ? ", post limit"
-                                                                           : ", cancel"));
-            LoopbackServer server = peer.tls ? LoopbackServer(Certificates().Good(), {peer.script})
-                                             : LoopbackServer({peer.script});
-            ExchangeSettings settings =
-                TrustingTheTestCa("https://127.0.0.1:" + std::to_string(server.Port()) + "/send");
-            // The limits pass after so many readings of the clock, however
-            // slowly a loaded machine gets through the records.
-            StepClock clock(milliseconds(1));
-            settings.clock = clock.Function();
-            settings.readTimeout = milliseconds(end == End::ReadLimit ? 200 : 60000);
-            settings.postTimeout = milliseconds(end == End::PostLimit ? 300 : 600000);
-            GatewayExchange exchange = MakeNetworkExchange(settings);
-            int hookCalls = 0;
-            exchange.SetIdleHook([&] {
-                if (++hookCalls == 3 && end == End::Cancel) {
-                    exchange.Cancel();
-                }
-            });
-            const PostOutcome outcome = Post(exchange, kDemo);
-            EXPECT_EQ(outcome.failure, end == End::Cancel ? kInterrupted : "Read Timeout");
-            EXPECT_GE(hookCalls, 3);
-            if (end == End::Cancel) {
-                EXPECT_EQ(hookCalls, 3) << "the cancel takes effect within one slice";
-            }
-            EXPECT_FALSE(exchange.ConnectionOpen());
-        }
-    }
+    ExpectEachOperationEnds([&] { return LoopbackServer(Certificates().Good(), {keyUpdates}); });
 }
 
 ScriptedExchange Tunnelled(ScriptedExchange script, Text tunnelReply) {
@@ -401,7 +450,7 @@ const Text kOk = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
 
 // The tunnel starts right after the head of the proxy's 2xx: whatever came
 // with it is the gateway's (a Content-Length in that head means nothing).
-TEST(TlsExchangeTest, BytesRightAfterTheProxysAnswerBelongToTheTunnel) {
+TEST_F(TlsExchangeTest, BytesRightAfterTheProxysAnswerBelongToTheTunnel) {
     const Text head = "HTTP/1.1 200 Connection established\r\nContent-Length: 3\r\n\r\n";
     const Text helloRequest("\x16\x03\x03\x00\x04\x00\x00\x00\x00", 9);
     const Text handshakeFailureAlert("\x15\x03\x03\x00\x02\x02\x28", 7);
@@ -430,7 +479,7 @@ TEST(TlsExchangeTest, BytesRightAfterTheProxysAnswerBelongToTheTunnel) {
 
 // "localhost." is the host "localhost": the server name sent and the name
 // checked carry no final dot. Through a proxy, so nothing is looked up.
-TEST(TlsExchangeTest, AHostWithATrailingDotIsCheckedWithoutIt) {
+TEST_F(TlsExchangeTest, AHostWithATrailingDotIsCheckedWithoutIt) {
     LoopbackServer proxy(Certificates().Good(),
                          {Tunnelled(ScriptedExchange(kOk, AfterSend::KeepOpen),
                                     "HTTP/1.1 200 Connection established\r\n\r\n")});
@@ -444,7 +493,7 @@ TEST(TlsExchangeTest, AHostWithATrailingDotIsCheckedWithoutIt) {
 
 // Built-in certificates are the only trust, and any of them may end a
 // chain: a private CA's intermediate alone will do.
-TEST(TlsExchangeTest, ChainsThatEndAtATrustedCertificate) {
+TEST_F(TlsExchangeTest, ChainsThatEndAtATrustedCertificate) {
     const TestCertificates& certificates = Certificates();
     const struct {
         const char* name;
@@ -505,10 +554,11 @@ const FloorCase kFloorCases[] = {
 class ServersBelowTheFloor : public testing::TestWithParam<FloorCase> {};
 
 TEST_P(ServersBelowTheFloor, AreRefused) {
-    const ServerIdentity identity = GetParam().identity(Certificates());
-    if (const std::string why = WhyThisHostCannotServe(identity); !why.empty()) {
+    if (const std::string why = WhyNoTlsPeer([] { return GetParam().identity(Certificates()); });
+        !why.empty()) {
         GTEST_SKIP() << why;
     }
+    const ServerIdentity identity = GetParam().identity(Certificates());
     LoopbackServer server(identity, {ScriptedExchange(kOk, AfterSend::KeepOpen)});
     GatewayExchange exchange = MakeNetworkExchange(TrustingTheTestCa(server.Url("/send")));
     EXPECT_EQ(Post(exchange, kDemo).failure, GetParam().failure);
@@ -519,34 +569,10 @@ INSTANTIATE_TEST_SUITE_P(TlsExchangeTest, ServersBelowTheFloor, testing::ValuesI
                              return std::string(row.param.name);
                          });
 
-// Sets an environment variable for as long as it lives.
-class ScopedEnvironment {
-  public:
-    ScopedEnvironment(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        if (m_old) {
-            ::setenv(m_name, m_old->c_str(), 1);
-        } else {
-            ::unsetenv(m_name);
-        }
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-  private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
 // OpenSSL reads its configuration once a process first uses it, so the
 // post runs in a process of its own, started with a configuration at
 // security level 0 (where 512-bit keys and MD5 pass).
-TEST(TlsExchangeTest, AHostConfigurationCannotLowerTheFloor) {
+TEST_F(TlsExchangeTest, AHostConfigurationCannotLowerTheFloor) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const TempDirectory folder("httpsms-openssl-conf");
     const std::filesystem::path conf = folder.Path() / "openssl.cnf";
@@ -575,7 +601,7 @@ TEST(TlsExchangeTest, AHostConfigurationCannotLowerTheFloor) {
 
 // With the system's store, OpenSSL's SSL_CERT_FILE adds trust at run time;
 // built-in certificates are the only trust, whatever it says.
-TEST(TlsExchangeTest, SslCertFileAddsTrustOnlyToTheSystemStore) {
+TEST_F(TlsExchangeTest, SslCertFileAddsTrustOnlyToTheSystemStore) {
     const TestCertificates& certificates = Certificates();
     const ScopedEnvironment certFile("SSL_CERT_FILE", certificates.CaFile().string());
     for (const bool builtIn : {false, true}) {

@@ -1,20 +1,10 @@
 #include "tests/support/LoopbackServer.h"
 
-#include <arpa/inet.h>
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <fcntl.h>
-#include <linux/sockios.h>
-#include <netinet/in.h>
-#include <openssl/err.h>
-#include <openssl/ssl.h>
-#include <poll.h>
-#include <pthread.h>
+#include "tests/support/LoopbackSocket.h"
+#include "tests/support/LoopbackTls.h"
+
+#include <asio.hpp>
 #include <stdexcept>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace httpsms {
 namespace {
@@ -58,131 +48,49 @@ std::size_t ExpectedRequestSize(std::string_view received) {
     return headEnd + 4 + contentLength;
 }
 
-void WaitUntilSent(int client) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    int unsent = 0;
-    while (::ioctl(client, SIOCOUTQ, &unsent) == 0 && unsent > 0 &&
-           std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
-int OpenListener(int& port) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (listener < 0) {
-        throw std::runtime_error("loopback server: socket failed");
-    }
-    const int on = 1;
-    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener, 16) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ::close(listener);
-        throw std::runtime_error("loopback server: bind/listen failed");
-    }
-    port = ntohs(address.sin_port);
-    return listener;
-}
-
-SSL_CTX* MakeServerContext(const ServerIdentity& identity) {
-    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-    if (context == nullptr) {
-        throw std::runtime_error("loopback server: SSL_CTX_new failed");
-    }
-    SSL_CTX_set_security_level(context, 0);
-    if (SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) != 1 ||
-        SSL_CTX_use_certificate_chain_file(context, identity.certificate.c_str()) != 1 ||
-        SSL_CTX_use_PrivateKey_file(context, identity.key.c_str(), SSL_FILETYPE_PEM) != 1) {
-        SSL_CTX_free(context);
-        throw std::runtime_error("loopback server: cannot use " + identity.certificate.string());
-    }
-    if (!identity.tls12Ciphers.empty()) {
-        // Hosts build OpenSSL without some suites (finite-field DHE for one):
-        // such a peer cannot be made here, which says nothing of the client.
-        if (SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION) != 1 ||
-            SSL_CTX_set_cipher_list(context, identity.tls12Ciphers.c_str()) != 1 ||
-            SSL_CTX_set_dh_auto(context, 1) != 1) {
-            SSL_CTX_free(context);
-            ERR_clear_error();
-            throw PeerUnavailable("loopback server: this host's OpenSSL offers none of the TLS 1.2 "
-                                  "suites " +
-                                  identity.tls12Ciphers);
-        }
-    }
-    return context;
-}
-
 bool OpensTunnel(std::string_view reply) {
     return reply.size() > 9 && reply[9] == '2';
 }
 
-// For a wait on the socket under OpenSSL: false once the server stops.
-bool PollFor(int client, short events, const std::atomic<bool>& stop) {
-    while (!stop) {
-        pollfd waiting{client, events, 0};
-        if (::poll(&waiting, 1, kPollMs) != 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
+
+// Asio's sockets with the system's own waits on them: each wait has its
+// limit, and none needs an event loop.
+struct LoopbackServer::Listener {
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor{io, {asio::ip::address_v4::loopback(), 0}};
+};
+
+struct LoopbackServer::Client {
+    asio::ip::tcp::socket socket;
+    std::unique_ptr<LoopbackTlsSession> tls;
+};
 
 std::string WhyThisHostCannotServe(const ServerIdentity& identity) {
     try {
-        SSL_CTX_free(MakeServerContext(identity));
+        MakeLoopbackTlsContext(identity);
         return {};
     } catch (const PeerUnavailable& unavailable) {
         return unavailable.what();
     }
 }
 
-std::string WhyThisHostCannotSpeak(int tlsVersion, const char* name) {
-    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
-    SSL* probe = nullptr;
-    STACK_OF(SSL_CIPHER)* ciphers = nullptr;
-    if (context != nullptr) {
-        SSL_CTX_set_security_level(context, 0);
-        if (SSL_CTX_set_min_proto_version(context, tlsVersion) == 1 &&
-            SSL_CTX_set_max_proto_version(context, tlsVersion) == 1 &&
-            SSL_CTX_set_cipher_list(context, "DEFAULT@SECLEVEL=0") == 1) {
-            probe = SSL_new(context);
-        }
-    }
-    if (probe != nullptr) {
-        ciphers = SSL_get1_supported_ciphers(probe);
-    }
-    const bool speaks = ciphers != nullptr && sk_SSL_CIPHER_num(ciphers) > 0;
-    sk_SSL_CIPHER_free(ciphers);
-    SSL_free(probe);
-    SSL_CTX_free(context);
-    ERR_clear_error();
-    return speaks ? std::string() : std::string("this host's OpenSSL cannot speak ") + name;
-}
-
 LoopbackServer::LoopbackServer(std::vector<ScriptedExchange> script)
-    : m_script(script.begin(), script.end()) {
-    m_listener = OpenListener(m_port);
+    : m_script(script.begin(), script.end()), m_listener(std::make_unique<Listener>()) {
+    m_port = m_listener->acceptor.local_endpoint().port();
     m_thread = std::thread([this] { Run(); });
 }
 
 LoopbackServer::LoopbackServer(const ServerIdentity& identity, std::vector<ScriptedExchange> script)
-    : m_script(script.begin(), script.end()), m_tlsContext(MakeServerContext(identity)) {
-    m_listener = OpenListener(m_port);
+    : m_script(script.begin(), script.end()), m_tlsContext(MakeLoopbackTlsContext(identity)),
+      m_listener(std::make_unique<Listener>()) {
+    m_port = m_listener->acceptor.local_endpoint().port();
     m_thread = std::thread([this] { Run(); });
 }
 
 LoopbackServer::~LoopbackServer() {
     m_stop = true;
     m_thread.join();
-    ::close(m_listener);
-    SSL_CTX_free(m_tlsContext);
 }
 
 void LoopbackServer::Add(ScriptedExchange exchange) {
@@ -220,23 +128,20 @@ void LoopbackServer::WaitUntilServed(std::size_t count) const {
 }
 
 void LoopbackServer::Run() {
-    // OpenSSL writes with write(): one to a client that has gone raises
-    // SIGPIPE on this thread, which must fail the write, not end the test
-    // program. Blocked on this thread only, so a signal the client side
-    // raises still shows.
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    asio::ip::tcp::acceptor& acceptor = m_listener->acceptor;
     while (!m_stop) {
-        pollfd waiting{m_listener, POLLIN, 0};
-        if (::poll(&waiting, 1, kPollMs) <= 0) {
+        if (!WaitUntilReady(acceptor.native_handle(), SocketWait::Read, kPollMs)) {
             continue;
         }
-        const int client = ::accept(m_listener, nullptr, nullptr);
-        if (client < 0) {
+        Client client{asio::ip::tcp::socket(m_listener->io), nullptr};
+        asio::error_code failed;
+        acceptor.accept(client.socket, failed);
+        if (failed) {
             continue;
         }
+        // Non-blocking from here on, so that a client that stops half-way
+        // through cannot hold the server's thread.
+        client.socket.non_blocking(true, failed);
         ScriptedExchange exchange;
         m_requestStart = 0;
         if (TakeNext(exchange)) {
@@ -244,8 +149,9 @@ void LoopbackServer::Run() {
         } else {
             ReadRequest(client, ConnectionCount() - 1);
         }
-        EndTls();
-        ::close(client);
+        client.tls.reset();
+        // Explicitly, so that a linger set for a reset takes effect.
+        client.socket.close(failed);
         {
             std::lock_guard lock(m_mutex);
             ++m_served;
@@ -266,7 +172,7 @@ bool LoopbackServer::TakeNext(ScriptedExchange& exchange) {
     return true;
 }
 
-void LoopbackServer::Serve(int client, const ScriptedExchange& exchange) {
+void LoopbackServer::Serve(Client& client, const ScriptedExchange& exchange) {
     const std::size_t index = ConnectionCount() - 1;
     if (!exchange.tunnelReply.empty() && !OpenTunnel(client, exchange)) {
         ReadUntilClosed(client, index);
@@ -279,34 +185,39 @@ void LoopbackServer::Serve(int client, const ScriptedExchange& exchange) {
         ReadRequest(client, index);
     }
     SendPieces(client, exchange);
+    Finish(client, exchange, index);
+}
+
+void LoopbackServer::Finish(Client& client, const ScriptedExchange& exchange, std::size_t index) {
+    asio::error_code ignored;
     switch (exchange.after) {
     case AfterSend::Close:
-        if (m_tls) {
-            SSL_shutdown(m_tls);
+        if (client.tls) {
+            client.tls->Close();
+            SendTlsOutput(client);
         }
         [[fallthrough]];
     case AfterSend::CloseWithoutNotify:
         // Drain before closing: a close with unread data would turn into a reset.
-        ::shutdown(client, SHUT_WR);
+        client.socket.shutdown(asio::socket_base::shutdown_send, ignored);
         ReadUntilClosed(client, index);
         break;
     case AfterSend::Reset: {
         // An abortive close drops what is still unsent; let the reply reach
         // the client first so that tests see reply and reset in that order.
-        WaitUntilSent(client);
-        const linger abortive{1, 0};
-        ::setsockopt(client, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (UnsentBytes(client.socket) > 0 && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        client.socket.set_option(asio::socket_base::linger(true, 0), ignored);
         break;
     }
     case AfterSend::KeepOpen:
         ReadUntilClosed(client, index);
         break;
     case AfterSend::StaySilent:
-        while (!m_stop) {
-            pollfd waiting{client, POLLRDHUP, 0};
-            if (::poll(&waiting, 1, kPollMs) > 0) {
-                break;
-            }
+        while (!m_stop && !PeerHasClosed(client.socket)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
         }
         break;
     case AfterSend::KeyUpdates:
@@ -317,49 +228,60 @@ void LoopbackServer::Serve(int client, const ScriptedExchange& exchange) {
 
 // A key update is a handshake message that carries no data: a client that
 // waits for data reads them for as long as they come.
-void LoopbackServer::SendKeyUpdates(int client) {
-    while (!m_stop && m_tls != nullptr) {
-        // One still waiting to go out is sent before the next is scheduled.
-        if (SSL_get_key_update_type(m_tls) == SSL_KEY_UPDATE_NONE &&
-            SSL_key_update(m_tls, SSL_KEY_UPDATE_NOT_REQUESTED) != 1) {
-            break;
-        }
-        const int result = SSL_do_handshake(m_tls);
-        if (result != 1 && (SSL_get_error(m_tls, result) != SSL_ERROR_WANT_WRITE ||
-                            !PollFor(client, POLLOUT, m_stop))) {
-            break;
-        }
-        pollfd closed{client, POLLRDHUP, 0};
-        if (::poll(&closed, 1, 0) > 0) {
-            break;
-        }
+void LoopbackServer::SendKeyUpdates(Client& client) {
+    while (!m_stop && client.tls && client.tls->UpdateKeys() && SendTlsOutput(client) &&
+           !PeerHasClosed(client.socket)) {
     }
-    ERR_clear_error();
 }
 
 // Appends what arrives within `waitMs`; false once the client closed or failed.
-bool LoopbackServer::ReadSome(int client, std::size_t index, int waitMs) {
-    if (m_tls == nullptr || SSL_pending(m_tls) == 0) {
-        pollfd waiting{client, POLLIN, 0};
-        const int ready = ::poll(&waiting, 1, waitMs);
-        if (ready <= 0) {
-            return ready == 0;
+bool LoopbackServer::ReadSome(Client& client, std::size_t index, int waitMs) {
+    // Records already in hand first: a wait would not see them.
+    if (client.tls) {
+        const long decrypted = ReadTls(client, index);
+        if (decrypted != 0) {
+            return decrypted > 0;
         }
     }
     char buffer[16384];
-    const long got = Receive(client, buffer, sizeof buffer);
+    const long got = ReceiveRaw(client, buffer, sizeof buffer, waitMs);
     if (got < 0) {
         return true;
     }
     if (got == 0) {
         return false;
     }
+    if (client.tls) {
+        client.tls->Take(std::string_view(buffer, static_cast<std::size_t>(got)));
+        return ReadTls(client, index) >= 0;
+    }
     std::lock_guard lock(m_mutex);
     m_requests[index].append(buffer, static_cast<std::size_t>(got));
     return true;
 }
 
-void LoopbackServer::ReadRequest(int client, std::size_t index) {
+// Decrypts what has been taken, and sends what the reading made (session
+// tickets, an answer to a key update): the bytes it appended, -1 once the
+// TLS ended.
+long LoopbackServer::ReadTls(Client& client, std::size_t index) {
+    Text data;
+    LoopbackTlsSession::Step step = LoopbackTlsSession::Step::Done;
+    while (step == LoopbackTlsSession::Step::Done) {
+        step = client.tls->Read(data);
+    }
+    SendTlsOutput(client);
+    std::lock_guard lock(m_mutex);
+    m_requests[index] += data;
+    if (client.tls->CloseNotified()) {
+        m_tlsSeen.back().closeNotified = true;
+    }
+    if (step == LoopbackTlsSession::Step::Ended) {
+        return -1;
+    }
+    return static_cast<long>(data.size());
+}
+
+void LoopbackServer::ReadRequest(Client& client, std::size_t index) {
     while (!m_stop) {
         Text received;
         {
@@ -377,12 +299,12 @@ void LoopbackServer::ReadRequest(int client, std::size_t index) {
     }
 }
 
-void LoopbackServer::ReadUntilClosed(int client, std::size_t index) {
+void LoopbackServer::ReadUntilClosed(Client& client, std::size_t index) {
     while (!m_stop && ReadSome(client, index, kPollMs)) {
     }
 }
 
-void LoopbackServer::SendPieces(int client, const ScriptedExchange& exchange) {
+void LoopbackServer::SendPieces(Client& client, const ScriptedExchange& exchange) {
     for (const ReplyPiece& piece : exchange.pieces) {
         Pause(piece.delayBefore);
         do {
@@ -393,90 +315,84 @@ void LoopbackServer::SendPieces(int client, const ScriptedExchange& exchange) {
     }
 }
 
-bool LoopbackServer::SendAll(int client, std::string_view bytes, bool outsideTls) {
+bool LoopbackServer::SendAll(Client& client, std::string_view bytes, bool outsideTls) {
+    if (client.tls && !outsideTls) {
+        return client.tls->Write(bytes) && SendTlsOutput(client);
+    }
+    return SendRaw(client, bytes);
+}
+
+bool LoopbackServer::SendTlsOutput(Client& client) {
+    return SendRaw(client, client.tls->TakeOutput());
+}
+
+bool LoopbackServer::SendRaw(Client& client, std::string_view bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        if (m_tls != nullptr && !outsideTls) {
-            const int put =
-                SSL_write(m_tls, bytes.data() + sent, static_cast<int>(bytes.size() - sent));
-            if (put > 0) {
-                sent += static_cast<std::size_t>(put);
-            } else if (SSL_get_error(m_tls, put) != SSL_ERROR_WANT_WRITE ||
-                       !PollFor(client, POLLOUT, m_stop)) {
-                return false;
+        asio::error_code failed;
+        sent += client.socket.write_some(asio::buffer(bytes.substr(sent)), failed);
+        if (failed == asio::error::would_block) {
+            while (!WaitUntilReady(client.socket.native_handle(), SocketWait::Write, kPollMs)) {
+                if (m_stop) {
+                    return false;
+                }
             }
-            continue;
-        }
-        const ssize_t put = ::send(client, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (put > 0) {
-            sent += static_cast<std::size_t>(put);
-        } else if (put == 0 || errno != EAGAIN || !PollFor(client, POLLOUT, m_stop)) {
+        } else if (failed) {
             return false;
         }
     }
     return true;
 }
 
-long LoopbackServer::Receive(int client, char* buffer, std::size_t size) {
-    if (m_tls == nullptr) {
-        const ssize_t got = ::recv(client, buffer, size, 0);
-        return got > 0 ? got : 0;
-    }
-    const int got = SSL_read(m_tls, buffer, static_cast<int>(size));
-    if (got > 0) {
-        return got;
-    }
-    const int error = SSL_get_error(m_tls, got);
-    if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+long LoopbackServer::ReceiveRaw(Client& client, char* buffer, std::size_t size, int waitMs) {
+    asio::error_code failed;
+    if (client.socket.available(failed) == 0 && !failed &&
+        !WaitUntilReady(client.socket.native_handle(), SocketWait::Read, waitMs)) {
         return -1;
     }
-    if (error == SSL_ERROR_ZERO_RETURN) {
-        std::lock_guard lock(m_mutex);
-        m_tlsSeen.back().closeNotified = true;
+    const std::size_t got = client.socket.read_some(asio::buffer(buffer, size), failed);
+    if (failed == asio::error::would_block) {
+        return -1;
     }
-    ERR_clear_error();
-    return 0;
+    return failed ? 0 : static_cast<long>(got);
 }
 
 // The proxy half of a tunnel: its request head is recorded like a request.
-bool LoopbackServer::OpenTunnel(int client, const ScriptedExchange& exchange) {
+bool LoopbackServer::OpenTunnel(Client& client, const ScriptedExchange& exchange) {
     const std::size_t index = ConnectionCount() - 1;
     ReadRequest(client, index);
-    SendAll(client, exchange.tunnelReply, true);
+    SendRaw(client, exchange.tunnelReply);
     std::lock_guard lock(m_mutex);
     m_requestStart = m_requests[index].size();
     return OpensTunnel(exchange.tunnelReply);
 }
 
-// Non-blocking from here on, so that a client that stops half-way through a
-// record cannot hold the server's thread.
-bool LoopbackServer::Handshake(int client) {
-    ::fcntl(client, F_SETFL, ::fcntl(client, F_GETFL) | O_NONBLOCK);
-    m_tls = SSL_new(m_tlsContext);
-    SSL_set_fd(m_tls, client);
+bool LoopbackServer::Handshake(Client& client) {
+    client.tls = m_tlsContext->NewSession();
+    char buffer[16384];
     for (;;) {
-        const int result = SSL_accept(m_tls);
-        if (result == 1) {
+        const LoopbackTlsSession::Step step = client.tls->Handshake();
+        // Sent whatever the step: a failed handshake's alert tells the client why.
+        const bool sent = SendTlsOutput(client);
+        if (step == LoopbackTlsSession::Step::Done && sent) {
             break;
         }
-        const int error = SSL_get_error(m_tls, result);
-        const short events = error == SSL_ERROR_WANT_READ    ? POLLIN
-                             : error == SSL_ERROR_WANT_WRITE ? POLLOUT
-                                                             : 0;
-        if (events == 0 || !PollFor(client, events, m_stop)) {
-            ERR_clear_error();
+        if (step != LoopbackTlsSession::Step::WantsMore || !sent) {
             return false;
         }
+        long got = -1;
+        while (got < 0 && !m_stop) {
+            got = ReceiveRaw(client, buffer, sizeof buffer, kPollMs);
+        }
+        if (got <= 0) {
+            return false;
+        }
+        client.tls->Take(std::string_view(buffer, static_cast<std::size_t>(got)));
     }
     std::lock_guard lock(m_mutex);
     m_tlsSeen.back().handshakeDone = true;
-    m_tlsSeen.back().resumed = SSL_session_reused(m_tls) == 1;
+    m_tlsSeen.back().resumed = client.tls->Resumed();
     return true;
-}
-
-void LoopbackServer::EndTls() {
-    SSL_free(m_tls);
-    m_tls = nullptr;
 }
 
 void LoopbackServer::Pause(std::chrono::milliseconds delay) const {
@@ -487,22 +403,17 @@ void LoopbackServer::Pause(std::chrono::milliseconds delay) const {
 }
 
 int UnusedLoopbackPort() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (probe < 0) {
-        throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
+    asio::io_context io;
+    asio::ip::tcp::acceptor probe(io);
+    asio::error_code failed;
+    probe.open(asio::ip::tcp::v4(), failed);
+    if (!failed) {
+        probe.bind({asio::ip::address_v4::loopback(), 0}, failed);
     }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        const int error = errno;
-        ::close(probe);
-        throw std::runtime_error(std::string("bind 127.0.0.1:0: ") + std::strerror(error));
+    if (failed) {
+        throw std::runtime_error("bind 127.0.0.1:0: " + failed.message());
     }
-    ::close(probe);
-    return ntohs(address.sin_port);
+    return probe.local_endpoint().port();
 }
 
 } // namespace httpsms

@@ -2,9 +2,9 @@
 // A scripted HTTP peer for tests: listens on 127.0.0.1 at a port chosen at run
 // time and plays one scripted exchange per accepted connection, in order, on
 // its own thread. It records the raw bytes of every connection it accepted.
-// Given a server identity it speaks TLS (OpenSSL) and records the decrypted
-// bytes. Self-contained (POSIX sockets, OpenSSL and sending/Text.h only) so
-// that test targets other than sending-tests can compile it in as well.
+// Given a server identity it speaks TLS (the platform's own library, through
+// LoopbackTls.h) and records the decrypted bytes. Asio for the sockets, so
+// the same server runs on every platform.
 
 #include "sending/Text.h"
 #include "tests/support/ServerIdentity.h"
@@ -14,8 +14,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <mutex>
-#include <openssl/types.h>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -59,8 +59,9 @@ struct ScriptedExchange {
         : pieces{{std::move(reply), {}}}, after(afterSend) {}
 };
 
-// A server this host's OpenSSL cannot be: a test row that needs it skips
-// with this reason instead of failing.
+// A server this host's TLS library cannot be (a suite it was built
+// without, a TLS server it cannot make at all): a test row that needs it
+// skips with this reason instead of failing.
 class PeerUnavailable : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
@@ -71,8 +72,11 @@ class PeerUnavailable : public std::runtime_error {
 std::string WhyThisHostCannotServe(const ServerIdentity& identity);
 // Empty when this host's OpenSSL, at security level 0, can speak
 // `tlsVersion` (TLS1_VERSION, ...) with some suite; otherwise why not, with
-// `name` for the version. Peers of old protocols are built from it.
+// `name` for the version. Peers of old protocols are built from it. Where
+// the TLS library is not OpenSSL, always the reason.
 std::string WhyThisHostCannotSpeak(int tlsVersion, const char* name);
+
+class LoopbackTlsContext;
 
 class LoopbackServer {
   public:
@@ -82,7 +86,7 @@ class LoopbackServer {
     // Speaks TLS 1.2 or newer with `identity` on every connection, at
     // OpenSSL's security level 0, so that weak keys can be offered; a
     // handshake that fails ends the connection before any exchange is played.
-    // Throws PeerUnavailable when this host's OpenSSL cannot speak as asked.
+    // Throws PeerUnavailable when this host's TLS cannot speak as asked.
     LoopbackServer(const ServerIdentity& identity, std::vector<ScriptedExchange> script);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
@@ -113,23 +117,29 @@ class LoopbackServer {
     void WaitUntilServed(std::size_t count) const;
 
   private:
+    struct Listener; // the accepting socket and what its waits run on
+    struct Client;   // the connection in hand: its socket and TLS session
+
     void Run();
-    void Serve(int client, const ScriptedExchange& exchange);
-    bool OpenTunnel(int client, const ScriptedExchange& exchange);
-    bool Handshake(int client);
-    void EndTls();
-    // >0: bytes read; 0: closed or failed; -1: nothing to read yet.
-    long Receive(int client, char* buffer, std::size_t size);
-    bool SendAll(int client, std::string_view bytes, bool outsideTls);
-    void SendKeyUpdates(int client);
+    void Serve(Client& client, const ScriptedExchange& exchange);
+    void Finish(Client& client, const ScriptedExchange& exchange, std::size_t index);
+    bool OpenTunnel(Client& client, const ScriptedExchange& exchange);
+    bool Handshake(Client& client);
+    // What arrived, waiting at most `waitMs`: >0 bytes read; 0 closed or
+    // failed; -1 nothing yet.
+    long ReceiveRaw(Client& client, char* buffer, std::size_t size, int waitMs);
+    bool SendAll(Client& client, std::string_view bytes, bool outsideTls);
+    bool SendRaw(Client& client, std::string_view bytes);
+    bool SendTlsOutput(Client& client);
+    void SendKeyUpdates(Client& client);
     bool TakeNext(ScriptedExchange& exchange);
-    void ReadRequest(int client, std::size_t index);
-    bool ReadSome(int client, std::size_t index, int waitMs);
-    void ReadUntilClosed(int client, std::size_t index);
-    void SendPieces(int client, const ScriptedExchange& exchange);
+    void ReadRequest(Client& client, std::size_t index);
+    bool ReadSome(Client& client, std::size_t index, int waitMs);
+    long ReadTls(Client& client, std::size_t index);
+    void ReadUntilClosed(Client& client, std::size_t index);
+    void SendPieces(Client& client, const ScriptedExchange& exchange);
     void Pause(std::chrono::milliseconds delay) const;
 
-    int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
@@ -141,8 +151,8 @@ class LoopbackServer {
     // Where the request of the connection in hand begins in its record:
     // after a tunnel's request head.
     std::size_t m_requestStart = 0;
-    SSL_CTX* m_tlsContext = nullptr;
-    SSL* m_tls = nullptr; // of the connection in hand
+    std::unique_ptr<LoopbackTlsContext> m_tlsContext;
+    std::unique_ptr<Listener> m_listener;
     std::thread m_thread;
 };
 
