@@ -5,10 +5,14 @@
 #include "bench/win32/FirstPaint.h"
 #include "win32/SMS.h"
 
+#include <utility>
 #include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    httpsms::win32::TForm1 form1;
+    // Named, as in the program's entry: GCC 12 at -O3 takes the default
+    // argument's temporary for uninitialized when it is destroyed.
+    httpsms::win32::FormSeams seams;
+    httpsms::win32::TForm1 form1(std::move(seams));
     form1.Show();
     // Ended here, as the bare window is: taking the window down is no part of
     // its start, and Wine's X11 driver waits 2 s there for a window manager
