@@ -35,6 +35,22 @@ int Scaled(int pixels, UINT dpi) {
     return MulDiv(pixels, static_cast<int>(dpi), 96);
 }
 
+// The outer size of the frame whose inside is the design's form at `dpi`.
+SIZE FrameSize(UINT dpi) {
+    const design::Control& form = design::ControlNamed("Form1");
+    RECT frame{0, 0, Scaled(form.width, dpi), Scaled(form.height, dpi)};
+    AdjustWindowRectExForDpi(&frame, kFrameStyle, FALSE, WS_EX_CONTROLPARENT, dpi);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+int CentredLeft(int width) {
+    return std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+}
+
+int CentredTop(int height) {
+    return std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+}
+
 HMENU AsMenu(int id) {
     return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
 }
@@ -287,11 +303,15 @@ HWND* TForm1::Member(std::string_view name) {
     return nullptr;
 }
 
+// The frame is made in its place, centred, with its size at the system's
+// DPI: under Wine a frame's first move after it is made costs as much as
+// making the controls of a group box.
 void TForm1::CreateWindowFrame(const wchar_t* caption) {
     RegisterFormClass();
-    m_handle =
-        CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, caption, kFrameStyle, CW_USEDEFAULT,
-                        CW_USEDEFAULT, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const SIZE frame = FrameSize(GetDpiForSystem());
+    m_handle = CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, caption, kFrameStyle,
+                               CentredLeft(frame.cx), CentredTop(frame.cy), frame.cx, frame.cy,
+                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(m_handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(m_handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
     // The system menu keeps only what a fixed window can do.
@@ -304,7 +324,9 @@ void TForm1::CreateWindowFrame(const wchar_t* caption) {
     // a round trip to its server).
     m_dpi = GetDpiForWindow(m_handle);
     MakeFonts(m_dpi);
-    SizeFrame(m_dpi);
+    if (m_dpi != GetDpiForSystem()) {
+        SizeFrame(m_dpi);
+    }
 }
 
 HWND TForm1::MakeControl(const wchar_t* className, const wchar_t* text, DWORD style,
@@ -364,10 +386,8 @@ void TForm1::Layout(UINT dpi) {
 }
 
 void TForm1::SizeFrame(UINT dpi) {
-    const design::Control& form = design::ControlNamed("Form1");
-    RECT frame{0, 0, Scaled(form.width, dpi), Scaled(form.height, dpi)};
-    AdjustWindowRectExForDpi(&frame, kFrameStyle, FALSE, WS_EX_CONTROLPARENT, dpi);
-    SetWindowPos(m_handle, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+    const SIZE frame = FrameSize(dpi);
+    SetWindowPos(m_handle, nullptr, 0, 0, frame.cx, frame.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -393,15 +413,20 @@ void TForm1::Place(const Placed& placed) {
 }
 
 void TForm1::Show() {
-    RECT outer;
-    GetWindowRect(m_handle, &outer);
-    const int width = outer.right - outer.left;
-    const int height = outer.bottom - outer.top;
-    const int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
-    const int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
-    SetWindowPos(m_handle, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    Centre();
     ShowWindow(m_handle, SW_SHOWNORMAL);
     UpdateWindow(m_handle);
+}
+
+// Moved only when it is not there yet (it is made there).
+void TForm1::Centre() {
+    RECT outer;
+    GetWindowRect(m_handle, &outer);
+    const int left = CentredLeft(outer.right - outer.left);
+    const int top = CentredTop(outer.bottom - outer.top);
+    if (outer.left != left || outer.top != top) {
+        SetWindowPos(m_handle, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
 }
 
 void TForm1::FormCreate() {

@@ -96,6 +96,7 @@ class TForm1 : private FormView {
     // Makes the fonts for `dpi` and gives each control its font and place.
     void Layout(UINT dpi);
     void SizeFrame(UINT dpi);
+    void Centre();
     RECT PlaceOf(const Placed& placed, const wchar_t* text, UINT dpi) const;
     void Place(const Placed& placed);
     void MakeFonts(UINT dpi);
