@@ -35,23 +35,41 @@ int Scaled(int pixels, UINT dpi) {
     return MulDiv(pixels, static_cast<int>(dpi), 96);
 }
 
+// The outer size of the frame whose inside is the design's form at `dpi`.
+SIZE FrameSize(UINT dpi) {
+    const design::Control& form = design::ControlNamed("Form1");
+    RECT frame{0, 0, Scaled(form.width, dpi), Scaled(form.height, dpi)};
+    AdjustWindowRectExForDpi(&frame, kFrameStyle, FALSE, WS_EX_CONTROLPARENT, dpi);
+    return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+int CentredLeft(int width) {
+    return std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+}
+
+int CentredTop(int height) {
+    return std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+}
+
 HMENU AsMenu(int id) {
     return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id));
 }
 
-SIZE TextSize(HWND control, HFONT font) {
-    const std::wstring text = [control] {
-        std::wstring buffer(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-        buffer.resize(static_cast<std::size_t>(
-            GetWindowTextW(control, buffer.data(), static_cast<int>(buffer.size()))));
-        return buffer;
-    }();
+std::wstring ControlText(HWND control) {
+    std::wstring buffer(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    buffer.resize(static_cast<std::size_t>(
+        GetWindowTextW(control, buffer.data(), static_cast<int>(buffer.size()))));
+    return buffer;
+}
+
+// Measured on the screen, the device every control draws on.
+SIZE TextSize(const wchar_t* text, HFONT font) {
     SIZE size{};
-    HDC context = GetDC(control);
+    HDC context = GetDC(nullptr);
     HGDIOBJ previous = SelectObject(context, font);
-    GetTextExtentPoint32W(context, text.c_str(), static_cast<int>(text.size()), &size);
+    GetTextExtentPoint32W(context, text, lstrlenW(text), &size);
     SelectObject(context, previous);
-    ReleaseDC(control, context);
+    ReleaseDC(nullptr, context);
     return size;
 }
 
@@ -141,9 +159,8 @@ class TForm1::ControlMaker {
         return m_form.m_handle;
     }
     HWND MakePanel(const design::Control& row) {
-        HWND panel = Make(row, PanelClassName(), WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN);
-        SetWindowLongPtrW(panel, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
-        return panel;
+        return Make(row, PanelClassName(), WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                    WS_EX_CONTROLPARENT);
     }
     HWND MakeStatusBar(const design::Control& row) {
         HWND bar =
@@ -158,17 +175,15 @@ class TForm1::ControlMaker {
                                 ControlIdOf(row.name), row.left, row.top);
     }
     HWND MakeLink(const design::Control& row) {
-        HWND link = Make(row, WC_STATICW, WS_CHILD | WS_VISIBLE | SS_NOTIFY | SS_NOPREFIX);
-        m_form.m_placed.back().widthFromText = true;
-        m_form.m_placed.back().heightFromText = true;
-        return link;
+        return Make(row, WC_STATICW, WS_CHILD | WS_VISIBLE | SS_NOTIFY | SS_NOPREFIX, 0,
+                    Sizing::FromText);
     }
     HWND MakeButton(const design::Control& row);
     HWND MakeMemo(const design::Control& row);
     HWND MakeEdit(const design::Control& row);
     HWND MakeGroupBox(const design::Control& row) {
-        HWND box = Make(row, WC_BUTTONW, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | BS_GROUPBOX);
-        SetWindowLongPtrW(box, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
+        HWND box = Make(row, WC_BUTTONW, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | BS_GROUPBOX,
+                        WS_EX_CONTROLPARENT);
         ForwardToParent(box);
         return box;
     }
@@ -177,6 +192,8 @@ class TForm1::ControlMaker {
         m_form.m_placed.push_back(
             {m_form.ProxyPort.Handle(), DesignOf(row), row.font, false, false});
         SetWindowTextW(m_form.ProxyPort.Handle(), WideFromUtf8(row.text).c_str());
+        // Its arrows take their place as it takes its own.
+        m_form.Place(m_form.m_placed.back());
         return m_form.ProxyPort.Handle();
     }
 
@@ -185,9 +202,12 @@ class TForm1::ControlMaker {
         return {row.left, row.top, row.width, row.height};
     }
     HWND ParentOf(const design::Control& row) { return *m_form.Member(row.parent); }
-    HWND Make(const design::Control& row, const wchar_t* className, DWORD style) {
-        return m_form.MakeControl(className, WideFromUtf8(row.text).c_str(), style, ParentOf(row),
-                                  ControlIdOf(row.name), DesignOf(row), row.font);
+    HWND Make(const design::Control& row, const wchar_t* className, DWORD style,
+              DWORD extendedStyle = 0, Sizing sizing = Sizing::FromDesign) {
+        const bool fromText = sizing == Sizing::FromText;
+        return m_form.MakeControl(className, WideFromUtf8(row.text).c_str(), style, extendedStyle,
+                                  ParentOf(row), ControlIdOf(row.name),
+                                  {nullptr, DesignOf(row), row.font, fromText, fromText});
     }
 
     TForm1& m_form;
@@ -209,10 +229,8 @@ HWND TForm1::ControlMaker::MakeMemo(const design::Control& row) {
     const DWORD memo = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE |
                        ES_WANTRETURN | ES_AUTOVSCROLL;
     const bool scrolling = row.kind == design::Kind::ScrollingMemo;
-    HWND edit = Make(row, WC_EDITW, scrolling ? memo | WS_HSCROLL | ES_AUTOHSCROLL : memo);
-    SetWindowLongPtrW(edit, GWL_EXSTYLE, WS_EX_CLIENTEDGE);
-    SetWindowPos(edit, nullptr, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    HWND edit = Make(row, WC_EDITW, scrolling ? memo | WS_HSCROLL | ES_AUTOHSCROLL : memo,
+                     WS_EX_CLIENTEDGE);
     GiveMultiLineEditKeys(edit);
     return edit;
 }
@@ -222,10 +240,8 @@ HWND TForm1::ControlMaker::MakeEdit(const design::Control& row) {
     const bool password = row.kind == design::Kind::PasswordEdit;
     HWND edit =
         Make(row, WC_EDITW,
-             WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | (password ? ES_PASSWORD : 0));
-    SetWindowLongPtrW(edit, GWL_EXSTYLE, WS_EX_CLIENTEDGE);
-    SetWindowPos(edit, nullptr, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+             WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | (password ? ES_PASSWORD : 0),
+             WS_EX_CLIENTEDGE);
     if (password) {
         SendMessageW(edit, EM_SETPASSWORDCHAR, L'*', 0);
     }
@@ -254,7 +270,6 @@ TForm1::TForm1(FormSeams seams)
         }
     }
     SetWindowSubclass(SendToNo, CountSetText, 2, reinterpret_cast<DWORD_PTR>(&m_recipientsVersion));
-    Layout(GetDpiForWindow(m_handle));
     MakeDefault(BitBtn1);
     FormCreate();
 }
@@ -288,11 +303,15 @@ HWND* TForm1::Member(std::string_view name) {
     return nullptr;
 }
 
+// The frame is made in its place, centred, with its size at the system's
+// DPI: under Wine a frame's first move after it is made costs as much as
+// making the controls of a group box.
 void TForm1::CreateWindowFrame(const wchar_t* caption) {
     RegisterFormClass();
-    m_handle =
-        CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, caption, kFrameStyle, CW_USEDEFAULT,
-                        CW_USEDEFAULT, 0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    const SIZE frame = FrameSize(GetDpiForSystem());
+    m_handle = CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, caption, kFrameStyle,
+                               CentredLeft(frame.cx), CentredTop(frame.cy), frame.cx, frame.cy,
+                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(m_handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowLongPtrW(m_handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WindowProc));
     // The system menu keeps only what a fixed window can do.
@@ -300,21 +319,31 @@ void TForm1::CreateWindowFrame(const wchar_t* caption) {
     for (UINT command : {UINT{SC_SIZE}, UINT{SC_MINIMIZE}, UINT{SC_MAXIMIZE}, UINT{SC_RESTORE}}) {
         DeleteMenu(systemMenu, command, MF_BYCOMMAND);
     }
+    // The fonts and the size first: each control is then made in its place
+    // with its font, which spares a move of each (under Wine each move is
+    // a round trip to its server).
+    m_dpi = GetDpiForWindow(m_handle);
+    MakeFonts(m_dpi);
+    if (m_dpi != GetDpiForSystem()) {
+        SizeFrame(m_dpi);
+    }
 }
 
-HWND TForm1::MakeControl(const wchar_t* className, const wchar_t* text, DWORD style, HWND parent,
-                         int id, RECT design, design::Font font) {
-    HWND control = CreateWindowExW(0, className, text, style, 0, 0, 0, 0, parent, AsMenu(id),
-                                   GetModuleHandleW(nullptr), nullptr);
-    m_placed.push_back({control, design, font, false, false});
-    return control;
+HWND TForm1::MakeControl(const wchar_t* className, const wchar_t* text, DWORD style,
+                         DWORD extendedStyle, HWND parent, int id, Placed placed) {
+    const RECT place = PlaceOf(placed, text, m_dpi);
+    placed.control =
+        CreateWindowExW(extendedStyle, className, text, style, place.left, place.top, place.right,
+                        place.bottom, parent, AsMenu(id), GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(placed.control, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(placed.font)), FALSE);
+    m_placed.push_back(placed);
+    return placed.control;
 }
 
 HWND TForm1::MakeLabel(const wchar_t* text, HWND parent, int id, int left, int top) {
-    HWND label = MakeControl(WC_STATICW, text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
-                             parent, id, {left, top, 0, kLabelHeight});
-    m_placed.back().widthFromText = true;
-    return label;
+    return MakeControl(WC_STATICW, text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, parent,
+                       id,
+                       {nullptr, {left, top, 0, kLabelHeight}, design::Font::Window, true, false});
 }
 
 void TForm1::MakeFonts(UINT dpi) {
@@ -348,37 +377,56 @@ HFONT TForm1::FontOf(design::Font kind) const {
 // scaled, not the sizes: a size rounded on its own would move the far edge
 // by a pixel (at 144 DPI Panel1 would overlap the status bar).
 void TForm1::Layout(UINT dpi) {
+    m_dpi = dpi;
     MakeFonts(dpi);
-    const design::Control& form = design::ControlNamed("Form1");
-    RECT frame{0, 0, Scaled(form.width, dpi), Scaled(form.height, dpi)};
-    AdjustWindowRectExForDpi(&frame, kFrameStyle, FALSE, WS_EX_CONTROLPARENT, dpi);
-    SetWindowPos(m_handle, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SizeFrame(dpi);
     for (const Placed& placed : m_placed) {
-        HFONT font = FontOf(placed.font);
-        SendMessageW(placed.control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        const SIZE text = TextSize(placed.control, font);
-        const RECT& design = placed.design;
-        const int left = Scaled(design.left, dpi);
-        const int top = Scaled(design.top, dpi);
-        const int width =
-            placed.widthFromText ? text.cx : Scaled(design.left + design.right, dpi) - left;
-        const int height =
-            placed.heightFromText ? text.cy : Scaled(design.top + design.bottom, dpi) - top;
-        MoveWindow(placed.control, left, top, width, height, TRUE);
+        Place(placed);
     }
 }
 
+void TForm1::SizeFrame(UINT dpi) {
+    const SIZE frame = FrameSize(dpi);
+    SetWindowPos(m_handle, nullptr, 0, 0, frame.cx, frame.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Left, top, width and height (not right and bottom) of a control at `dpi`.
+RECT TForm1::PlaceOf(const Placed& placed, const wchar_t* text, UINT dpi) const {
+    const SIZE textSize = placed.widthFromText || placed.heightFromText
+                              ? TextSize(text, FontOf(placed.font))
+                              : SIZE{};
+    const RECT& design = placed.design;
+    const int left = Scaled(design.left, dpi);
+    const int top = Scaled(design.top, dpi);
+    const int width =
+        placed.widthFromText ? textSize.cx : Scaled(design.left + design.right, dpi) - left;
+    const int height =
+        placed.heightFromText ? textSize.cy : Scaled(design.top + design.bottom, dpi) - top;
+    return {left, top, width, height};
+}
+
+void TForm1::Place(const Placed& placed) {
+    SendMessageW(placed.control, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(placed.font)), FALSE);
+    const RECT place = PlaceOf(placed, ControlText(placed.control).c_str(), m_dpi);
+    MoveWindow(placed.control, place.left, place.top, place.right, place.bottom, TRUE);
+}
+
 void TForm1::Show() {
-    RECT outer;
-    GetWindowRect(m_handle, &outer);
-    const int width = outer.right - outer.left;
-    const int height = outer.bottom - outer.top;
-    const int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
-    const int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
-    SetWindowPos(m_handle, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    Centre();
     ShowWindow(m_handle, SW_SHOWNORMAL);
     UpdateWindow(m_handle);
+}
+
+// Moved only when it is not there yet (it is made there).
+void TForm1::Centre() {
+    RECT outer;
+    GetWindowRect(m_handle, &outer);
+    const int left = CentredLeft(outer.right - outer.left);
+    const int top = CentredTop(outer.bottom - outer.top);
+    if (outer.left != left || outer.top != top) {
+        SetWindowPos(m_handle, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
 }
 
 void TForm1::FormCreate() {

@@ -88,10 +88,17 @@ class TForm1 : private FormView {
     HWND* Member(std::string_view name);
     class ControlMaker;
     void CreateWindowFrame(const wchar_t* caption);
-    HWND MakeControl(const wchar_t* className, const wchar_t* text, DWORD style, HWND parent,
-                     int id, RECT design, design::Font font = design::Font::Window);
+    // Whether a control takes its size from the design or from its text.
+    enum class Sizing { FromDesign, FromText };
+    HWND MakeControl(const wchar_t* className, const wchar_t* text, DWORD style,
+                     DWORD extendedStyle, HWND parent, int id, Placed placed);
     HWND MakeLabel(const wchar_t* text, HWND parent, int id, int left, int top);
+    // Makes the fonts for `dpi` and gives each control its font and place.
     void Layout(UINT dpi);
+    void SizeFrame(UINT dpi);
+    void Centre();
+    RECT PlaceOf(const Placed& placed, const wchar_t* text, UINT dpi) const;
+    void Place(const Placed& placed);
     void MakeFonts(UINT dpi);
     HFONT FontOf(design::Font kind) const;
     void MoveFocus(HWND to);
@@ -105,6 +112,7 @@ class TForm1 : private FormView {
     void IdAntiFreeze1();
 
     HWND m_handle = nullptr;
+    UINT m_dpi = 96;
     std::vector<Placed> m_placed;
     HFONT m_windowFont = nullptr;
     HFONT m_linkFont = nullptr;

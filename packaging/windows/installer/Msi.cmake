@@ -2,6 +2,7 @@
 # wixl-codepage for its Chinese strings and what wixl cannot express.
 find_program(HTTPSMS_WIXL wixl REQUIRED)
 find_program(HTTPSMS_MSIBUILD msibuild REQUIRED)
+find_program(HTTPSMS_MSIINFO msiinfo REQUIRED)
 find_program(HTTPSMS_MSI_PYTHON3 python3 REQUIRED)
 
 # Every version and build has a ProductCode of its own, the same each time

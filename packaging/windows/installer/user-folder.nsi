@@ -2,7 +2,9 @@
 ; install Windows runs it (an Active Setup entry) once for each user at
 ; their next logon: it makes the user's working folder with the example
 ; table beside it. It asks for no rights, shows nothing, and changes no
-; folder but the user's own.
+; folder but the user's own. Its icon is the window's small one: it is seen
+; only in the install folder, and the full one would add 50 KB to the MSI
+; and the setup program.
 Target amd64-unicode
 RequestExecutionLevel user
 SilentInstall silent
@@ -12,7 +14,7 @@ SetCompressor /SOLID lzma
 
 Name "HTTP 手機簡訊"
 OutFile "${USER_FOLDER_OUTPUT}"
-Icon "${ICON}"
+Icon "${USER_FOLDER_ICON}"
 VIProductVersion "${NUMERIC_VERSION}.0"
 VIAddVersionKey /LANG=0 "ProductName" "HTTP 手機簡訊"
 VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
