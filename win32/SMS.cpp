@@ -171,16 +171,46 @@ class TForm1::ControlMaker {
         return bar;
     }
     HWND MakeLabel(const design::Control& row) {
-        return m_form.MakeLabel(WideFromUtf8(row.text).c_str(), ParentOf(row),
-                                ControlIdOf(row.name), row.left, row.top);
+        return m_form.CreateLabel(WideFromUtf8(row.text).c_str(), ParentOf(row),
+                                  ControlIdOf(row.name), row.left, row.top);
     }
     HWND MakeLink(const design::Control& row) {
         return Make(row, WC_STATICW, WS_CHILD | WS_VISIBLE | SS_NOTIFY | SS_NOPREFIX, 0,
                     Sizing::FromText);
     }
-    HWND MakeButton(const design::Control& row);
-    HWND MakeMemo(const design::Control& row);
-    HWND MakeEdit(const design::Control& row);
+    HWND MakeButton(const design::Control& row) {
+        HWND button =
+            Make(row, WC_BUTTONW, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY);
+        const int pictureSize = GetSystemMetrics(SM_CXSMICON);
+        const int resource = row.picture == "check" ? HTTPSMS_ICON_CHECK : HTTPSMS_ICON_DOOR;
+        HANDLE image = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource), IMAGE_ICON,
+                                  pictureSize, pictureSize, LR_SHARED);
+        SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(image));
+        SetWindowSubclass(button, ClickKeepingFocus, 3, 0);
+        return button;
+    }
+    HWND MakeMemo(const design::Control& row) {
+        const DWORD memo = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE |
+                           ES_WANTRETURN | ES_AUTOVSCROLL;
+        const bool scrolling = row.kind == design::Kind::ScrollingMemo;
+        HWND edit = Make(row, WC_EDITW, scrolling ? memo | WS_HSCROLL | ES_AUTOHSCROLL : memo,
+                         WS_EX_CLIENTEDGE);
+        GiveMultiLineEditKeys(edit);
+        return edit;
+    }
+    // Its label stands just before it, so the focus order is the edits' own.
+    HWND MakeEdit(const design::Control& row) {
+        const bool password = row.kind == design::Kind::PasswordEdit;
+        HWND edit =
+            Make(row, WC_EDITW,
+                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | (password ? ES_PASSWORD : 0),
+                 WS_EX_CLIENTEDGE);
+        if (password) {
+            SendMessageW(edit, EM_SETPASSWORDCHAR, L'*', 0);
+        }
+        GiveSingleLineEditKeys(edit);
+        return edit;
+    }
     HWND MakeGroupBox(const design::Control& row) {
         HWND box = Make(row, WC_BUTTONW, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | BS_GROUPBOX,
                         WS_EX_CONTROLPARENT);
@@ -212,42 +242,6 @@ class TForm1::ControlMaker {
 
     TForm1& m_form;
 };
-
-HWND TForm1::ControlMaker::MakeButton(const design::Control& row) {
-    HWND button =
-        Make(row, WC_BUTTONW, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY);
-    const int pictureSize = GetSystemMetrics(SM_CXSMICON);
-    const int resource = row.picture == "check" ? HTTPSMS_ICON_CHECK : HTTPSMS_ICON_DOOR;
-    HANDLE image = LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource), IMAGE_ICON,
-                              pictureSize, pictureSize, LR_SHARED);
-    SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(image));
-    SetWindowSubclass(button, ClickKeepingFocus, 3, 0);
-    return button;
-}
-
-HWND TForm1::ControlMaker::MakeMemo(const design::Control& row) {
-    const DWORD memo = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE |
-                       ES_WANTRETURN | ES_AUTOVSCROLL;
-    const bool scrolling = row.kind == design::Kind::ScrollingMemo;
-    HWND edit = Make(row, WC_EDITW, scrolling ? memo | WS_HSCROLL | ES_AUTOHSCROLL : memo,
-                     WS_EX_CLIENTEDGE);
-    GiveMultiLineEditKeys(edit);
-    return edit;
-}
-
-// Its label stands just before it, so the focus order is the edits' own.
-HWND TForm1::ControlMaker::MakeEdit(const design::Control& row) {
-    const bool password = row.kind == design::Kind::PasswordEdit;
-    HWND edit =
-        Make(row, WC_EDITW,
-             WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL | (password ? ES_PASSWORD : 0),
-             WS_EX_CLIENTEDGE);
-    if (password) {
-        SendMessageW(edit, EM_SETPASSWORDCHAR, L'*', 0);
-    }
-    GiveSingleLineEditKeys(edit);
-    return edit;
-}
 
 TForm1::TForm1(FormSeams seams)
     : IdHTTP1(seams.exchange, (seams.dialer ? seams.dialer : MakeNetworkDialer)(seams.exchange)),
@@ -340,7 +334,7 @@ HWND TForm1::MakeControl(const wchar_t* className, const wchar_t* text, DWORD st
     return placed.control;
 }
 
-HWND TForm1::MakeLabel(const wchar_t* text, HWND parent, int id, int left, int top) {
+HWND TForm1::CreateLabel(const wchar_t* text, HWND parent, int id, int left, int top) {
     return MakeControl(WC_STATICW, text, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, parent,
                        id,
                        {nullptr, {left, top, 0, kLabelHeight}, design::Font::Window, true, false});

@@ -92,7 +92,7 @@ class TForm1 : private FormView {
     enum class Sizing { FromDesign, FromText };
     HWND MakeControl(const wchar_t* className, const wchar_t* text, DWORD style,
                      DWORD extendedStyle, HWND parent, int id, Placed placed);
-    HWND MakeLabel(const wchar_t* text, HWND parent, int id, int left, int top);
+    HWND CreateLabel(const wchar_t* text, HWND parent, int id, int left, int top);
     // Makes the fonts for `dpi` and gives each control its font and place.
     void Layout(UINT dpi);
     void SizeFrame(UINT dpi);
