@@ -122,7 +122,7 @@ class LoopbackServer {
     void WaitUntilServed(std::size_t count) const;
 
   private:
-    struct Listener; // the accepting socket and what its waits run on
+    struct Listener; // the accepting socket
     struct Client;   // the connection in hand: its socket and TLS session
 
     void Run();
