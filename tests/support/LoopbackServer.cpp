@@ -183,6 +183,9 @@ void LoopbackServer::Serve(Client& client, const ScriptedExchange& exchange) {
     }
     if (exchange.readRequestFirst) {
         ReadRequest(client, index);
+        if (exchange.onRequest) {
+            exchange.onRequest();
+        }
     }
     SendPieces(client, exchange);
     Finish(client, exchange, index);

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -53,6 +54,10 @@ struct ScriptedExchange {
     // of a TLS server and the scripted exchange follow in the tunnel, after
     // any other status the server reads until the client closes.
     Text tunnelReply;
+    // Called on the server's thread once the request is in (with
+    // readRequestFirst), before the reply: what a test does while a request
+    // waits for its answer.
+    std::function<void()> onRequest;
 
     ScriptedExchange() = default;
     ScriptedExchange(Text reply, AfterSend afterSend = AfterSend::Close)
@@ -117,7 +122,7 @@ class LoopbackServer {
     void WaitUntilServed(std::size_t count) const;
 
   private:
-    struct Listener; // the accepting socket and what its waits run on
+    struct Listener; // the accepting socket
     struct Client;   // the connection in hand: its socket and TLS session
 
     void Run();

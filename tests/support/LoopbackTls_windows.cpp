@@ -5,9 +5,12 @@ namespace httpsms {
 
 namespace {
 
+// Wine's Schannel, which the Windows tests run on, takes a server's
+// credentials but has no server side: AcceptSecurityContext answers the
+// ClientHello with SEC_E_UNSUPPORTED_FUNCTION.
 constexpr const char* kNoTlsServer =
-    "loopback server: no TLS server on Windows (the test certificates are made with Linux's "
-    "openssl command, and this build makes no Schannel server)";
+    "loopback server: no TLS server on Windows (Wine's Schannel has no server side, and the "
+    "test certificates are made with Linux's openssl command)";
 
 } // namespace
 

@@ -4,9 +4,9 @@
 // the pause, and the fields code page 950 cannot carry.
 
 #include "FormFixture.h"
-#include "LoopbackGateway.h"
 #include "frontend/ApplicationTitle.h"
 #include "frontend/ProgramEntry.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -29,9 +29,15 @@ std::wstring Shown(const std::string& bytes) {
     return std::wstring(text.begin(), text.end());
 }
 
-ExchangeSettings At(const LoopbackGateway& gateway) {
+// A gateway that answers each of `count` requests with success, one a
+// connection.
+std::vector<ScriptedExchange> Successes(std::size_t count) {
+    return std::vector<ScriptedExchange>(count, ScriptedExchange(kSuccess));
+}
+
+ExchangeSettings At(const LoopbackServer& gateway) {
     ExchangeSettings settings;
-    settings.sendAddress = gateway.Address();
+    settings.sendAddress = gateway.Url("/api/send");
     return settings;
 }
 
@@ -120,7 +126,7 @@ TEST(StartAndSend, MissingResultCodesAreShownBeforeTheWindowOpensUnderTheProgram
 }
 
 TEST(StartAndSend, WholeSendThroughTheWindow) {
-    LoopbackGateway gateway(kSuccess);
+    LoopbackServer gateway(Successes(1));
     FormFixture fixture({.withResultCodes = true, .exchange = At(gateway)});
     fixture.Show();
     Fill(fixture, L"0912345678");
@@ -146,7 +152,7 @@ TEST(StartAndSend, WholeSendThroughTheWindow) {
 // The pause is a plain wait: a result the status bar has not painted by then
 // stays unseen until the next recipient's notice replaces it.
 TEST(StartAndSend, EveryResultIsPaintedBeforeItsPause) {
-    LoopbackGateway gateway(kSuccess);
+    LoopbackServer gateway(Successes(2));
     FormFixture fixture({.withResultCodes = true, .exchange = At(gateway)});
     fixture.Show();
     Fill(fixture, L"0911\r\n0922");
@@ -181,7 +187,7 @@ int DarkPixelsOnScreen(HWND bar) {
 
 // Seen, not only painted: the screen itself shows each result in its pause.
 TEST(StartAndSend, EveryResultIsOnTheScreenDuringItsPause) {
-    LoopbackGateway gateway(kSuccess);
+    LoopbackServer gateway(Successes(1));
     FormFixture fixture({.withResultCodes = true, .exchange = At(gateway)});
     fixture.Show();
     Fill(fixture, L"0911");
@@ -196,21 +202,26 @@ TEST(StartAndSend, EveryResultIsOnTheScreenDuringItsPause) {
 }
 
 TEST(StartAndSend, WindowWorksWhileARequestWaitsAndACloseCancelsTheRun) {
-    LoopbackGateway gateway("", true);
+    // A gateway that takes the request and never answers.
+    ScriptedExchange holding;
+    holding.after = AfterSend::KeepOpen;
+    LoopbackServer gateway;
     FormFixture fixture({.withResultCodes = true, .exchange = At(gateway)});
     fixture.Show();
     Fill(fixture, L"0911\r\n0922");
     HWND proxyUser = fixture.Control(kProxyUser);
     HWND window = fixture.Window();
+    HWND button = fixture.Control(kBitBtn1);
     // From the gateway's thread, as the user would while the request waits:
     // type into a field, click send again, then Alt+X.
-    gateway.onRequest = [&] {
+    holding.onRequest = [proxyUser, window, button] {
         for (wchar_t c : std::wstring_view(L"typed")) {
             PostMessageW(proxyUser, WM_CHAR, c, 1);
         }
-        PostMessageW(fixture.Control(kBitBtn1), BM_CLICK, 0, 0);
+        PostMessageW(button, BM_CLICK, 0, 0);
         PostMessageW(window, WM_SYSCHAR, L'x', LPARAM{1} << 29);
     };
+    gateway.Add(holding);
     TextAtDestroy typed(proxyUser);
     fixture.Click(fixture.Control(kBitBtn1));
 
@@ -229,7 +240,7 @@ TEST(StartAndSend, WindowWorksWhileARequestWaitsAndACloseCancelsTheRun) {
 // The close arrives while the window processes nothing; it is seen before the
 // next request, so the gateway gets no further message.
 TEST(StartAndSend, CloseDuringThePauseSendsNothingMore) {
-    LoopbackGateway gateway(kSuccess);
+    LoopbackServer gateway(Successes(2));
     FormFixture fixture({.withResultCodes = true, .exchange = At(gateway)});
     fixture.Show();
     Fill(fixture, L"0911\r\n0922");
@@ -259,7 +270,7 @@ TEST(StartAndSend, FieldsCodePage950CannotCarryRefuseTheSend) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.field);
-        LoopbackGateway gateway(kSuccess);
+        LoopbackServer gateway(Successes(1));
         FormFixture fixture({.withResultCodes = true, .exchange = At(gateway)});
         fixture.Show();
         Fill(fixture, L"0912345678");
@@ -280,7 +291,7 @@ TEST(StartAndSend, FieldsCodePage950CannotCarryRefuseTheSend) {
 // Each recipient's line is read when its turn comes, from the edit as it is
 // then, whether the user typed the change or it was put in whole.
 TEST(StartAndSend, RecipientsChangedDuringARunAreReadAfresh) {
-    LoopbackGateway gateway(kSuccess);
+    LoopbackServer gateway(Successes(2));
     FormFixture fixture({.withResultCodes = true, .exchange = At(gateway)});
     fixture.Show();
     Fill(fixture, L"0911\r\n0922");
