@@ -1,27 +1,16 @@
-#include "sending/Failure.h"
+#include "sending/ModuleEntry.h"
 #include "sending/net/NetworkDialer.h"
 #include "sending/net/TlsModule.h"
 
-#include <dlfcn.h>
 #include <utility>
 
 namespace httpsms {
 namespace {
 
 const TlsLibrary& OpenTlsModule() {
-    // Never closed: its streams and trust live until the program ends.
-    void* handle = dlopen(kTlsModuleFile, RTLD_NOW | RTLD_LOCAL);
-    const char* problem = nullptr;
-    if (handle == nullptr) {
-        problem = dlerror();
-    } else if (const auto entry =
-                   reinterpret_cast<const TlsLibrary* (*)()>(dlsym(handle, kTlsModuleEntry))) {
-        return *entry();
-    } else {
-        problem = dlerror();
-    }
-    throw Failure::File(Text("Cannot load ") + kTlsModuleFile + ": " +
-                        (problem != nullptr ? problem : "no entry"));
+    const auto entry =
+        reinterpret_cast<const TlsLibrary* (*)()>(LoadModuleEntry(kTlsModuleFile, kTlsModuleEntry));
+    return *entry();
 }
 
 // Loaded at the first call; a load that failed is tried again at the next.
