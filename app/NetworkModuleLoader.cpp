@@ -2,9 +2,8 @@
 // at its first Dial.
 
 #include "app/NetworkModule.h"
-#include "sending/Failure.h"
+#include "sending/ModuleEntry.h"
 
-#include <dlfcn.h>
 #include <utility>
 
 namespace httpsms {
@@ -12,19 +11,9 @@ namespace httpsms {
 namespace {
 
 const NetworkModule& OpenNetworkModule() {
-    // Never closed: the module's code runs until the program ends.
-    void* handle = dlopen(kNetworkModuleFile, RTLD_NOW | RTLD_LOCAL);
-    const char* problem = nullptr;
-    if (handle == nullptr) {
-        problem = dlerror();
-    } else if (const auto entry = reinterpret_cast<const NetworkModule* (*)()>(
-                   dlsym(handle, kNetworkModuleEntry))) {
-        return *entry();
-    } else {
-        problem = dlerror();
-    }
-    throw Failure::File(Text("Cannot load ") + kNetworkModuleFile + ": " +
-                        (problem != nullptr ? problem : "no entry"));
+    const auto entry = reinterpret_cast<const NetworkModule* (*)()>(
+        LoadModuleEntry(kNetworkModuleFile, kNetworkModuleEntry));
+    return *entry();
 }
 
 // Until the first Dial nothing is open and nothing waits, so Current has

@@ -21,8 +21,8 @@ NetworkDialerSettings DialerSettings(const ExchangeSettings& settings) {
     return dialer;
 }
 
-NetworkDialer::NetworkDialer(NetworkDialerSettings settings)
-    : m_settings(std::move(settings)),
+NetworkDialer::NetworkDialer(NetworkDialerSettings settings, const TlsLibrary& tls)
+    : m_settings(std::move(settings)), m_tlsLibrary(&tls),
       m_connection(
           m_settings.timing, [this] { CallIdle(); }, m_settings.lookup) {}
 
@@ -41,7 +41,7 @@ Transport& NetworkDialer::Dial(const Route& route, const std::function<void()>& 
     m_idle = idle;
     const bool https = IsHttps(route.gateway);
     if (https && !m_tlsTrust) {
-        m_tlsTrust = MakeTlsTrust(m_settings.trustedCertificates);
+        m_tlsTrust = m_tlsLibrary->makeTrust(m_settings.trustedCertificates);
     }
     if (route.proxyHost.empty()) {
         m_connection.Open(route.gateway.host, route.gateway.port);
@@ -56,8 +56,9 @@ Transport& NetworkDialer::Dial(const Route& route, const std::function<void()>& 
         if (!route.proxyHost.empty()) {
             tunnelled = OpenTunnel(route);
         }
-        m_tls = OpenTlsChannel(m_connection, *m_tlsTrust, std::move(tunnelled), route.gateway.host,
-                               route.gateway.port, m_settings.readTimeout);
+        m_tls = m_tlsLibrary->openChannel(m_connection, *m_tlsTrust, std::move(tunnelled),
+                                          route.gateway.host, route.gateway.port,
+                                          m_settings.readTimeout);
     } catch (const Failure&) {
         // Nothing can be spoken on a connection whose tunnel or handshake
         // failed.

@@ -32,7 +32,10 @@ NetworkDialerSettings DialerSettings(const ExchangeSettings& settings);
 
 class NetworkDialer : public Dialer {
   public:
-    explicit NetworkDialer(NetworkDialerSettings settings);
+    // `tls` speaks to an https gateway; the default is the library linked
+    // in, which a program that links this dialer alone does not link.
+    explicit NetworkDialer(NetworkDialerSettings settings,
+                           const TlsLibrary& tls = LinkedTlsLibrary());
     ~NetworkDialer() override;
 
     // The proxy's answer to CONNECT is its own, not the gateway's: its
@@ -48,6 +51,7 @@ class NetworkDialer : public Dialer {
     void CallIdle() const;
 
     NetworkDialerSettings m_settings;
+    const TlsLibrary* m_tlsLibrary;
     std::function<void()> m_idle;
     // One Connection serves every post and is opened afresh each time:
     // making its event loop anew for every post cost about 20 us of an

@@ -35,4 +35,17 @@ std::unique_ptr<Transport> OpenTlsChannel(Connection& connection, TlsTrust& trus
 // words of the TLS library users may look up.
 Text UnexpectedEofReason();
 
+// The two calls above as a table, so that a dialer holds no reference to
+// the TLS library itself: a program may hand it the library linked in or
+// one it loads when it first speaks TLS (sending/net/TlsModule.h).
+struct TlsLibrary {
+    std::shared_ptr<TlsTrust> (*makeTrust)(const Text& trustedCertificates);
+    std::unique_ptr<Transport> (*openChannel)(Connection& connection, TlsTrust& trust,
+                                              std::string tunnelled, const Text& host, int port,
+                                              std::chrono::milliseconds limit);
+};
+
+// MakeTlsTrust and OpenTlsChannel of the library linked in.
+const TlsLibrary& LinkedTlsLibrary();
+
 } // namespace httpsms

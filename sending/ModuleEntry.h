@@ -1,0 +1,12 @@
+#pragma once
+// The one entry of a program's module (the window's network, the command
+// line's TLS), the module found in the program's library search path (its
+// RUNPATH) and never closed: its code runs until the program ends.
+
+namespace httpsms {
+
+// Throws Failure (File) "Cannot load FILE: why" when the module or its
+// entry cannot be found.
+void* LoadModuleEntry(const char* file, const char* entry);
+
+} // namespace httpsms
