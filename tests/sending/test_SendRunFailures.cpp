@@ -6,6 +6,7 @@
 
 #include "sending/SendRun.h"
 #include "tests/sending/ScriptedDialer.h"
+#include "tests/support/FixedLocalTime.h"
 #include "tests/support/PostOutcome.h"
 #include "tests/support/TempDirectory.h"
 
@@ -187,15 +188,7 @@ class SendRunFailuresTest : public testing::TestWithParam<InjectedFailure> {
 
     TempDirectory m_dir;
     ResultCodes m_codes;
-    std::tm m_clock = [] {
-        std::tm t{};
-        t.tm_year = 2026 - 1900;
-        t.tm_mon = 2;
-        t.tm_mday = 5;
-        t.tm_hour = 9;
-        t.tm_min = 30;
-        return t;
-    }();
+    std::tm m_clock = FixedLocalTime();
     RunTrace m_clean;
 };
 
