@@ -3,9 +3,9 @@
 // Keys arrive as the posted messages the keyboard makes and pass through
 // the window's message loop step.
 
-#include "DesignNames.h"
 #include "FormFixture.h"
 #include "tests/frontend/WindowDesignRows.h"
+#include "win32/ControlIds.h"
 
 #include <gtest/gtest.h>
 #include <string_view>
@@ -26,12 +26,12 @@ TEST(Keyboard, FocusStartsOnTheSendButtonAndTabGoesRoundInTheDesignsOrder) {
     for (std::size_t step = 1; step <= std::size(design::kTabOrder); ++step) {
         fixture.Key(VK_TAB);
         const std::string_view expected = design::kTabOrder[step % std::size(design::kTabOrder)];
-        EXPECT_EQ(GetFocus(), fixture.Control(IdOf(expected))) << expected;
+        EXPECT_EQ(GetFocus(), fixture.Control(ControlIdOf(expected))) << expected;
     }
     for (std::size_t step = std::size(design::kTabOrder); step > 0; --step) {
         fixture.Key(VK_TAB, {VK_SHIFT});
         const std::string_view expected = design::kTabOrder[step - 1];
-        EXPECT_EQ(GetFocus(), fixture.Control(IdOf(expected))) << "back to " << expected;
+        EXPECT_EQ(GetFocus(), fixture.Control(ControlIdOf(expected))) << "back to " << expected;
     }
 }
 

@@ -2,10 +2,11 @@
 // texts and defaults, the fixed frame, the fonts and the sign-up link; the
 // rows are the ones the Qt window's tests check too.
 
-#include "DesignNames.h"
 #include "FormFixture.h"
 #include "sending/BuildSettings.h"
 #include "tests/frontend/WindowDesignRows.h"
+#include "win32/ControlIds.h"
+#include "win32/WideText.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ using namespace httpsms::win32;
 namespace {
 
 HWND Named(const FormFixture& fixture, std::string_view name) {
-    const int id = IdOf(name);
+    const int id = ControlIdOf(name);
     return id == 0 ? fixture.Window() : fixture.Control(id);
 }
 
@@ -77,7 +78,7 @@ TEST(WindowDesign, LabelsStandAtTheirPlacesSizedToTheirText) {
         HWND label = Named(fixture, row.name);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(GetParent(label), Named(fixture, row.parent));
-        EXPECT_EQ(TextOf(label), Wide(row.text));
+        EXPECT_EQ(TextOf(label), WideFromUtf8(row.text));
         const RECT place = PlaceInParent(label);
         EXPECT_EQ(place.left, row.left);
         EXPECT_EQ(place.top, row.top);
@@ -91,7 +92,7 @@ TEST(WindowDesign, EveryTextAndDefault) {
     FormFixture fixture;
     for (const design::Control& row : design::kTexts) {
         SCOPED_TRACE(std::string(row.name));
-        EXPECT_EQ(TextOf(Named(fixture, row.name)), Wide(row.text));
+        EXPECT_EQ(TextOf(Named(fixture, row.name)), WideFromUtf8(row.text));
     }
     EXPECT_EQ(LOWORD(SendMessageW(fixture.Control(kStatusBar1), SB_GETTEXTLENGTHW, 0, 0)), 0);
 }
