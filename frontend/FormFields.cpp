@@ -1,6 +1,7 @@
 #include "frontend/FormFields.h"
 
 #include "frontend/FieldEncoding.h"
+#include "frontend/FormDesign.h"
 #include "frontend/SpinEditValue.h"
 #include "sending/Secrets.h"
 
@@ -14,6 +15,7 @@ const FormFieldRow& RowOf(FormField field) {
 // page 950 bytes are the send run's to hold.
 Text FormFields::Read(FormField field) {
     const FormFieldRow& row = RowOf(field);
+    const bool secret = design::ControlNamed(row.control).kind == design::Kind::PasswordEdit;
     std::u16string typed = FieldText(field);
     struct Wipe {
         std::u16string& text;
@@ -23,8 +25,8 @@ Text FormFields::Read(FormField field) {
                 WipeBytes(text.data(), text.capacity() * sizeof(char16_t));
             }
         }
-    } wipe{typed, row.secret};
-    return EncodeField(typed, row.name, row.secret);
+    } wipe{typed, secret};
+    return EncodeField(typed, row.name, secret);
 }
 
 Text FormFields::UserName() {

@@ -26,25 +26,24 @@ enum class FormField {
 
 struct FormFieldRow {
     FormField field;
-    // The control's design name.
+    // The control's design name; a password edit there is a secret field,
+    // whose characters are never shown and whose UTF-16 text is wiped once
+    // it is converted.
     std::string_view control;
     // How a failed read names the field; the port is read as a number and
     // never converted.
     std::u16string_view name;
-    // A secret field's characters are never shown, and its UTF-16 text is
-    // wiped once it is converted.
-    bool secret;
 };
 
 inline constexpr FormFieldRow kFormFields[] = {
-    {FormField::UserName, "SMSUser", u"Korvane使用者名稱", false},
-    {FormField::Password, "SMSPwd", u"Korvane使用者密碼", true},
-    {FormField::Recipients, "SendToNo", u"發送到手機號碼", false},
-    {FormField::Message, "SendMsg", u"發送簡訊", false},
-    {FormField::ProxyHost, "ProxyHost", u"Proxy 主機", false},
-    {FormField::ProxyPort, "ProxyPort", u"", false},
-    {FormField::ProxyUserName, "ProxyUser", u"Proxy UserName", false},
-    {FormField::ProxyPassword, "ProxyPwd", u"Proxy Password", true},
+    {FormField::UserName, "SMSUser", u"Korvane使用者名稱"},
+    {FormField::Password, "SMSPwd", u"Korvane使用者密碼"},
+    {FormField::Recipients, "SendToNo", u"發送到手機號碼"},
+    {FormField::Message, "SendMsg", u"發送簡訊"},
+    {FormField::ProxyHost, "ProxyHost", u"Proxy 主機"},
+    {FormField::ProxyPort, "ProxyPort", u""},
+    {FormField::ProxyUserName, "ProxyUser", u"Proxy UserName"},
+    {FormField::ProxyPassword, "ProxyPwd", u"Proxy Password"},
 };
 
 const FormFieldRow& RowOf(FormField field);
