@@ -10,12 +10,6 @@ namespace httpsms {
 
 namespace {
 
-const NetworkModule& OpenNetworkModule() {
-    const auto entry = reinterpret_cast<const NetworkModule* (*)()>(
-        LoadModuleEntry(kNetworkModuleFile, kNetworkModuleEntry));
-    return *entry();
-}
-
 // Until the first Dial nothing is open and nothing waits, so Current has
 // nothing to give and Cancel and Close nothing to do (a Dial clears an
 // earlier Cancel anyway).
@@ -49,7 +43,8 @@ class LoadingDialer : public Dialer {
 } // namespace
 
 const NetworkModule& LoadNetworkModule() {
-    static const NetworkModule& module = OpenNetworkModule();
+    static const NetworkModule& module =
+        LoadModuleTable<NetworkModule>(kNetworkModuleFile, kNetworkModuleEntry);
     return module;
 }
 

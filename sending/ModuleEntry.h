@@ -9,4 +9,11 @@ namespace httpsms {
 // entry cannot be found.
 void* LoadModuleEntry(const char* file, const char* entry);
 
+// The module's table of what it offers: its entry takes nothing and returns
+// a pointer to it, so that one symbol is looked up. Throws as LoadModuleEntry.
+template <class Table> const Table& LoadModuleTable(const char* file, const char* entry) {
+    const auto tableOf = reinterpret_cast<const Table* (*)()>(LoadModuleEntry(file, entry));
+    return *tableOf();
+}
+
 } // namespace httpsms

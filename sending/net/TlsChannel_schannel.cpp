@@ -1,3 +1,4 @@
+#include "sending/Secret.h"
 #include "sending/net/CertificateTrust_windows.h"
 #include "sending/net/SchannelPolicy_windows.h"
 #include "sending/net/SocketErrorNumber.h"
@@ -454,12 +455,16 @@ void SchannelStream::Verify() {
 void SchannelStream::Write(std::string_view bytes) {
     while (!bytes.empty()) {
         const std::size_t size = std::min<std::size_t>(bytes.size(), m_sizes.cbMaximumMessage);
-        std::string record(m_sizes.cbHeader + size + m_sizes.cbTrailer, '\0');
-        std::copy_n(bytes.data(), size, record.data() + m_sizes.cbHeader);
+        // The request in the clear until it is encrypted in place, so a
+        // failed encryption leaves no password behind.
+        Secret record;
+        record.Resize(m_sizes.cbHeader + size + m_sizes.cbTrailer);
+        char* const start = record.Data();
+        std::copy_n(bytes.data(), size, start + m_sizes.cbHeader);
         SecBuffer parts[4] = {
-            {m_sizes.cbHeader, SECBUFFER_STREAM_HEADER, record.data()},
-            {static_cast<unsigned long>(size), SECBUFFER_DATA, record.data() + m_sizes.cbHeader},
-            {m_sizes.cbTrailer, SECBUFFER_STREAM_TRAILER, record.data() + m_sizes.cbHeader + size},
+            {m_sizes.cbHeader, SECBUFFER_STREAM_HEADER, start},
+            {static_cast<unsigned long>(size), SECBUFFER_DATA, start + m_sizes.cbHeader},
+            {m_sizes.cbTrailer, SECBUFFER_STREAM_TRAILER, start + m_sizes.cbHeader + size},
             {0, SECBUFFER_EMPTY, nullptr}};
         SecBufferDesc desc{SECBUFFER_VERSION, 4, parts};
         const SECURITY_STATUS status = EncryptMessage(&m_context, 0, &desc, 0);
@@ -467,8 +472,8 @@ void SchannelStream::Write(std::string_view bytes) {
             throw Failure::Tls(TlsFailure::Record,
                                StatusSentence("Schannel could not encrypt", status));
         }
-        record.resize(parts[0].cbBuffer + parts[1].cbBuffer + parts[2].cbBuffer);
-        m_connection.Write(record);
+        record.Resize(parts[0].cbBuffer + parts[1].cbBuffer + parts[2].cbBuffer);
+        m_connection.Write(record.View());
         bytes.remove_prefix(size);
     }
 }

@@ -7,15 +7,9 @@
 namespace httpsms {
 namespace {
 
-const TlsLibrary& OpenTlsModule() {
-    const auto entry =
-        reinterpret_cast<const TlsLibrary* (*)()>(LoadModuleEntry(kTlsModuleFile, kTlsModuleEntry));
-    return *entry();
-}
-
 // Loaded at the first call; a load that failed is tried again at the next.
 const TlsLibrary& ModuleLibrary() {
-    static const TlsLibrary& library = OpenTlsModule();
+    static const TlsLibrary& library = LoadModuleTable<TlsLibrary>(kTlsModuleFile, kTlsModuleEntry);
     return library;
 }
 
