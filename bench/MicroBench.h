@@ -4,6 +4,7 @@
 // catches a benchmark that times broken work instead of the real thing.
 
 #include <benchmark/benchmark.h>
+#include <string>
 
 namespace httpsms::bench {
 
@@ -11,5 +12,11 @@ namespace httpsms::bench {
 void FailRun(benchmark::State& state, const char* what);
 
 bool RunFailed();
+
+// The `row`th of the benchmarks' mobile numbers: "09" and eight digits,
+// the same for the same row.
+inline std::string MobileNumberOf(long row) {
+    return "09" + std::to_string(10000000 + row % 90000000);
+}
 
 } // namespace httpsms::bench

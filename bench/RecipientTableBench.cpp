@@ -30,11 +30,6 @@ constexpr std::string_view kCity = "\xA5\x78\xA5\x5F\xA5\xAB";
 const Text kMessage = "{name}\x20\xB1\x7A\xA6\x6E\xA1\x41\xB1\x7A\xA6\x62{city}"
                       "\xAA\xBA\xAD\x71\xB3\xE6\x20{amount}\x20\xA4\xB8\xA4\x77\xA5\x58\xB3\x66";
 
-std::string NumberOf(long row) {
-    std::string digits = std::to_string(10000000 + row % 90000000);
-    return "09" + digits.substr(digits.size() - 8);
-}
-
 // "number,name,city,amount" and `rows` rows of a mobile number, a name, a
 // city whose cell is quoted as a spreadsheet quotes one with a comma, and an
 // amount.
@@ -42,7 +37,7 @@ std::string TableOf(long rows, bool utf8) {
     std::string table = "number,name,city,amount\r\n";
     table.reserve(static_cast<std::size_t>(rows) * 48);
     for (long row = 0; row < rows; ++row) {
-        table += NumberOf(row);
+        table += MobileNumberOf(row);
         table += ',';
         table += utf8 ? kPersonUtf8 : kPerson;
         table += std::to_string(row % 100);
@@ -91,7 +86,7 @@ void CountPlainList(benchmark::State& state) {
     const long rows = state.range(0);
     std::string list;
     for (long row = 0; row < rows; ++row) {
-        list += NumberOf(row) + "\r\n";
+        list += MobileNumberOf(row) + "\r\n";
     }
     const Text text = "\xA4\xFD\x20\xB1\x7A\xA6\x6E"; // 王 您好
     for (auto _ : state) {

@@ -21,10 +21,6 @@ const Text kSentTo = "\x3B\x20\xB6\xC7\xB0\x65\xB5\xB9\x20\x3A\x20";
 const Text kResult = "\x20\x3B\x20\xB5\xB2\xAA\x47\x20\x3A\x20";
 const Text kResultText = "\xB5\xB2\xAA\x47 OK";
 
-std::string NumberOf(long row) {
-    return "09" + std::to_string(10000000 + row % 90000000);
-}
-
 void LogPerRecipient(benchmark::State& state) {
     const TempDirectory directory("httpsms-bench");
     const TimeStampFormat format = TimeStampFormat::FromProcessLocale();
@@ -33,7 +29,7 @@ void LogPerRecipient(benchmark::State& state) {
     for (auto _ : state) {
         const std::time_t now = std::time(nullptr);
         const Text stamp = FormatTimeStamp(*std::localtime(&now), format);
-        log.Append(stamp + kSentTo + NumberOf(row) + kResult + kResultText);
+        log.Append(stamp + kSentTo + MobileNumberOf(row) + kResult + kResultText);
         log.Save(directory.Path());
         ++row;
     }
@@ -53,7 +49,7 @@ void ReportPerRecipient(benchmark::State& state, cli::ReportFormat format) {
     long row = 0;
     for (auto _ : state) {
         report.Add({{cli::RecipientSource::Kind::ToFileLine, static_cast<std::size_t>(row + 1)},
-                    NumberOf(row),
+                    MobileNumberOf(row),
                     cli::ReportOutcome::Sent,
                     "0",
                     kResultText,

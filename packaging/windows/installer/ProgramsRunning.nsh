@@ -3,6 +3,15 @@
 ; trying to (without writing a byte) tells whether it runs. Only the
 ; programs of this folder count; a copy elsewhere does not.
 
+; The message WaitForPrograms shows, in each language; inserted once the
+; languages are loaded.
+!macro HTTPSMS_PROGRAM_RUNNING_TEXT
+  LangString ProgramRunning ${LANG_TRADCHINESE} \
+    "$R9 正在執行（$INSTDIR）。$\r$\n請先關閉它，再按「重試」；按「取消」則結束，什麼都不改。"
+  LangString ProgramRunning ${LANG_ENGLISH} \
+    "$R9 is running ($INSTDIR).$\r$\nClose it, then press Retry; Cancel ends here and changes nothing."
+!macroend
+
 ; The functions below for the installer (PREFIX "") or the uninstaller
 ; (PREFIX "un.").
 !macro HTTPSMS_PROGRAMS_RUNNING PREFIX

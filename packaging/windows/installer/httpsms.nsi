@@ -62,10 +62,7 @@ Var WelcomeText
 !insertmacro MUI_LANGUAGE "TradChinese"
 !insertmacro MUI_LANGUAGE "English"
 
-LangString ProgramRunning ${LANG_TRADCHINESE} \
-  "$R9 正在執行（$INSTDIR）。$\r$\n請先關閉它，再按「重試」；按「取消」則結束，什麼都不改。"
-LangString ProgramRunning ${LANG_ENGLISH} \
-  "$R9 is running ($INSTDIR).$\r$\nClose it, then press Retry; Cancel ends here and changes nothing."
+!insertmacro HTTPSMS_PROGRAM_RUNNING_TEXT
 LangString InstalledElsewhere ${LANG_TRADCHINESE} \
   "${PRODUCT} 已安裝在 $R1（$R0）。$\r$\n要換一種安裝或換資料夾，請先解除安裝它。"
 LangString InstalledElsewhere ${LANG_ENGLISH} \

@@ -15,10 +15,7 @@ Name "HTTP 手機簡訊"
 OutFile "${PROGRAMS_RUNNING_OUTPUT}"
 LoadLanguageFile "${NSISDIR}\Contrib\Language files\TradChinese.nlf"
 LoadLanguageFile "${NSISDIR}\Contrib\Language files\English.nlf"
-LangString ProgramRunning ${LANG_TRADCHINESE} \
-  "$R9 正在執行（$INSTDIR）。$\r$\n請先關閉它，再按「重試」；按「取消」則結束，什麼都不改。"
-LangString ProgramRunning ${LANG_ENGLISH} \
-  "$R9 is running ($INSTDIR).$\r$\nClose it, then press Retry; Cancel ends here and changes nothing."
+!insertmacro HTTPSMS_PROGRAM_RUNNING_TEXT
 VIProductVersion "${NUMERIC_VERSION}.0"
 VIAddVersionKey /LANG=0 "ProductName" "HTTP 手機簡訊"
 VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
