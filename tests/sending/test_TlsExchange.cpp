@@ -244,6 +244,7 @@ TEST(TlsAgainstPlainPeerTest, PeersThatSpeakNoTls) {
             TlsLimits("https://127.0.0.1:" + std::to_string(server.Port()) + "/"));
         const PostOutcome outcome = Post(exchange, kDemo);
         EXPECT_EQ(outcome.failure, c.failure);
+        EXPECT_EQ(outcome.failureKind, FailureKind::Tls);
         EXPECT_EQ(outcome.replyText, "");
         EXPECT_FALSE(exchange.ConnectionOpen());
     }
@@ -263,6 +264,7 @@ TEST(TlsAgainstPlainPeerTest, APeerThatResetsDuringTheHandshake) {
         GTEST_SKIP() << why;
     }
     EXPECT_EQ(outcome.failure, "Socket Error # 10054\r\nConnection reset by peer.");
+    EXPECT_EQ(outcome.failureKind, FailureKind::Socket);
     EXPECT_EQ(outcome.replyText, "");
     EXPECT_FALSE(exchange.ConnectionOpen());
 }

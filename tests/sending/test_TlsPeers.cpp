@@ -5,7 +5,6 @@
 #include "sending/net/Connection.h"
 #include "sending/net/NetworkDialing.h"
 #include "sending/net/TlsChannel.h"
-#include "tests/sending/PlatformErrors.h"
 #include "tests/support/PostOutcome.h"
 
 #include <array>
@@ -240,97 +239,6 @@ TEST(TlsPeerTest, TheRequestInsideTlsIsThePlainOne) {
     // a timeout on Linux, without).
     EXPECT_TRUE(recorded.find(plain + "DONE\n") != std::string::npos ||
                 recorded.find(plain + "ERROR\n") != std::string::npos);
-}
-
-// Accepts one connection, reads what comes first, answers `answer` (or
-// nothing) and closes, or resets the connection.
-class OneShotPeer {
-  public:
-    explicit OneShotPeer(std::string answer, bool reset = false)
-        : m_acceptor(m_io, {asio::ip::make_address_v4("127.0.0.1"), 0}),
-          m_answer(std::move(answer)) {
-        m_thread = std::thread([this, reset] {
-            asio::error_code error;
-            asio::ip::tcp::socket socket(m_io);
-            m_acceptor.accept(socket, error);
-            char buffer[4096];
-            socket.read_some(asio::buffer(buffer), error);
-            asio::write(socket, asio::buffer(m_answer), error);
-            if (reset) {
-                socket.set_option(asio::socket_base::linger(true, 0), error);
-            }
-            socket.close(error);
-        });
-    }
-    ~OneShotPeer() { m_thread.join(); }
-    std::string Port() const { return std::to_string(m_acceptor.local_endpoint().port()); }
-
-  private:
-    asio::io_context m_io;
-    asio::ip::tcp::acceptor m_acceptor;
-    std::string m_answer;
-    std::thread m_thread;
-};
-
-TEST(TlsPeerTest, PeersThatSpeakNoTls) {
-    struct Row {
-        const char* name;
-        std::string answer;
-        bool reset;
-        const char* failure;
-        FailureKind kind;
-    } rows[] = {
-        {"an http server", "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n", false,
-         "TLS handshake failed: Wrong version number.", FailureKind::Tls},
-        {"one that closes", "", false, "TLS handshake failed: Unexpected eof while reading.",
-         FailureKind::Tls},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        OneShotPeer peer(row.answer, row.reset);
-        GatewayExchange exchange =
-            MakeNetworkExchange(TrustingTheTestCa("https://127.0.0.1:" + peer.Port() + "/"));
-        const PostOutcome outcome = Post(exchange, kDemo);
-        EXPECT_EQ(outcome.failure, row.failure);
-        EXPECT_EQ(outcome.failureKind, row.kind);
-    }
-}
-
-TEST(TlsPeerTest, APeerThatResetsDuringTheHandshake) {
-    OneShotPeer peer("", true);
-    GatewayExchange exchange =
-        MakeNetworkExchange(TrustingTheTestCa("https://127.0.0.1:" + peer.Port() + "/"));
-    const PostOutcome outcome = Post(exchange, kDemo);
-    if (const char* why = WhyAResetMayReadAsAnOrderlyEnd();
-        why != nullptr &&
-        outcome.failure == "TLS handshake failed: Unexpected eof while reading.") {
-        GTEST_SKIP() << why;
-    }
-    EXPECT_EQ(outcome.failure, "Socket Error # 10054\r\nConnection reset by peer.");
-    EXPECT_EQ(outcome.failureKind, FailureKind::Socket);
-}
-
-// A peer that takes the connection and says nothing.
-TEST(TlsPeerTest, ASilentPeerIsCancelledOrTimedOut) {
-    asio::io_context io;
-    asio::ip::tcp::acceptor silent(io, {asio::ip::make_address_v4("127.0.0.1"), 0});
-    const std::string address =
-        "https://127.0.0.1:" + std::to_string(silent.local_endpoint().port()) + "/";
-    {
-        ExchangeSettings settings = TrustingTheTestCa(address);
-        settings.readTimeout = milliseconds(300);
-        GatewayExchange exchange = MakeNetworkExchange(settings);
-        EXPECT_EQ(Post(exchange, kDemo).failure, "Read Timeout");
-    }
-    GatewayExchange exchange = MakeNetworkExchange(TrustingTheTestCa(address));
-    int calls = 0;
-    exchange.SetIdleHook([&] {
-        if (++calls == 3) {
-            exchange.Cancel();
-        }
-    });
-    EXPECT_EQ(Post(exchange, kDemo).failure, "Socket Error # 10004\r\nInterrupted system call.");
-    EXPECT_GE(calls, 3);
 }
 
 // What the program lets through and what it refuses of the peer's choices,
