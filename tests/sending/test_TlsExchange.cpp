@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace httpsms {
 namespace {
@@ -532,6 +533,11 @@ struct FloorCase {
     ServerIdentity (*identity)(const TestCertificates&);
     Text failure;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const FloorCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 ServerIdentity WithTls12Ciphers(ServerIdentity identity, std::string ciphers) {
     identity.tls12Ciphers = std::move(ciphers);
