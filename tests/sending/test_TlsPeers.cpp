@@ -6,14 +6,14 @@
 #include "sending/net/NetworkDialing.h"
 #include "sending/net/TlsChannel.h"
 #include "tests/support/PostOutcome.h"
+#include "tests/support/TempDirectory.h"
 
 #include <array>
 #include <asio.hpp>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 namespace httpsms {
@@ -33,10 +33,7 @@ std::string PeersFolder() {
 }
 
 std::string ReadPeerFile(const std::string& name) {
-    std::ifstream file(PeersFolder() + "/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    return ReadFileBytes(std::filesystem::path(PeersFolder()) / name);
 }
 
 std::string WithoutLineEnd(std::string line) {
