@@ -5,6 +5,7 @@
 #include "sending/net/Connection.h"
 #include "sending/net/NetworkDialing.h"
 #include "sending/net/TlsChannel.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/PostOutcome.h"
 #include "tests/support/TempDirectory.h"
 
@@ -162,55 +163,17 @@ TEST(TlsPeerTest, TrustedCertificatesThatCannotBeReadFailThePost) {
     EXPECT_EQ(outcome.failureKind, FailureKind::Tls);
 }
 
-// Accepts one plain connection, keeps what it receives up to the end of a
-// request with a Content-Length, and answers it.
-class PlainRecorder {
-  public:
-    PlainRecorder() : m_acceptor(m_io, {asio::ip::make_address_v4("127.0.0.1"), 0}) {
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~PlainRecorder() { m_thread.join(); }
-    int Port() const { return m_acceptor.local_endpoint().port(); }
-    // Once the exchange is over.
-    const std::string& Received() const { return m_received; }
-
-  private:
-    void Serve() {
-        asio::error_code error;
-        asio::ip::tcp::socket socket(m_io);
-        m_acceptor.accept(socket, error);
-        char buffer[4096];
-        while (!error && !Complete()) {
-            const std::size_t count = socket.read_some(asio::buffer(buffer), error);
-            m_received.append(buffer, count);
-        }
-        asio::write(socket,
-                    asio::buffer(std::string_view("HTTP/1.1 200 OK\r\n"
-                                                  "Content-Length: 2\r\n\r\nok")),
-                    error);
-    }
-    bool Complete() const {
-        const std::size_t end = m_received.find("\r\n\r\n");
-        const std::size_t length = m_received.find("Content-Length: ");
-        return end != std::string::npos && length != std::string::npos &&
-               m_received.size() >= end + 4 + std::stoul(m_received.substr(length + 16));
-    }
-
-    asio::io_context m_io;
-    asio::ip::tcp::acceptor m_acceptor;
-    std::thread m_thread;
-    std::string m_received;
-};
-
 TEST(TlsPeerTest, TheRequestInsideTlsIsThePlainOne) {
     std::string plain;
     {
-        PlainRecorder recorder;
+        LoopbackServer recorder(
+            {ScriptedExchange("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")});
         const std::string port = std::to_string(recorder.Port());
         GatewayExchange exchange =
             MakeNetworkExchange(ShortLimits("http://127.0.0.1:" + port + "/api/send?v=1"));
         ASSERT_EQ(Post(exchange, kDemo).failure, "");
-        plain = recorder.Received();
+        ASSERT_EQ(recorder.Requests().size(), 1u);
+        plain = recorder.Requests()[0];
         plain.replace(plain.find(port), port.size(), PeerPort("recording"));
     }
     ExchangeSettings settings =
