@@ -143,7 +143,7 @@ class SendRunFailuresTest : public testing::TestWithParam<InjectedFailure> {
             ASSERT_TRUE(request.complete) << i;
             EXPECT_EQ(request.Values("Content-Length"),
                       std::vector<Text>{std::to_string(request.body.size())});
-            EXPECT_NE(request.body.find("&N=" + kNumbers[i] + "&"), Text::npos) << request.body;
+            EXPECT_NE(request.body.find("&N=" + kNumbers[i] + "&"), Text::npos) << i;
         }
     }
 
@@ -177,7 +177,8 @@ class SendRunFailuresTest : public testing::TestWithParam<InjectedFailure> {
                 written.push_back(unsure ? m_clean.written[i] : Text());
             }
         }
-        EXPECT_EQ(trace.written, written);
+        // Compared without printing: the requests hold the password.
+        EXPECT_TRUE(trace.written == written) << "what the gateway got differs";
     }
 
     TempDirectory m_dir;

@@ -197,7 +197,8 @@ TEST_F(TlsExchangeTest, APeerThatFailsVerificationGetsNoRequest) {
         server.WaitUntilServed(1);
         ASSERT_EQ(server.TlsConnections().size(), 1u);
         EXPECT_FALSE(server.TlsConnections()[0].handshakeDone);
-        EXPECT_EQ(server.Requests()[0], "");
+        // Not printed: a request that got through holds the password.
+        EXPECT_TRUE(server.Requests()[0].empty()) << "the peer got request bytes";
     }
 }
 
