@@ -32,6 +32,7 @@ class InMemoryExchange {
     InMemoryExchange& operator=(const InMemoryExchange&) = delete;
 
     GatewayExchange& Exchange() { return *m_exchange; }
+    ScriptedDialer& Dialer() { return *m_dialer; }
     const ScriptedDialer& Dialer() const { return *m_dialer; }
 
   private:

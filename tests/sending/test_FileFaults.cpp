@@ -35,16 +35,25 @@ struct ErrCodeCase {
     std::function<std::optional<std::string>(const fs::path& file)> make;
     Text failure;
     std::size_t lines;
-    Text code;   // looked up after the load
-    Text answer; // what FindResultText gives for `code`
+    Text code; // looked up after the load
+    // What FindResultText gives for `code`, made only when the row runs:
+    // the rows are built as every test process starts.
+    Text (*answer)();
 };
 
+Text NoAnswer() {
+    return "";
+}
+
+Text TenMiBAnswer() {
+    return Text(10 * kMiB, 't');
+}
+
 std::vector<ErrCodeCase> ErrCodeCases() {
-    const Text longText(10 * kMiB, 't');
     return {
         // Opening a FIFO for reading waits for a writer that never comes.
         {"Fifo", [](const fs::path& file) { return MakeFifo(file); },
-         "Cannot open file ErrCode.txt", 1, "Memo1", ""},
+         "Cannot open file ErrCode.txt", 1, "Memo1", NoAnswer},
         // A device that never ends: the load takes the size the file has (0).
         {"EndlessDevice",
          [](const fs::path& file) -> std::optional<std::string> {
@@ -55,19 +64,19 @@ std::vector<ErrCodeCase> ErrCodeCases() {
              fs::create_symlink(*device, file);
              return std::nullopt;
          },
-         "", 0, "", ""},
+         "", 0, "", NoAnswer},
         {"TenMiBInOneLine",
-         [longText](const fs::path& file) {
-             WriteFileBytes(file, "7=" + longText);
+         [](const fs::path& file) {
+             WriteFileBytes(file, "7=" + TenMiBAnswer());
              return std::optional<std::string>();
          },
-         "", 1, "7", longText},
+         "", 1, "7", TenMiBAnswer},
         {"TenMiBOfNulBytes",
          [](const fs::path& file) {
              WriteFileBytes(file, Text(10 * kMiB, '\0'));
              return std::optional<std::string>();
          },
-         "", 0, "", ""},
+         "", 0, "", NoAnswer},
         {"HundredThousandLinesAfterAByteOrderMark",
          [](const fs::path& file) {
              Text content = "\xEF\xBB\xBF"
@@ -78,7 +87,7 @@ std::vector<ErrCodeCase> ErrCodeCases() {
              WriteFileBytes(file, content + "last=found");
              return std::optional<std::string>();
          },
-         "", 100001, "last", "found"},
+         "", 100001, "last", [] { return Text("found"); }},
     };
 }
 
@@ -112,7 +121,7 @@ TEST_P(ErrCodeFileFaultsTest, LoadEndsPromptlyWithItsOutcome) {
     }
     EXPECT_EQ(load.get(), row.failure);
     EXPECT_EQ(codes.LineCount(), row.lines);
-    EXPECT_TRUE(codes.FindResultText(row.code) == row.answer); // too long to print
+    EXPECT_TRUE(codes.FindResultText(row.code) == row.answer()); // too long to print
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ErrCodeFileFaultsTest, testing::ValuesIn(ErrCodeCases()),

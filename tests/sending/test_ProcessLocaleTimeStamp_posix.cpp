@@ -3,9 +3,10 @@
 
 #include "sending/TimeStamp.h"
 #include "tests/sending/CalendarTime.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDirectory.h"
 
-#include <cstdlib>
+#include <cctype>
 #include <gtest/gtest.h>
 #include <locale.h>
 #include <optional>
@@ -19,30 +20,6 @@ namespace {
 
 const Text kMorning = "\xA4\x57\xA4\xC8";   // 上午
 const Text kAfternoon = "\xA4\x55\xA4\xC8"; // 下午
-
-// Sets one environment variable for the life of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (m_old) {
-            setenv(m_name, m_old->c_str(), 1);
-        } else {
-            unsetenv(m_name);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 bool LocaleAvailable() {
     if (locale_t probe = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(nullptr))) {
@@ -88,13 +65,13 @@ class ProcessLocaleTest : public testing::TestWithParam<LocaleCase> {};
 // taken from the locale.
 TEST_P(ProcessLocaleTest, StampsInTheLocalesDateAndClock) {
     const LocaleCase& c = GetParam();
-    const ScopedEnv locale("LC_ALL", c.name);
+    const ScopedEnvironment locale("LC_ALL", c.name);
     const TempDirectory compiled("httpsms-locale");
-    std::optional<ScopedEnv> localePath;
+    std::optional<ScopedEnvironment> localePath;
     if (c.source != nullptr && !LocaleAvailable()) {
         ASSERT_TRUE(CompileLocale(compiled.Path(), c.name, c.source, c.charmap))
             << "localedef could not compile " << c.name << " (is the locales package installed?)";
-        localePath.emplace("LOCPATH", compiled.Path().c_str());
+        localePath.emplace("LOCPATH", compiled.Path().string());
         ASSERT_TRUE(LocaleAvailable()) << "the compiled " << c.name << " locale does not load";
     }
     const TimeStampFormat format = TimeStampFormat::FromProcessLocale();

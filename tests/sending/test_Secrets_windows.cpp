@@ -2,9 +2,7 @@
 #include "tests/support/TempDirectory.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
 #include <windows.h>
 
@@ -47,8 +45,7 @@ Ended RunRaiseUncaught(const std::wstring& arguments) {
     GetExitCodeProcess(process.hProcess, &ended.status);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
-    std::ifstream in(outputFile, std::ios::binary);
-    ended.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ended.output = ReadFileBytes(outputFile);
     return ended;
 }
 

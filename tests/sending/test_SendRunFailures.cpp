@@ -5,7 +5,7 @@
 // notice it.
 
 #include "sending/SendRun.h"
-#include "tests/sending/ScriptedDialer.h"
+#include "tests/sending/InMemoryExchange.h"
 #include "tests/support/FixedLocalTime.h"
 #include "tests/support/PostOutcome.h"
 #include "tests/support/TempDirectory.h"
@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <ctime>
 #include <gtest/gtest.h>
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -86,14 +85,9 @@ class SendRunFailuresTest : public testing::TestWithParam<InjectedFailure> {
     }
 
     RunTrace Run(FailCount& count) {
-        const ExchangeSettings settings = ShortLimits("http://gateway.test/send");
-        auto dialer = std::make_unique<ScriptedDialer>(settings.idleSlice);
-        ScriptedDialer& scripted = *dialer;
-        for (TransportScript& script : GatewayReplies()) {
-            dialer->Add(std::move(script));
-        }
-        dialer->UseFailCount(count);
-        GatewayExchange exchange(settings, std::move(dialer));
+        InMemoryExchange memory(GatewayReplies());
+        memory.Dialer().UseFailCount(count);
+        GatewayExchange& exchange = memory.Exchange();
         RunTrace trace;
         SendRunSeams seams;
         seams.recipientStarting = [&](std::size_t) { trace.starts.push_back(count.Operations()); };
@@ -113,7 +107,7 @@ class SendRunFailuresTest : public testing::TestWithParam<InjectedFailure> {
             trace.brokenOff = failure.Message();
         }
         trace.entries = log.Entries();
-        trace.written = scripted.Written();
+        trace.written = memory.Dialer().Written();
         return trace;
     }
 
@@ -149,7 +143,7 @@ class SendRunFailuresTest : public testing::TestWithParam<InjectedFailure> {
             ASSERT_TRUE(request.complete) << i;
             EXPECT_EQ(request.Values("Content-Length"),
                       std::vector<Text>{std::to_string(request.body.size())});
-            EXPECT_NE(request.body.find("&N=" + kNumbers[i] + "&"), Text::npos) << request.body;
+            EXPECT_NE(request.body.find("&N=" + kNumbers[i] + "&"), Text::npos) << i;
         }
     }
 
@@ -183,7 +177,8 @@ class SendRunFailuresTest : public testing::TestWithParam<InjectedFailure> {
                 written.push_back(unsure ? m_clean.written[i] : Text());
             }
         }
-        EXPECT_EQ(trace.written, written);
+        // Compared without printing: the requests hold the password.
+        EXPECT_TRUE(trace.written == written) << "what the gateway got differs";
     }
 
     TempDirectory m_dir;

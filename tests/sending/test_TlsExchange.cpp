@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace httpsms {
 namespace {
@@ -196,7 +197,8 @@ TEST_F(TlsExchangeTest, APeerThatFailsVerificationGetsNoRequest) {
         server.WaitUntilServed(1);
         ASSERT_EQ(server.TlsConnections().size(), 1u);
         EXPECT_FALSE(server.TlsConnections()[0].handshakeDone);
-        EXPECT_EQ(server.Requests()[0], "");
+        // Not printed: a request that got through holds the password.
+        EXPECT_TRUE(server.Requests()[0].empty()) << "the peer got request bytes";
     }
 }
 
@@ -244,6 +246,7 @@ TEST(TlsAgainstPlainPeerTest, PeersThatSpeakNoTls) {
             TlsLimits("https://127.0.0.1:" + std::to_string(server.Port()) + "/"));
         const PostOutcome outcome = Post(exchange, kDemo);
         EXPECT_EQ(outcome.failure, c.failure);
+        EXPECT_EQ(outcome.failureKind, FailureKind::Tls);
         EXPECT_EQ(outcome.replyText, "");
         EXPECT_FALSE(exchange.ConnectionOpen());
     }
@@ -263,6 +266,7 @@ TEST(TlsAgainstPlainPeerTest, APeerThatResetsDuringTheHandshake) {
         GTEST_SKIP() << why;
     }
     EXPECT_EQ(outcome.failure, "Socket Error # 10054\r\nConnection reset by peer.");
+    EXPECT_EQ(outcome.failureKind, FailureKind::Socket);
     EXPECT_EQ(outcome.replyText, "");
     EXPECT_FALSE(exchange.ConnectionOpen());
 }
@@ -530,6 +534,11 @@ struct FloorCase {
     ServerIdentity (*identity)(const TestCertificates&);
     Text failure;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const FloorCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 ServerIdentity WithTls12Ciphers(ServerIdentity identity, std::string ciphers) {
     identity.tls12Ciphers = std::move(ciphers);

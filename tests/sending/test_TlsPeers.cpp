@@ -5,16 +5,16 @@
 #include "sending/net/Connection.h"
 #include "sending/net/NetworkDialing.h"
 #include "sending/net/TlsChannel.h"
-#include "tests/sending/PlatformErrors.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/PostOutcome.h"
+#include "tests/support/TempDirectory.h"
 
 #include <array>
 #include <asio.hpp>
 #include <cstdlib>
-#include <fstream>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 namespace httpsms {
@@ -34,10 +34,7 @@ std::string PeersFolder() {
 }
 
 std::string ReadPeerFile(const std::string& name) {
-    std::ifstream file(PeersFolder() + "/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    return ReadFileBytes(std::filesystem::path(PeersFolder()) / name);
 }
 
 std::string WithoutLineEnd(std::string line) {
@@ -166,55 +163,17 @@ TEST(TlsPeerTest, TrustedCertificatesThatCannotBeReadFailThePost) {
     EXPECT_EQ(outcome.failureKind, FailureKind::Tls);
 }
 
-// Accepts one plain connection, keeps what it receives up to the end of a
-// request with a Content-Length, and answers it.
-class PlainRecorder {
-  public:
-    PlainRecorder() : m_acceptor(m_io, {asio::ip::make_address_v4("127.0.0.1"), 0}) {
-        m_thread = std::thread([this] { Serve(); });
-    }
-    ~PlainRecorder() { m_thread.join(); }
-    int Port() const { return m_acceptor.local_endpoint().port(); }
-    // Once the exchange is over.
-    const std::string& Received() const { return m_received; }
-
-  private:
-    void Serve() {
-        asio::error_code error;
-        asio::ip::tcp::socket socket(m_io);
-        m_acceptor.accept(socket, error);
-        char buffer[4096];
-        while (!error && !Complete()) {
-            const std::size_t count = socket.read_some(asio::buffer(buffer), error);
-            m_received.append(buffer, count);
-        }
-        asio::write(socket,
-                    asio::buffer(std::string_view("HTTP/1.1 200 OK\r\n"
-                                                  "Content-Length: 2\r\n\r\nok")),
-                    error);
-    }
-    bool Complete() const {
-        const std::size_t end = m_received.find("\r\n\r\n");
-        const std::size_t length = m_received.find("Content-Length: ");
-        return end != std::string::npos && length != std::string::npos &&
-               m_received.size() >= end + 4 + std::stoul(m_received.substr(length + 16));
-    }
-
-    asio::io_context m_io;
-    asio::ip::tcp::acceptor m_acceptor;
-    std::thread m_thread;
-    std::string m_received;
-};
-
 TEST(TlsPeerTest, TheRequestInsideTlsIsThePlainOne) {
     std::string plain;
     {
-        PlainRecorder recorder;
+        LoopbackServer recorder(
+            {ScriptedExchange("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")});
         const std::string port = std::to_string(recorder.Port());
         GatewayExchange exchange =
             MakeNetworkExchange(ShortLimits("http://127.0.0.1:" + port + "/api/send?v=1"));
         ASSERT_EQ(Post(exchange, kDemo).failure, "");
-        plain = recorder.Received();
+        ASSERT_EQ(recorder.Requests().size(), 1u);
+        plain = recorder.Requests()[0];
         plain.replace(plain.find(port), port.size(), PeerPort("recording"));
     }
     ExchangeSettings settings =
@@ -240,97 +199,6 @@ TEST(TlsPeerTest, TheRequestInsideTlsIsThePlainOne) {
     // a timeout on Linux, without).
     EXPECT_TRUE(recorded.find(plain + "DONE\n") != std::string::npos ||
                 recorded.find(plain + "ERROR\n") != std::string::npos);
-}
-
-// Accepts one connection, reads what comes first, answers `answer` (or
-// nothing) and closes, or resets the connection.
-class OneShotPeer {
-  public:
-    explicit OneShotPeer(std::string answer, bool reset = false)
-        : m_acceptor(m_io, {asio::ip::make_address_v4("127.0.0.1"), 0}),
-          m_answer(std::move(answer)) {
-        m_thread = std::thread([this, reset] {
-            asio::error_code error;
-            asio::ip::tcp::socket socket(m_io);
-            m_acceptor.accept(socket, error);
-            char buffer[4096];
-            socket.read_some(asio::buffer(buffer), error);
-            asio::write(socket, asio::buffer(m_answer), error);
-            if (reset) {
-                socket.set_option(asio::socket_base::linger(true, 0), error);
-            }
-            socket.close(error);
-        });
-    }
-    ~OneShotPeer() { m_thread.join(); }
-    std::string Port() const { return std::to_string(m_acceptor.local_endpoint().port()); }
-
-  private:
-    asio::io_context m_io;
-    asio::ip::tcp::acceptor m_acceptor;
-    std::string m_answer;
-    std::thread m_thread;
-};
-
-TEST(TlsPeerTest, PeersThatSpeakNoTls) {
-    struct Row {
-        const char* name;
-        std::string answer;
-        bool reset;
-        const char* failure;
-        FailureKind kind;
-    } rows[] = {
-        {"an http server", "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n", false,
-         "TLS handshake failed: Wrong version number.", FailureKind::Tls},
-        {"one that closes", "", false, "TLS handshake failed: Unexpected eof while reading.",
-         FailureKind::Tls},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        OneShotPeer peer(row.answer, row.reset);
-        GatewayExchange exchange =
-            MakeNetworkExchange(TrustingTheTestCa("https://127.0.0.1:" + peer.Port() + "/"));
-        const PostOutcome outcome = Post(exchange, kDemo);
-        EXPECT_EQ(outcome.failure, row.failure);
-        EXPECT_EQ(outcome.failureKind, row.kind);
-    }
-}
-
-TEST(TlsPeerTest, APeerThatResetsDuringTheHandshake) {
-    OneShotPeer peer("", true);
-    GatewayExchange exchange =
-        MakeNetworkExchange(TrustingTheTestCa("https://127.0.0.1:" + peer.Port() + "/"));
-    const PostOutcome outcome = Post(exchange, kDemo);
-    if (const char* why = WhyAResetMayReadAsAnOrderlyEnd();
-        why != nullptr &&
-        outcome.failure == "TLS handshake failed: Unexpected eof while reading.") {
-        GTEST_SKIP() << why;
-    }
-    EXPECT_EQ(outcome.failure, "Socket Error # 10054\r\nConnection reset by peer.");
-    EXPECT_EQ(outcome.failureKind, FailureKind::Socket);
-}
-
-// A peer that takes the connection and says nothing.
-TEST(TlsPeerTest, ASilentPeerIsCancelledOrTimedOut) {
-    asio::io_context io;
-    asio::ip::tcp::acceptor silent(io, {asio::ip::make_address_v4("127.0.0.1"), 0});
-    const std::string address =
-        "https://127.0.0.1:" + std::to_string(silent.local_endpoint().port()) + "/";
-    {
-        ExchangeSettings settings = TrustingTheTestCa(address);
-        settings.readTimeout = milliseconds(300);
-        GatewayExchange exchange = MakeNetworkExchange(settings);
-        EXPECT_EQ(Post(exchange, kDemo).failure, "Read Timeout");
-    }
-    GatewayExchange exchange = MakeNetworkExchange(TrustingTheTestCa(address));
-    int calls = 0;
-    exchange.SetIdleHook([&] {
-        if (++calls == 3) {
-            exchange.Cancel();
-        }
-    });
-    EXPECT_EQ(Post(exchange, kDemo).failure, "Socket Error # 10004\r\nInterrupted system call.");
-    EXPECT_GE(calls, 3);
 }
 
 // What the program lets through and what it refuses of the peer's choices,
