@@ -8,7 +8,6 @@
 #include "cli/RetryFile.h"
 #include "cli/RunGuards.h"
 #include "cli/StandardStreams.h"
-#include "cli/TableRecipients.h"
 #include "cli/UsageError.h"
 #include "sending/Secrets.h"
 #include "sending/SendRun.h"
@@ -33,7 +32,6 @@ int Refuse(const std::string& message) {
 // completeness check passed; nothing sent or logged on any refusal.
 int SendOrCheck(const SendOptions& options, const RunSettings& settings) {
     RefuseRetryFilesOverOtherFiles(options);
-    RefuseRetryFilesOverTable(options);
     const TextEncoding output(TextEncoding::LocaleCodeset());
     const TextEncoding encoding =
         options.encoding

@@ -49,25 +49,10 @@ std::vector<std::size_t> NonBlankIndexes(CommandFields& fields) {
 
 const char* const kMayHaveReceived = "the gateway may have received it: check before sending again";
 
-// A reply without a ":" is its own code, line end and all; a gateway that
-// answers "0" CR LF means "0". The table's lookup keeps the line end.
-std::string_view WithoutFinalLineBreak(std::string_view code) {
-    if (code.ends_with('\n')) {
-        code.remove_suffix(1);
-    }
-    if (code.ends_with('\r')) {
-        code.remove_suffix(1);
-    }
-    return code;
-}
-
 // A refusal needs --sent-code: without it the program cannot know which of
 // the table's codes mean "sent".
 bool IsRefusal(const RecipientOutcome& outcome, const std::vector<Text>& sentCodes) {
-    const std::string_view replyCode = WithoutFinalLineBreak(outcome.replyCode);
-    return !outcome.failure && !sentCodes.empty() &&
-           std::none_of(sentCodes.begin(), sentCodes.end(),
-                        [&](const Text& code) { return IsReplyCode(code, replyCode); });
+    return !outcome.failure && !sentCodes.empty() && !ReplyCodeAmong(sentCodes, outcome.replyCode);
 }
 
 // What the run has done so far, for the lines, the progress and the summary.

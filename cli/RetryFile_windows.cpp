@@ -82,6 +82,13 @@ bool SameNameInOneFolder(const std::filesystem::path& a, const std::filesystem::
         std::filesystem::weakly_canonical(AbsolutePath(b), ignored).wstring());
 }
 
+// Tells why the last call failed; false, for the caller to return.
+bool WriteFailed(const std::string& name, std::FILE* err) {
+    std::fprintf(err, "httpsms-send: %s\n",
+                 CannotWrite(name, SystemReason(GetLastError())).c_str());
+    return false;
+}
+
 } // namespace
 
 struct RetryFile::File {
@@ -129,37 +136,27 @@ RetryFile::~RetryFile() = default;
 // Written from the start, then cut where the lines end.
 bool RetryFile::Replace(const std::string& bytes, std::FILE* err) {
     const HANDLE file = m_file->handle.Get();
-    const auto fail = [&] {
-        std::fprintf(err, "httpsms-send: %s\n",
-                     CannotWrite(m_name, SystemReason(GetLastError())).c_str());
-        return false;
-    };
     LARGE_INTEGER start{};
     if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) {
-        return fail();
+        return WriteFailed(m_name, err);
     }
     if (!Append(bytes, err)) {
         return false;
     }
     if (!SetEndOfFile(file)) {
-        return fail();
+        return WriteFailed(m_name, err);
     }
     return true;
 }
 
 bool RetryFile::Append(const std::string& bytes, std::FILE* err) {
     const HANDLE file = m_file->handle.Get();
-    const auto fail = [&] {
-        std::fprintf(err, "httpsms-send: %s\n",
-                     CannotWrite(m_name, SystemReason(GetLastError())).c_str());
-        return false;
-    };
     std::size_t done = 0;
     while (done < bytes.size()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
         DWORD written = 0;
         if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
-            return fail();
+            return WriteFailed(m_name, err);
         }
         done += written;
     }
@@ -190,11 +187,7 @@ std::optional<std::string> RetryFileProblem(const std::string& name) {
     }
     // Windows tells little of a folder's rights without trying: one that
     // is there is taken as writable.
-    std::filesystem::path folder = path.parent_path();
-    if (folder.empty()) {
-        folder = ".";
-    }
-    const DWORD folderAttributes = GetFileAttributesW(folder.c_str());
+    const DWORD folderAttributes = GetFileAttributesW(FolderOf(path).c_str());
     if (folderAttributes == INVALID_FILE_ATTRIBUTES ||
         (folderAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         return CannotWrite(name, SystemReason(ERROR_PATH_NOT_FOUND));

@@ -21,7 +21,8 @@ std::string TotalLine(std::size_t recipients, std::size_t parts) {
            Counted(parts, "part", "parts") + " = " + std::to_string(recipients * parts) + " SMS";
 }
 
-// A reply without a ":" is its own code, line end and all.
+} // namespace
+
 std::string_view WithoutFinalLineBreak(std::string_view code) {
     if (code.ends_with('\n')) {
         code.remove_suffix(1);
@@ -31,8 +32,6 @@ std::string_view WithoutFinalLineBreak(std::string_view code) {
     }
     return code;
 }
-
-} // namespace
 
 Text DuplicateKey(std::string_view line) {
     return Text(TrimLowBytes(line));

@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace httpsms::cli {
@@ -20,6 +21,10 @@ namespace httpsms::cli {
 // What makes two recipient lines one number, for the check's warning and
 // for --skip-duplicates alike.
 Text DuplicateKey(std::string_view line);
+
+// A reply without a ":" is its own code, line end and all; a gateway that
+// answers "0" CR LF means "0". The table's lookup keeps the line end.
+std::string_view WithoutFinalLineBreak(std::string_view code);
 
 // Whether a reply's code is among `codes`, as ErrCode.txt matches it:
 // letter case ignored, a final line break left out.

@@ -1,10 +1,8 @@
 #include "cli/TableRecipients.h"
 
-#include "cli/Arguments.h"
 #include "cli/CommandInputs.h"
 #include "cli/InputFiles.h"
 #include "cli/MessageTemplate.h"
-#include "cli/RetryFile.h"
 #include "cli/SmsParts.h"
 #include "cli/UsageError.h"
 #include "sending/CodePage.h"
@@ -121,20 +119,6 @@ TableSummary AddTableRecipients(const SendOptions& options, const TextEncoding& 
     summary.encoding = std::move(table.encoding);
     summary.header = std::move(table.header);
     return summary;
-}
-
-void RefuseRetryFilesOverTable(const SendOptions& options) {
-    if (!options.table || *options.table == "-") {
-        return;
-    }
-    for (const auto& [option, name] : {std::pair{"--failed-to", &options.failedTo},
-                                       std::pair{"--unsure-to", &options.unsureTo}}) {
-        if (*name && SameFile(PathOfArgument(**name), PathOfArgument(*options.table))) {
-            throw UsageError(std::string(option) + " " + ShownName(**name) +
-                             " is the --table file: the lines to send again would replace the " +
-                             "table and its columns; name another file");
-        }
-    }
 }
 
 } // namespace httpsms::cli

@@ -45,9 +45,4 @@ TableSummary AddTableRecipients(const SendOptions& options, const TextEncoding& 
                                 const std::string& messagePlace, std::vector<Recipient>& recipients,
                                 FieldValues& values);
 
-// Throws UsageError when --failed-to or --unsure-to names the --table file
-// however it is spelt: the lines written there are bare numbers, and would
-// replace the table's other columns.
-void RefuseRetryFilesOverTable(const SendOptions& options);
-
 } // namespace httpsms::cli

@@ -3,6 +3,7 @@
 #include "cli/Passwords.h"
 #include "cli/Terminal.h"
 #include "cli/UsageError.h"
+#include "cli/Utf16Units.h"
 #include "cli/WindowsCodePages.h"
 
 #include <algorithm>
@@ -97,9 +98,9 @@ bool ReadKeys(HANDLE input, std::wstring& line) {
         }
         for (WORD i = 0; i < std::max<WORD>(record.Event.KeyEvent.wRepeatCount, 1); ++i) {
             if (unit == L'\b' && !line.empty()) {
-                const bool pair = line.size() >= 2 && line.back() >= 0xDC00 &&
-                                  line.back() <= 0xDFFF && line[line.size() - 2] >= 0xD800 &&
-                                  line[line.size() - 2] <= 0xDBFF;
+                const bool pair = line.size() >= 2 &&
+                                  IsTrailSurrogate(static_cast<char16_t>(line.back())) &&
+                                  IsLeadSurrogate(static_cast<char16_t>(line[line.size() - 2]));
                 line.resize(line.size() - (pair ? 2 : 1));
             } else if (unit >= L' ' || unit == L'\t') {
                 line += unit;
