@@ -3,6 +3,7 @@
 #include "cli/UsageError.h"
 #include "sending/CodePage.h"
 
+#include <chrono>
 #include <cstdlib>
 
 namespace httpsms::cli {
@@ -84,21 +85,11 @@ Fields FieldsOf(const ReportRow& row) {
             row.time};
 }
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-long long DaysFromCivil(long long year, unsigned month, unsigned day) {
-    year -= month <= 2 ? 1 : 0;
-    const long long era = (year >= 0 ? year : year - 399) / 400;
-    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
-    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + static_cast<long long>(dayOfEra) - 719468;
-}
-
 long long SecondsOf(const std::tm& time) {
-    return DaysFromCivil(time.tm_year + 1900LL, static_cast<unsigned>(time.tm_mon + 1),
-                         static_cast<unsigned>(time.tm_mday)) *
-               86400 +
-           time.tm_hour * 3600LL + time.tm_min * 60LL + time.tm_sec;
+    using namespace std::chrono;
+    const sys_days day = year{time.tm_year + 1900} / (time.tm_mon + 1) / time.tm_mday;
+    return day.time_since_epoch().count() * 86400LL + time.tm_hour * 3600LL + time.tm_min * 60LL +
+           time.tm_sec;
 }
 
 } // namespace
